@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/actions/FiniteTimeAction.h"
+
+namespace engine {
+
+// A zero-length action that does its work on its first step.
+class ActionInstant : public FiniteTimeAction {
+public:
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override { return _done; }
+    virtual void execute() = 0;
+
+private:
+    bool _done = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+#include <vector>
+
+#include "engine/actions/FiniteTimeAction.h"
+
+namespace engine {
+
+// Runs actions one after the other; time left over by one is given to the next, and
+// instant actions that follow each other run in the same frame. The reverse runs the
+// reversed actions in reverse order.
+class Sequence : public FiniteTimeAction {
+public:
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    template <class... Actions>
+    static Sequence* create(FiniteTimeAction* first, Actions*... rest) {
+        return create(std::vector<FiniteTimeAction*>{first, rest...});
+    }
+    ~Sequence() override;
+    Sequence* clone() const override;
+    FiniteTimeAction* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override;
+
+private:
+    std::vector<FiniteTimeAction*> _actions;
+    size_t _current = 0;
+    bool _started = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/platform/AudioBackend.h"
+
+namespace engine {
+
+// One music channel and any number of effects. File names are found through FileUtils;
+// a file that is not found is logged and not played (effect id 0).
+class AudioEngine {
+public:
+    static AudioEngine* getInstance();
+    // The engine starts with a RecordingAudioBackend; front ends install the real one.
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend* getBackend() const { return _backend.get(); }
+
+    void preloadBackgroundMusic(const std::string& file);
+    void playBackgroundMusic(const std::string& file, bool loop);
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    void stopBackgroundMusic(bool releaseData = false);
+    bool isBackgroundMusicPlaying() const;
+    void preloadEffect(const std::string& file);
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                        float gain = 1.0f);
+    void stopEffect(unsigned id);
+
+private:
+    AudioEngine();
+    std::unique_ptr<AudioBackend> _backend;
+};
+
+}  // namespace engine

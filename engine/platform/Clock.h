@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+namespace engine {
+
+// The wall clock in whole seconds since the Unix epoch (the C library's time()).
+// Tests and the headless runner replace it.
+class Clock {
+public:
+    static int64_t now();
+    static void setSource(std::function<int64_t()> source);  // empty restores time()
+};
+
+}  // namespace engine

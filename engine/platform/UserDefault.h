@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+struct sqlite3;
+
+namespace engine {
+
+// Typed key-value store on SQLite, one row per key. Every write is a committed transaction
+// (synchronous=FULL) before it returns. A value of another type than the one asked for
+// reads as the default. A database that cannot be opened or is not a database is logged,
+// moved aside (name + ".corrupt-<time>") and replaced by a fresh one.
+class UserDefault {
+public:
+    static UserDefault* getInstance();
+    // Closes the shared store; the next getInstance() opens the file again.
+    static void destroyInstance();
+    // Database file used by the next getInstance(); default: writable path + "/UserDefault.sqlite".
+    static void setDatabasePath(const std::string& path);
+    static std::string getDatabasePath();
+
+    bool getBoolForKey(const std::string& key, bool defaultValue);
+    void setBoolForKey(const std::string& key, bool value);
+    int getIntegerForKey(const std::string& key, int defaultValue);
+    void setIntegerForKey(const std::string& key, int value);
+    bool hasKey(const std::string& key);
+    void deleteValueForKey(const std::string& key);
+    // Writes are already durable; flush checkpoints the write-ahead log.
+    void flush();
+
+private:
+    UserDefault();
+    ~UserDefault();
+    bool open(const std::string& path);
+    bool openFresh(const std::string& path);
+    sqlite3* _db = nullptr;
+};
+
+}  // namespace engine

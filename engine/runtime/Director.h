@@ -1,0 +1,66 @@
+#pragma once
+#include "engine/base/Types.h"
+#include "engine/runtime/View.h"
+
+namespace engine {
+
+class Scene;
+class Scheduler;
+class ActionManager;
+class EventDispatcher;
+
+// The one director: the view and window size, the running scene and the frame loop.
+class Director {
+public:
+    static Director* getInstance();
+    // Drops the scene, timers, actions and listeners (tests start afresh with this).
+    static void reset();
+
+    View* getOpenGLView() const { return _view; }
+    void setOpenGLView(View* view);
+    // The window size in design points.
+    Size getWinSize() const;
+    Size getVisibleSize() const { return getWinSize(); }
+    void setContentScaleFactor(float scale) { _contentScaleFactor = scale; }
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setAnimationInterval(double seconds) { _animationInterval = seconds; }
+    double getAnimationInterval() const { return _animationInterval; }
+    void setDisplayStats(bool show) { _displayStats = show; }
+    bool isDisplayStats() const { return _displayStats; }
+
+    void runWithScene(Scene* scene);
+    Scene* getRunningScene() const { return _runningScene; }
+
+    // While stopped, mainLoop draws nothing and runs no timers or actions.
+    void stopAnimation() { _animating = false; }
+    void startAnimation() { _animating = true; }
+    bool isAnimating() const { return _animating; }
+    // While paused, timers and actions wait (touches are still delivered).
+    void pause() { _paused = true; }
+    void resume() { _paused = false; }
+    bool isPaused() const { return _paused; }
+
+    // One frame: timers and actions advance by dt, then the autorelease pool drains.
+    // Returns false when the frame was skipped because the animation is stopped.
+    bool mainLoop(float dt);
+    unsigned getTotalFrames() const { return _totalFrames; }
+
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const;
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+
+private:
+    Director();
+    View* _view = nullptr;
+    Scene* _runningScene = nullptr;
+    Scheduler* _scheduler;
+    EventDispatcher* _eventDispatcher;
+    float _contentScaleFactor = 1;
+    double _animationInterval = 1.0 / 60;
+    bool _displayStats = false;
+    bool _animating = true;
+    bool _paused = false;
+    unsigned _totalFrames = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+#include <map>
+#include <vector>
+
+#include "engine/runtime/EventListener.h"
+#include "engine/runtime/Touch.h"
+
+namespace engine {
+
+class Node;
+class EventListenerTouchOneByOne;
+
+// Delivers touches to listeners by scene-graph priority: the listener of the front-most
+// node (last drawn) first. One-by-one listeners come first and may claim and swallow a
+// touch; all-at-once listeners get the touches that were not swallowed.
+class EventDispatcher {
+public:
+    enum class Phase { BEGAN, MOVED, ENDED, CANCELLED };
+
+    // The dispatcher retains the listener until it is removed.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node);
+    size_t listenerCount() const { return _listeners.size(); }
+
+    // Entry points of the front ends: one call per touch event, design points.
+    void dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec2>>& touches);
+    void dispatchTouch(Phase phase, int id, const Vec2& location) { dispatchTouches(phase, {{id, location}}); }
+
+    // Gives a claimed touch to one listener alone: every other claimant gets it cancelled.
+    void takeOverTouch(int touchId, EventListenerTouchOneByOne* owner);
+
+private:
+    std::vector<EventListener*> _listeners;
+    struct ActiveTouch {
+        Touch touch;
+        std::vector<EventListenerTouchOneByOne*> claimants;
+        bool swallowed = false;
+    };
+    std::map<int, ActiveTouch> _active;
+};
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+
+enum class ResolutionPolicy {
+    // The design width fills the frame width; the design height follows the frame's aspect ratio.
+    FIXED_WIDTH,
+};
+
+struct ContextAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
+// The drawing surface: its frame size in pixels and the design resolution mapped onto it.
+// The front end creates it (or the application does, through create()).
+class View : public Ref {
+public:
+    static View* create(const std::string& title, const Size& frameSizeInPixels);
+    static void setContextAttributes(const ContextAttributes& attributes);
+    static ContextAttributes getContextAttributes();
+
+    const std::string& getTitle() const { return _title; }
+    const Size& getFrameSize() const { return _frameSize; }
+    void setFrameSize(const Size& sizeInPixels);
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    // The window size in design points after the policy (320 x 568 for a 640 x 1136 frame).
+    Size getDesignResolutionSize() const { return _designSize; }
+    // Frame pixels per design point.
+    float getScale() const;
+    // A point in frame pixels (origin top left, y down) to design points (origin bottom left, y up).
+    Vec2 frameToDesign(const Vec2& pixel) const;
+
+private:
+    View() = default;
+    void applyPolicy();
+    std::string _title;
+    Size _frameSize;
+    Size _requestedDesignSize;
+    Size _designSize;
+    ResolutionPolicy _policy = ResolutionPolicy::FIXED_WIDTH;
+};
+
+}  // namespace engine

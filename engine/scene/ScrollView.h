@@ -1,0 +1,71 @@
+#pragma once
+#include "engine/scene/Layer.h"
+#include "engine/scene/ScrollViewDelegate.h"
+
+namespace engine {
+
+class EventListenerTouchOneByOne;
+struct Touch;
+
+// A clipped window of viewSize onto a container node that a drag moves. The content
+// offset is the container's position. The view claims touches that begin inside it
+// without swallowing them, ahead of the nodes inside it, so buttons in the container still
+// get taps; once a drag has moved more than a few points it takes the touch over and the
+// other claimants get it cancelled. A released drag glides on and slows down.
+// The delegate hears every change of the offset.
+class ScrollView : public Layer {
+public:
+    enum class Direction { HORIZONTAL, VERTICAL, BOTH };
+    // How far (points) a touch moves before it becomes a drag.
+    static constexpr float DRAG_THRESHOLD = 8.0f;
+    // Duration of the animated setContentOffset.
+    static constexpr float SCROLL_ANIMATION_DURATION = 0.15f;
+
+    static ScrollView* create(const Size& viewSize, Node* container);
+    ~ScrollView() override;
+    bool initWithViewSize(const Size& viewSize, Node* container);
+
+    Node* getContainer() const { return _container; }
+    void setViewSize(const Size& size);
+    const Size& getViewSize() const { return _viewSize; }
+    // The size of the scrolled content: the container's content size.
+    void setContentSize(const Size& size) override;
+    const Size& getContentSize() const;
+    void setDirection(Direction direction) { _direction = direction; }
+    Direction getDirection() const { return _direction; }
+    void setDelegate(ScrollViewDelegate* delegate) { _delegate = delegate; }
+    ScrollViewDelegate* getDelegate() const { return _delegate; }
+    void setBounceable(bool bounceable) { _bounceable = bounceable; }
+
+    // Immediate, or animated over SCROLL_ANIMATION_DURATION. The delegate hears every step.
+    void setContentOffset(const Vec2& offset, bool animated = false);
+    Vec2 getContentOffset() const;
+    // The offsets the view keeps to: [viewSize - contentSize, 0] on each scrolled axis.
+    Vec2 minContainerOffset() const;
+    Vec2 maxContainerOffset() const;
+    bool isDragging() const { return _dragging; }
+    bool isTouchMoved() const { return _touchMoved; }
+
+    void onEnter() override;
+    void onExit() override;
+
+private:
+    bool onTouchBegan(Touch* touch);
+    void onTouchMoved(Touch* touch);
+    void onTouchEnded(Touch* touch);
+    void onTouchCancelled(Touch* touch);
+    void notifyScrolled();
+    void decelerate(float dt);
+
+    Node* _container = nullptr;
+    Size _viewSize;
+    Direction _direction = Direction::BOTH;
+    ScrollViewDelegate* _delegate = nullptr;
+    bool _bounceable = true;
+    bool _dragging = false;
+    bool _touchMoved = false;
+    Vec2 _velocity;
+    EventListenerTouchOneByOne* _listener = nullptr;
+};
+
+}  // namespace engine
