@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+
+namespace engine {
+
+class Application;
+class Node;
+class RecordingAudioBackend;
+
+// Runs the real application with no window: a virtual wall clock, frames of 1/60 s,
+// touches injected at design points, audio recorded instead of played, log lines captured.
+// Used by the `tessolin --headless` script runner and by tests.
+class HeadlessRunner {
+public:
+    struct Options {
+        std::string assetRoot;             // asset root (folders stages, fonts, images, sounds)
+        std::string saveDirectory;         // where the save database lives (created when missing)
+        std::string language;              // "" = from the environment, else "ja", "en", ...
+        Size windowPixels{640, 1136};      // frame size in pixels
+        int64_t epoch = 1767225600;        // wall clock at start (seconds since the Unix epoch)
+    };
+    static constexpr float FRAME = 1.0f / 60.0f;
+
+    // Sets up the engine (director, view, search root, store path, clock, audio, fonts, log
+    // capture) for a fresh run; the application is launched by launch().
+    explicit HeadlessRunner(const Options& options);
+    ~HeadlessRunner();
+
+    // Calls the application's launch events; returns what applicationDidFinishLaunching returned.
+    bool launch(Application& application);
+
+    // Runs frames of 1/60 s until `seconds` have passed (rounded to whole frames).
+    void advance(float seconds);
+    // Moves the wall clock forward without running frames (the app was closed).
+    void advanceClock(int64_t seconds);
+    int64_t now() const { return _now; }
+
+    // A touch down and up at a design point (origin bottom left, y up), one frame apart.
+    void tap(const Vec2& point);
+    // Touch down at `from`, moves every frame, up at `to` after `seconds`.
+    void drag(const Vec2& from, const Vec2& to, float seconds);
+
+    // The running scene as JSON: every node with type, tag, z, visible, opacity, box
+    // ([x, y, w, h], world, design points), text for labels, frame for sprites, enabled
+    // for menu items, children.
+    std::string dumpJson() const;
+    // Draws the current frame with the software renderer and writes a PNG.
+    bool shot(const std::string& pngPath);
+
+    RecordingAudioBackend& audio() const;
+    const std::vector<std::string>& logLines() const { return _logLines; }
+
+private:
+    Options _options;
+    int64_t _now;
+    std::vector<std::string> _logLines;
+};
+
+}  // namespace engine
