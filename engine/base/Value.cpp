@@ -1,0 +1,89 @@
+#include "engine/base/Value.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+
+const ValueMap kEmptyMap;
+const ValueVector kEmptyVector;
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+std::string shortestText(double number) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+Value::Value(ValueMap v) : _data(std::make_shared<ValueMap>(std::move(v))) {}
+
+Value::Value(ValueVector v) : _data(std::make_shared<ValueVector>(std::move(v))) {}
+
+Value::Type Value::getType() const {
+    return std::visit(Overloaded{
+                          [](std::monostate) { return Type::NONE; },
+                          [](bool) { return Type::BOOLEAN; },
+                          [](long long) { return Type::INTEGER; },
+                          [](double) { return Type::DOUBLE; },
+                          [](const std::string&) { return Type::STRING; },
+                          [](const std::shared_ptr<ValueMap>&) { return Type::MAP; },
+                          [](const std::shared_ptr<ValueVector>&) { return Type::VECTOR; },
+                      },
+                      _data);
+}
+
+int Value::asInt() const {
+    if (auto* text = std::get_if<std::string>(&_data)) return std::atoi(text->c_str());
+    return static_cast<int>(asDouble());
+}
+
+float Value::asFloat() const {
+    return static_cast<float>(asDouble());
+}
+
+double Value::asDouble() const {
+    return std::visit(Overloaded{
+                          [](bool v) { return v ? 1.0 : 0.0; },
+                          [](long long v) { return static_cast<double>(v); },
+                          [](double v) { return v; },
+                          [](const std::string& v) { return std::atof(v.c_str()); },
+                          [](const auto&) { return 0.0; },
+                      },
+                      _data);
+}
+
+bool Value::asBool() const {
+    if (auto* text = std::get_if<std::string>(&_data)) return !text->empty() && *text != "0" && *text != "false";
+    return asDouble() != 0;
+}
+
+std::string Value::asString() const {
+    return std::visit(Overloaded{
+                          [](bool v) { return std::string(v ? "true" : "false"); },
+                          [](long long v) { return std::to_string(v); },
+                          [](double v) { return shortestText(v); },
+                          [](const std::string& v) { return v; },
+                          [](const auto&) { return std::string(); },
+                      },
+                      _data);
+}
+
+const ValueMap& Value::asValueMap() const {
+    auto* map = std::get_if<std::shared_ptr<ValueMap>>(&_data);
+    return map ? **map : kEmptyMap;
+}
+
+const ValueVector& Value::asValueVector() const {
+    auto* vector = std::get_if<std::shared_ptr<ValueVector>>(&_data);
+    return vector ? **vector : kEmptyVector;
+}
+
+}  // namespace engine
