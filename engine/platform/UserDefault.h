@@ -30,8 +30,10 @@ public:
 private:
     UserDefault();
     ~UserDefault();
-    bool open(const std::string& path);
-    bool openFresh(const std::string& path);
+    // SQLITE_OK, or the result code that made the file unusable.
+    int open(const std::string& path);
+    // Moves the damaged file aside and starts an empty one in its place.
+    void openFresh(const std::string& path);
     sqlite3* _db = nullptr;
 };
 
