@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/runtime/Application.h"
+
+// The application: sets up the view, the asset paths, the sounds and sprite sheets, and runs
+// the one scene of the game, whose only child is the hub.
+class GameApp : public engine::Application {
+public:
+    GameApp() = default;
+
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};

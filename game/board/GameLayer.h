@@ -1,0 +1,77 @@
+#pragma once
+#include <vector>
+
+#include "engine/scene/Layer.h"
+
+class BlockSprite;
+
+// The board of the current stage: N x N blocks under the header, the start star, the five
+// colour buttons and, on the first stage, the guide that leads the player's first five moves.
+class GameLayer : public engine::Layer {
+public:
+    // Tags (= z-orders) of the board's children.
+    enum Tag {
+        kTagBackground = 1,
+        kTagBlock = 2,
+        kTagStar = 3,
+        kTagButtonMenu = 4,
+        kTagFirstButton = 5,  // red; orange 6, green 7, blue 8, purple 9 inside the menu
+        kTagArrow = 10,
+        kTagTapSign = 11,
+    };
+
+    // The board of the current stage, or nullptr when its stage file cannot be used.
+    static GameLayer* create();
+    bool init() override;
+    void initInterfaces();
+    bool initContent(int stage);
+
+    // One pass of the region growth with the colour.
+    void controlBlock(int colour);
+    void redTapped();
+    void orangeTapped();
+    void greenTapped();
+    void blueTapped();
+    void purpleTapped();
+    void updateTurn();
+    bool isClear() const;
+    // which 0: every button gets enable; 1..5: that button gets enable, the others its negation.
+    void setControlButtonEnable(bool enable, int which);
+    void closeGameLayer();
+
+    // The first stage's guide.
+    void showArrow1();
+    void showArrow2();
+    void showArrow3();
+    void showArrow4();
+    void showArrow5();
+    void arrow1();
+    void arrow2();
+    void arrow3();
+    void arrow4();
+    void arrow5();
+    void hideArrow();
+
+    int getBoardSize() const { return _boardSize; }
+    const std::vector<BlockSprite*>& getBlocks() const { return _blocks; }
+
+private:
+    void addColourButtons();
+    void addGuideSprites();
+    void colourTapped(int colour);
+    void takeGuideStep(int colour);
+    void showGuideStep(int button, float moveByUnits);
+    float mergedBlockScale() const;
+
+    int _boardSize = 0;
+    float _blockScale = 1;
+    float _blockWidth = 0;
+    float _mergeGrowth = 0;
+    bool _isInitialPass = true;
+    std::vector<BlockSprite*> _blocks;
+    int _stage = 0;
+    bool _isTutorial = false;
+    float _buttonUnit = 0;
+    int _previousColour = -1;
+    int _currentColour = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+// The game's persistent state: named, typed and defaulted keys in the engine's store. Every
+// read goes to the store and every write is flushed at once; nothing is cached.
+class PrivateUserDefault {
+public:
+    PrivateUserDefault() = delete;
+
+    // "Tessolin" + "_" + key.
+    static std::string getKeyName(std::string key);
+    // format (one %d) filled with n, then prefixed like getKeyName(key).
+    static std::string getKeyName(std::string format, int n);
+
+    static bool getValue(std::string key, bool defaultValue);
+    static int getValue(std::string key, int defaultValue);
+    static void setValue(std::string key, bool value);
+    static void setValue(std::string key, int value);
+
+    static bool getSound();
+    static void setSound(bool on);
+    static int getCurrentStage();
+    static void setCurrentStage(int stage);
+    static int getBestStage();
+    static void setBestStage(int stage);
+    static int getLife();
+    static void setLife(int lives);
+    static int getLifeTime();
+    static void setLifeTime(int seconds);
+    static int getStar(int stage);
+    static void setStar(int stage, int stars);
+};

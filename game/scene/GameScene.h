@@ -1,0 +1,139 @@
+#pragma once
+#include <vector>
+
+#include "engine/base/Value.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Label;
+class LayerColor;
+class Scene;
+class Sprite;
+}  // namespace engine
+
+class ClearLayer;
+class GameLayer;
+class IAPLayer;
+class NotificationLayer;
+class SelectionLayer;
+class SettingLayer;
+class TargetLayer;
+class TutorialLayer;
+
+enum _GameMode {
+    kGameModeSelection = 0,  // no board is open; the stage map is in front
+    kGameModePlaying = 1,    // a stage's board is open
+};
+
+// The hub layer, the one child of the game's one scene. It owns the header, the stage map,
+// the board of the stage being played and every dialog, each child under a fixed tag that is
+// also its z-order. Other layers reach each other only through it.
+class GameScene : public engine::Layer {
+public:
+    // Tags (= z-orders) of the hub's children.
+    enum Tag {
+        kTagSelection = 1,
+        kTagGame = 2,
+        kTagHeaderFrame = 3,
+        kTagLifePlate = 4,
+        kTagLifeLabel = 5,
+        kTagHeaderMenu = 6,
+        kTagHeart = 7,
+        kTagClockCaption = 8,
+        kTagClock = 9,
+        kTagTarget = 10,
+        kTagTurnPlate = 11,
+        kTagTurnLabel = 12,
+        kTagDimmer = 13,
+        kTagCover = 14,
+        kTagTargetDialog = 15,
+        kTagSetting = 16,
+        kTagClear = 17,
+        kTagResultHeader = 18,
+        kTagTutorial = 202,
+        kTagIAP = 203,
+        kTagNotify = 204,
+    };
+    static constexpr int kMaxLives = 5;
+    static constexpr int kSecondsPerLife = 600;
+
+    static engine::Scene* sceneWithGameMode(_GameMode mode);
+    static engine::Scene* sceneWithGameMode(_GameMode mode, bool flag);
+    static GameScene* createWithGameMode(_GameMode mode, bool flag);
+    static GameScene* sharedGameScene();
+
+    bool initWithGameMode(_GameMode mode, bool flag);
+    void initVariables();
+    void initInterfaces(_GameMode mode);
+    void onEnter() override;
+
+    void showTargetLayer(int stage);
+    void showGameLayer();
+    void closeGameLayer();
+    void showBackOfGameLayer(bool show, bool restart);
+    void showClearLayer();
+    void showNotifyLayer();
+    void showFirstPageTutorial();
+    void showingIAPLayer();
+    void showIAPLayer();
+    void settingTapped();
+    void showBackLayer(bool dim);
+    void setButtonTouchEnable(bool enable);
+    void showHeader();
+    void hideHeader();
+    void updateInterface(bool playing);
+
+    // The stage's dictionary from "%d.plist" (key "stage_%d"); empty when it cannot be read.
+    engine::ValueMap getStage(int stage);
+
+    void addTurn(int n);
+    void updateTurn(int n);
+    void updateTime(float dt);
+    void showFullHeartAfterIAP();
+
+    virtual float getMaxViewY() const { return _maxViewY; }
+    virtual int getTurn() const { return _turn; }
+    virtual bool getIsReplyOldLvl() const { return _isReplyOldLvl; }
+    virtual void setIsReplyOldLvl(bool flag) { _isReplyOldLvl = flag; }
+
+    _GameMode getGameMode() const { return _gameMode; }
+
+    SelectionLayer* getSelectionLayer() const;
+    GameLayer* getGameLayer() const;
+    TargetLayer* getTargetLayer() const;
+    SettingLayer* getSettingLayer() const;
+    ClearLayer* getClearLayer() const;
+    TutorialLayer* getTutorialLayer() const;
+    IAPLayer* getIAPLayer() const;
+    NotificationLayer* getNotifyLayer() const;
+    engine::Label* getLifeLabel() const;
+    engine::Label* getCountTimingLabel() const;
+    engine::Label* getTurnLabel() const;
+
+private:
+    GameScene() = default;
+
+    void addCoverLayers();
+    void addHeaderPlates();
+    void addCounters();
+    void addSettingsButton();
+    void addHearts();
+    void addClock();
+    void addTargetAndResultHeader();
+    void openDialog(engine::Node* dialog, int tag);
+    void setLifeCount(int lives);
+    void showTime(int secondsLeft);
+    void setClockVisible(bool visible);
+    void placeHearts(float y);
+    void runHeartGain(engine::Sprite* heart);
+
+    _GameMode _gameMode = kGameModeSelection;
+    float _maxViewY = 0;
+    int _turn = 0;
+    bool _isReplyOldLvl = false;
+    std::vector<engine::Sprite*> _fullHearts;
+    std::vector<engine::Sprite*> _emptyHearts;
+    float _lifePlateRight = 0;
+    float _settingsLeft = 0;
+    float _headerMiddleY = 0;
+};
