@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds, checks the shipped stages and runs every test.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${TESSOLIN_BUILD_DIR:-$root/build}"
+export TESSOLIN_BUILD_DIR="$build"
+
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+
+echo "== stage check"
+"$build/tools/stages/stagetool" check "$root/assets/stages"
+
+echo "== tests"
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600
