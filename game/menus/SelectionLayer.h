@@ -1,0 +1,75 @@
+#pragma once
+#include <vector>
+
+#include "engine/base/Value.h"
+#include "engine/scene/ScrollViewDelegate.h"
+#include "game/menus/ModalLayer.h"
+
+namespace engine {
+class Label;
+class Menu;
+class MenuItemSprite;
+class Node;
+class Ref;
+class ScrollView;
+class Sprite;
+}  // namespace engine
+
+// The stage map: a tall scrolling strip with the 100 stages as pins on a winding path, stage 1
+// at the bottom. Open pins take a tap and open the target dialog; cleared pins show their
+// stars; a bobbing marker stands above the newest open stage.
+class SelectionLayer : public ModalLayer, public engine::ScrollViewDelegate {
+public:
+    enum Tag { kTagBackdrop = 0, kTagScrollView = 1, kTagStrip = 2 };
+    static constexpr int kStageCount = 100;
+
+    static SelectionLayer* create();
+    bool init() override;
+    void initVariables();
+    void initInterfaces();
+
+    // The stage's entry of "selection_map.plist"; null when it has none.
+    engine::Value getMap(int stage) const;
+    void stageTouch(engine::Ref* sender);
+    // Scrolls, animated, to the standard position for the best stage.
+    void updatePosition();
+    // Opens the pin after bestStage, moves the marker to it and marks bestStage as cleared.
+    void updateUnlockedStage(int bestStage);
+    // Lays a fresh cleared pin with its current stars over the pin of the stage.
+    void updateStarForOldStage(int stage);
+
+    void onEnter() override;
+    void scrollViewDidScroll(engine::ScrollView* view) override;
+    void scrollViewDidZoom(engine::ScrollView* view) override;
+
+    float getPinUnit() const { return _pinUnit; }
+    float getContentHeight() const { return _contentHeight; }
+    // The scroll offset that shows the newest open stage for the best stage.
+    engine::Vec2 standardOffset(int bestStage) const;
+
+private:
+    engine::Node* strip() const;
+    float pinX(int stage) const;
+    engine::MenuItemSprite* makeOpenPin(int stage) const;
+    engine::MenuItemSprite* makePin(int stage, const char* frameName) const;
+    void addPinInOwnMenu(engine::MenuItemSprite* pin);
+    void buildPin(int stage, float y, int bestStage);
+    void addStick(engine::MenuItemSprite* pin, const engine::Vec2& from, const engine::Vec2& to) const;
+    engine::Label* addNumberLabel(engine::MenuItemSprite* pin, int stage, bool cleared, bool locked) const;
+    engine::Sprite* addStars(engine::MenuItemSprite* pin, int stars, int z) const;
+    engine::Sprite* addMarker(engine::MenuItemSprite* pin);
+    void addSideDecoration(engine::MenuItemSprite* pin, float pinX) const;
+    void addEndRow(engine::MenuItemSprite* pin, bool above) const;
+    void moveLabelLow(engine::Label* label) const;
+    engine::MenuItemSprite* latestPinOf(int stage, engine::Label** label) const;
+
+    engine::ValueMap _mapFile;
+    std::vector<engine::MenuItemSprite*> _pins;
+    std::vector<engine::MenuItemSprite*> _addedPins;
+    float _pinUnit = 0;
+    std::vector<engine::Sprite*> _markers;
+    std::vector<engine::Label*> _numberLabels;
+    std::vector<engine::Label*> _addedLabels;
+    std::vector<engine::Sprite*> _addedStars;
+    float _contentHeight = 0;
+};
