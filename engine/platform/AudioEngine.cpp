@@ -1,0 +1,72 @@
+#include "engine/platform/AudioEngine.h"
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/RecordingAudioBackend.h"
+
+namespace engine {
+
+namespace {
+
+// Full path of a sound file, or "" (logged) when it cannot be found.
+std::string soundPath(const std::string& file) {
+    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty()) log("AudioEngine: sound file '%s' not found", file.c_str());
+    return path;
+}
+
+}  // namespace
+
+AudioEngine* AudioEngine::getInstance() {
+    static AudioEngine instance;
+    return &instance;
+}
+
+AudioEngine::AudioEngine() : _backend(std::make_unique<RecordingAudioBackend>()) {}
+
+void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
+    _backend = std::move(backend);
+}
+
+void AudioEngine::preloadBackgroundMusic(const std::string& file) {
+    std::string path = soundPath(file);
+    if (!path.empty()) _backend->preloadMusic(path);
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    std::string path = soundPath(file);
+    if (!path.empty()) _backend->playMusic(path, loop);
+}
+
+void AudioEngine::pauseBackgroundMusic() {
+    _backend->pauseMusic();
+}
+
+void AudioEngine::resumeBackgroundMusic() {
+    _backend->resumeMusic();
+}
+
+void AudioEngine::stopBackgroundMusic(bool releaseData) {
+    _backend->stopMusic(releaseData);
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() const {
+    return _backend->isMusicPlaying();
+}
+
+void AudioEngine::preloadEffect(const std::string& file) {
+    std::string path = soundPath(file);
+    if (!path.empty()) _backend->preloadEffect(path);
+}
+
+unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    std::string path = soundPath(file);
+    if (path.empty()) return 0;
+    return _backend->playEffect(path, loop, pitch, pan, gain);
+}
+
+void AudioEngine::stopEffect(unsigned id) {
+    _backend->stopEffect(id);
+}
+
+}  // namespace engine

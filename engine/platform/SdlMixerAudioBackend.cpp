@@ -1,0 +1,137 @@
+#include "engine/platform/SdlMixerAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+namespace {
+
+const int kChannels = 16;
+
+// Mixer panning: 255 is full volume on a side; pan -1 is all left, +1 all right.
+void applyPan(int channel, float pan) {
+    float clamped = std::clamp(pan, -1.0f, 1.0f);
+    auto right = static_cast<Uint8>(255 * (1 + clamped) / 2);
+    Mix_SetPanning(channel, static_cast<Uint8>(255 - right), right);
+}
+
+}  // namespace
+
+SdlMixerAudioBackend::SdlMixerAudioBackend() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("Audio: no audio device (%s); sounds are not played", SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("Audio: cannot open the audio device (%s); sounds are not played", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    _idOnChannel.assign(Mix_AllocateChannels(kChannels), 0);
+    _available = true;
+}
+
+SdlMixerAudioBackend::~SdlMixerAudioBackend() {
+    if (!_available) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    freeMusic();
+    for (auto& [path, chunk] : _effects) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+_Mix_Music* SdlMixerAudioBackend::loadMusic(const std::string& path) {
+    auto found = _music.find(path);
+    if (found != _music.end()) return found->second;
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (!music) {
+        log("Audio: cannot load music '%s': %s", path.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    _music.emplace(path, music);
+    return music;
+}
+
+Mix_Chunk* SdlMixerAudioBackend::loadEffect(const std::string& path) {
+    auto found = _effects.find(path);
+    if (found != _effects.end()) return found->second;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        log("Audio: cannot load effect '%s': %s", path.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    _effects.emplace(path, chunk);
+    return chunk;
+}
+
+void SdlMixerAudioBackend::freeMusic() {
+    for (auto& [path, music] : _music) Mix_FreeMusic(music);
+    _music.clear();
+}
+
+void SdlMixerAudioBackend::preloadMusic(const std::string& path) {
+    if (_available) loadMusic(path);
+}
+
+void SdlMixerAudioBackend::playMusic(const std::string& path, bool loop) {
+    if (!_available) return;
+    Mix_Music* music = loadMusic(path);
+    if (music && Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+        log("Audio: cannot play music '%s': %s", path.c_str(), Mix_GetError());
+    }
+}
+
+void SdlMixerAudioBackend::pauseMusic() {
+    if (_available) Mix_PauseMusic();
+}
+
+void SdlMixerAudioBackend::resumeMusic() {
+    if (_available) Mix_ResumeMusic();
+}
+
+void SdlMixerAudioBackend::stopMusic(bool releaseData) {
+    if (!_available) return;
+    Mix_HaltMusic();
+    if (releaseData) freeMusic();
+}
+
+bool SdlMixerAudioBackend::isMusicPlaying() const {
+    return _available && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+
+void SdlMixerAudioBackend::preloadEffect(const std::string& path) {
+    if (_available) loadEffect(path);
+}
+
+unsigned SdlMixerAudioBackend::playEffect(const std::string& path, bool loop, float, float pan, float gain) {
+    if (!_available) return 0;
+    Mix_Chunk* chunk = loadEffect(path);
+    if (!chunk) return 0;
+    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0) {
+        log("Audio: no free channel for '%s'", path.c_str());
+        return 0;
+    }
+    Mix_Volume(channel, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    applyPan(channel, pan);
+    unsigned id = _nextId++;
+    _idOnChannel[channel] = id;
+    return id;
+}
+
+void SdlMixerAudioBackend::stopEffect(unsigned id) {
+    if (!_available || id == 0) return;
+    auto channel = std::find(_idOnChannel.begin(), _idOnChannel.end(), id);
+    if (channel != _idOnChannel.end()) Mix_HaltChannel(static_cast<int>(channel - _idOnChannel.begin()));
+}
+
+}  // namespace engine

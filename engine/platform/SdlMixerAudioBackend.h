@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/platform/AudioBackend.h"
+
+struct Mix_Chunk;
+struct _Mix_Music;
+
+namespace engine {
+
+// Plays through SDL2_mixer: one music stream and effects on mixer channels. When no audio
+// device can be opened it logs once and plays nothing.
+class SdlMixerAudioBackend : public AudioBackend {
+public:
+    SdlMixerAudioBackend();
+    ~SdlMixerAudioBackend() override;
+    SdlMixerAudioBackend(const SdlMixerAudioBackend&) = delete;
+    SdlMixerAudioBackend& operator=(const SdlMixerAudioBackend&) = delete;
+
+    // False when no audio device could be opened.
+    bool isAvailable() const { return _available; }
+
+    void preloadMusic(const std::string& path) override;
+    void playMusic(const std::string& path, bool loop) override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void stopMusic(bool releaseData) override;
+    bool isMusicPlaying() const override;
+    void preloadEffect(const std::string& path) override;
+    // Pitch is not supported by the mixer and is ignored.
+    unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void stopEffect(unsigned id) override;
+
+private:
+    _Mix_Music* loadMusic(const std::string& path);
+    Mix_Chunk* loadEffect(const std::string& path);
+    void freeMusic();
+
+    bool _available = false;
+    std::unordered_map<std::string, _Mix_Music*> _music;
+    std::unordered_map<std::string, Mix_Chunk*> _effects;
+    std::vector<unsigned> _idOnChannel;  // the effect id last started on each channel
+    unsigned _nextId = 1;
+};
+
+}  // namespace engine
