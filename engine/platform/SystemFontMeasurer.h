@@ -1,7 +1,11 @@
 #pragma once
+#include <map>
 #include <string>
+#include <utility>
 
 #include "engine/scene/TextMeasurer.h"
+
+struct _TTF_Font;
 
 namespace engine {
 
@@ -10,10 +14,20 @@ namespace engine {
 // at the content scale so sizes match what the renderer draws. Works without a display.
 class SystemFontMeasurer : public TextMeasurer {
 public:
+    SystemFontMeasurer();
     ~SystemFontMeasurer() override;
+    SystemFontMeasurer(const SystemFontMeasurer&) = delete;
+    SystemFontMeasurer& operator=(const SystemFontMeasurer&) = delete;
+
     Size measure(const std::string& text, const std::string& fontName, float fontSize) override;
     // The font file used for this text and font name ("" when none is found).
     static std::string fontFileFor(const std::string& text, const std::string& fontName);
+
+private:
+    _TTF_Font* openFont(const std::string& file, int pixelSize);
+
+    bool _ttfReady = false;
+    std::map<std::pair<std::string, int>, _TTF_Font*> _fonts;  // by file and pixel size
 };
 
 }  // namespace engine
