@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace engine {
 class Application;
 class Node;
 class RecordingAudioBackend;
+class SoftwareCanvas;
 
 // Runs the real application with no window: a virtual wall clock, frames of 1/60 s,
 // touches injected at design points, audio recorded instead of played, log lines captured.
@@ -55,9 +57,15 @@ public:
     const std::vector<std::string>& logLines() const { return _logLines; }
 
 private:
+    // One frame of 1/60 s; every 60 frames the wall clock moves on by a second.
+    void step();
+
     Options _options;
     int64_t _now;
+    int _framesIntoSecond = 0;
     std::vector<std::string> _logLines;
+    RecordingAudioBackend* _audio = nullptr;
+    std::unique_ptr<SoftwareCanvas> _canvas;
 };
 
 }  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/base/Types.h"
+#include "engine/render/SceneRenderer.h"
+
+namespace engine {
+
+class Node;
+
+// A frame buffer in memory drawn by SDL's software renderer: no window or display needed.
+// The headless runner's screenshots, the renderer tests and the benchmarks draw into it.
+class SoftwareCanvas {
+public:
+    explicit SoftwareCanvas(const Size& pixels);
+    ~SoftwareCanvas();
+    SoftwareCanvas(const SoftwareCanvas&) = delete;
+    SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
+
+    // Clears and draws the tree under root (nothing but black for nullptr).
+    void draw(Node* root);
+    // Pixel (x, y) of the last frame, origin top left; transparent black outside.
+    Color4B pixelAt(int x, int y) const;
+    // Writes the last frame as PNG; false (logged) when it cannot be written.
+    bool savePng(const std::string& path) const;
+
+    SceneRenderer& renderer() { return *_sceneRenderer; }
+
+private:
+    SDL_Surface* _surface = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    std::unique_ptr<SceneRenderer> _sceneRenderer;
+};
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#include "engine/testing/HeadlessRunner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/RecordingAudioBackend.h"
+#include "engine/platform/SystemFontMeasurer.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/render/SoftwareCanvas.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/View.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/SceneJson.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int FRAMES_PER_SECOND = 60;
+constexpr int TOUCH_ID = 0;
+
+int framesFor(float seconds) {
+    return seconds > 0 ? static_cast<int>(std::lround(seconds / HeadlessRunner::FRAME)) : 0;
+}
+
+void createSaveDirectory(const std::string& directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error) log("HeadlessRunner: cannot create save directory %s: %s", directory.c_str(), error.message().c_str());
+}
+
+EventDispatcher* dispatcher() {
+    return Director::getInstance()->getEventDispatcher();
+}
+
+}  // namespace
+
+HeadlessRunner::HeadlessRunner(const Options& options) : _options(options), _now(options.epoch) {
+    Log::setSink([this](const std::string& line) { _logLines.push_back(line); });
+    Log::installAndroidLogger();
+
+    Director::reset();
+    Director::getInstance()->setOpenGLView(View::create("Tessolin", options.windowPixels));
+    FileUtils::getInstance()->setResourceRoot(options.assetRoot);
+
+    createSaveDirectory(options.saveDirectory);
+    FileUtils::getInstance()->setWritablePath(options.saveDirectory);
+    UserDefault::destroyInstance();
+    UserDefault::setDatabasePath(options.saveDirectory + "/UserDefault.sqlite");
+
+    Clock::setSource([this] { return _now; });
+    auto audio = std::make_unique<RecordingAudioBackend>();
+    _audio = audio.get();
+    AudioEngine::getInstance()->setBackend(std::move(audio));
+    Device::setLanguageOverride(options.language);
+    TextMeasurer::install(new SystemFontMeasurer);
+}
+
+HeadlessRunner::~HeadlessRunner() {
+    Director::reset();
+    UserDefault::destroyInstance();
+    Clock::setSource({});
+    Device::setLanguageOverride("");
+    Log::setSink({});
+}
+
+bool HeadlessRunner::launch(Application& application) {
+    application.initGLContextAttrs();
+    return application.applicationDidFinishLaunching();
+}
+
+void HeadlessRunner::step() {
+    Director::getInstance()->mainLoop(FRAME);
+    if (++_framesIntoSecond == FRAMES_PER_SECOND) {
+        _framesIntoSecond = 0;
+        ++_now;
+    }
+}
+
+void HeadlessRunner::advance(float seconds) {
+    for (int frame = framesFor(seconds); frame > 0; --frame) step();
+}
+
+void HeadlessRunner::advanceClock(int64_t seconds) {
+    _now += seconds;
+}
+
+void HeadlessRunner::tap(const Vec2& point) {
+    dispatcher()->dispatchTouch(EventDispatcher::Phase::BEGAN, TOUCH_ID, point);
+    step();
+    dispatcher()->dispatchTouch(EventDispatcher::Phase::ENDED, TOUCH_ID, point);
+}
+
+void HeadlessRunner::drag(const Vec2& from, const Vec2& to, float seconds) {
+    dispatcher()->dispatchTouch(EventDispatcher::Phase::BEGAN, TOUCH_ID, from);
+    int frames = std::max(1, framesFor(seconds));
+    for (int frame = 1; frame <= frames; ++frame) {
+        step();
+        float t = static_cast<float>(frame) / frames;
+        dispatcher()->dispatchTouch(EventDispatcher::Phase::MOVED, TOUCH_ID, from + (to - from) * t);
+    }
+    dispatcher()->dispatchTouch(EventDispatcher::Phase::ENDED, TOUCH_ID, to);
+}
+
+std::string HeadlessRunner::dumpJson() const {
+    return SceneJson::dump(Director::getInstance()->getRunningScene());
+}
+
+bool HeadlessRunner::shot(const std::string& pngPath) {
+    if (!_canvas) _canvas = std::make_unique<SoftwareCanvas>(_options.windowPixels);
+    _canvas->draw(Director::getInstance()->getRunningScene());
+    return _canvas->savePng(pngPath);
+}
+
+RecordingAudioBackend& HeadlessRunner::audio() const {
+    return *_audio;
+}
+
+}  // namespace engine
