@@ -1,0 +1,23 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// The host's services when no Java VM is there to reach the host activity (desktop, headless
+// runner). The default writes one log line per request; a front end may install its own.
+class HostActivity {
+public:
+    virtual ~HostActivity() = default;
+
+    static HostActivity* getInstance();
+    // Replaces the host; null restores the logging default.
+    static void setInstance(std::unique_ptr<HostActivity> host);
+
+    virtual void launchTwitter(const std::string& text);
+    virtual void showIconAd(int code);
+    virtual void showAdSplash(int code);
+    virtual void showApplipromotion();
+};
+
+}  // namespace engine

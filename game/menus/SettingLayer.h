@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+#include "engine/scene/Layer.h"
+
+// The settings popup. Map face: share, sound toggle, more apps, leaderboard. Stage face:
+// resume, restart. A touch outside its buttons closes it.
+class SettingLayer : public engine::Layer {
+public:
+    enum Tag {
+        kTagBoard = 0,
+        kTagMenu = 1,
+        kTagSoundToggle = 2,
+        kTagInput = 3,
+    };
+
+    static SettingLayer* create(bool mapFace);
+    virtual bool init(bool mapFace);
+    void initVariables() {}
+    void initInterfaces(bool mapFace);
+
+    void closeSetting();
+    void closed();
+
+    void twitterTapped();
+    void soundTapped();
+    void moreAppTapped();
+    void homeTapped();
+    void resumeTapped();
+    void restartTapped();
+
+    // The share text for the best stage b.
+    static std::string shareText(int bestStage);
+
+private:
+    bool _mapFace = true;
+    bool _closing = false;
+};

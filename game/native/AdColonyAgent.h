@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace engine {
+class ProtocolAds;
+}
+class AdColonyAdsListener;
+
+// Drives the AdColony network through the engine's ads plug-in "AdsAdColony".
+class AdColonyAgent {
+public:
+    // The first call loads the plug-in and installs the listener adapter on it.
+    static AdColonyAgent* getInstance();
+
+    void setDebugMode(bool debug);
+    void configure(const std::string& clientOptions, const std::string& appId, const std::vector<std::string>& zoneIds,
+                   AdColonyAdsListener* listener);
+    void setAdsListener(AdColonyAdsListener* listener) { _listener = listener; }
+    AdColonyAdsListener* getAdsListener() const { return _listener; }
+    void showVideoAd(const char* zone);
+
+    // The loaded plug-in, or null when it could not be loaded.
+    static engine::ProtocolAds* getPlugin() { return _plugin; }
+
+private:
+    AdColonyAgent();
+    static engine::ProtocolAds* _plugin;
+    AdColonyAdsListener* _listener = nullptr;
+};

@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/scene/Layer.h"
+
+// Asks the player to confirm giving up the stage: confirming spends a life and returns to
+// the map; a touch outside the button backs out.
+class NotificationLayer : public engine::Layer {
+public:
+    enum Tag {
+        kTagBoard = 0,
+        kTagMenu = 1,
+        kTagText = 2,
+        kTagInput = 3,
+    };
+
+    static NotificationLayer* create();
+    bool init() override;
+    void initInterfaces();
+
+    void okTapped();
+    void closeTarget();
+    void closed();
+
+private:
+    bool _closing = false;
+};
