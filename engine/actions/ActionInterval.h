@@ -15,7 +15,7 @@ public:
     virtual void update(float progress) = 0;
     float getElapsed() const { return _elapsed; }
     // Time of the last step beyond the duration.
-    float getOverrun() const;
+    float getOverrun() const override;
 
 protected:
     bool initWithDuration(float duration);

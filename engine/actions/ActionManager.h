@@ -1,5 +1,6 @@
 #pragma once
 #include <unordered_map>
+#include <cstddef>
 #include <vector>
 
 #include "engine/actions/Action.h"
@@ -23,6 +24,31 @@ public:
     void resumeTarget(Node* target);
     void update(float dt);
     size_t totalActions() const;
+    // Removes every action of every target (the director's reset).
+    void removeAllActions();
+
+    ActionManager() = default;
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+private:
+    struct Element {
+        Node* target = nullptr;
+        std::vector<Action*> actions;  // nullptr marks a removed action until compaction
+        size_t live = 0;
+        bool paused = false;
+        bool dead = false;
+    };
+    Element* find(const Node* target) const;
+    void removeElement(Element* element);
+    void removeSlot(Element* element, size_t index);
+    void compact();
+
+    std::vector<Element*> _elements;  // in order of first action, for a deterministic step order
+    std::unordered_map<const Node*, Element*> _byTarget;
+    bool _updating = false;
+    bool _needsCompaction = false;
 };
 
 }  // namespace engine

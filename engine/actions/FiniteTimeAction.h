@@ -12,6 +12,8 @@ public:
     // The action that undoes this one (for relative actions), or a copy where there is
     // nothing to undo.
     virtual FiniteTimeAction* reverse() const = 0;
+    // Time of the last step beyond the end (0 while running); a sequence passes it on.
+    virtual float getOverrun() const { return 0; }
 
 protected:
     float _duration = 0;

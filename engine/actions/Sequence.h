@@ -22,11 +22,14 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override;
+    float getOverrun() const override { return isDone() ? _overrun : 0; }
+    const std::vector<FiniteTimeAction*>& getActions() const { return _actions; }
 
 private:
     std::vector<FiniteTimeAction*> _actions;
     size_t _current = 0;
     bool _started = false;
+    float _overrun = 0;
 };
 
 }  // namespace engine

@@ -21,6 +21,7 @@ public:
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     void removeEventListener(EventListener* listener);
     void removeEventListenersForTarget(Node* node);
+    void removeAllEventListeners();
     size_t listenerCount() const { return _listeners.size(); }
 
     // Entry points of the front ends: one call per touch event, design points.
@@ -38,6 +39,12 @@ private:
         bool swallowed = false;
     };
     std::map<int, ActiveTouch> _active;
+    int _dispatching = 0;
+
+    // Listeners that can hear touches now, front-most first.
+    std::vector<EventListener*> sortedListeners() const;
+    static bool canReceive(const EventListener* listener);
+    void forgetClaimant(EventListener* listener);
 };
 
 }  // namespace engine

@@ -27,12 +27,18 @@ public:
     ActionManager* getActionManager() const { return _actionManager; }
     void update(float dt);
     size_t timerCount() const;
+    // Removes every timer and forgets paused targets (the director's reset).
+    void unscheduleAll();
 
     static constexpr unsigned REPEAT_FOREVER = ~0u;
 
 private:
     struct Timer;
     std::vector<Timer*> _timers;
+    std::vector<const void*> _pausedTargets;
+    bool _needsCompaction = false;
+    Timer* find(const std::string& key, const void* target) const;
+    void compact();
     ActionManager* _actionManager;
     float _timeScale = 1;
     bool _updating = false;

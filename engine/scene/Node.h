@@ -145,6 +145,7 @@ protected:
     uint8_t _opacity = 255;
     Color3B _color = Color3B::WHITE;
     bool _running = false;
+    bool _transitionFinished = false;
 };
 
 }  // namespace engine
