@@ -1,0 +1,167 @@
+// sheetpack: packs frame PNGs into one sprite sheet.
+//
+//   sheetpack <sheet name> <output dir> <frame.png>...
+//
+// Writes <output dir>/<sheet name>.png and <output dir>/<sheet name>.plist. Each frame is
+// named after its file ("main_star.png"). Frames are placed unrotated on shelves, tallest
+// first, with transparent padding between them. The output depends only on the inputs.
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxSheetWidth = 2048;
+constexpr int kPadding = 2;
+
+struct Frame {
+    std::string name;
+    SDL_Surface* pixels = nullptr;
+    int x = 0;
+    int y = 0;
+    int width() const { return pixels->w; }
+    int height() const { return pixels->h; }
+};
+
+struct SheetSize {
+    int width = 0;
+    int height = 0;
+};
+
+bool loadFrame(const std::string& path, Frame& frame) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        std::fprintf(stderr, "sheetpack: cannot read %s: %s\n", path.c_str(), IMG_GetError());
+        return false;
+    }
+    frame.pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!frame.pixels) {
+        std::fprintf(stderr, "sheetpack: cannot convert %s: %s\n", path.c_str(), SDL_GetError());
+        return false;
+    }
+    frame.name = std::filesystem::path(path).filename().string();
+    return true;
+}
+
+// Tallest first; equal heights by width, then by name, so the order never depends on the
+// order of the arguments.
+void sortForShelves(std::vector<Frame>& frames) {
+    std::sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) {
+        if (a.height() != b.height()) return a.height() > b.height();
+        if (a.width() != b.width()) return a.width() > b.width();
+        return a.name < b.name;
+    });
+}
+
+// Places the frames row by row; a row is as tall as its first (tallest) frame.
+SheetSize packShelves(std::vector<Frame>& frames) {
+    SheetSize size;
+    int shelfY = 0;
+    int shelfHeight = 0;
+    int x = 0;
+    for (Frame& frame : frames) {
+        if (x > 0 && x + frame.width() > kMaxSheetWidth) {
+            shelfY += shelfHeight + kPadding;
+            shelfHeight = 0;
+            x = 0;
+        }
+        frame.x = x;
+        frame.y = shelfY;
+        x += frame.width() + kPadding;
+        shelfHeight = std::max(shelfHeight, frame.height());
+        size.width = std::max(size.width, frame.x + frame.width());
+        size.height = std::max(size.height, frame.y + frame.height());
+    }
+    return size;
+}
+
+SDL_Surface* composeSheet(const std::vector<Frame>& frames, SheetSize size) {
+    SDL_Surface* sheet =
+        SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!sheet) return nullptr;
+    SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 0, 0, 0, 0));
+    for (const Frame& frame : frames) {
+        SDL_SetSurfaceBlendMode(frame.pixels, SDL_BLENDMODE_NONE);
+        SDL_Rect target{frame.x, frame.y, frame.width(), frame.height()};
+        SDL_BlitSurface(frame.pixels, nullptr, sheet, &target);
+    }
+    return sheet;
+}
+
+std::string pointText(int a, int b) {
+    return "{" + std::to_string(a) + "," + std::to_string(b) + "}";
+}
+
+void writeStringEntry(std::ofstream& out, const char* indent, const std::string& key,
+                      const std::string& value) {
+    out << indent << "<key>" << key << "</key>\n" << indent << "<string>" << value << "</string>\n";
+}
+
+bool writePlist(const std::string& path, const std::string& textureName,
+                std::vector<Frame> frames, SheetSize size) {
+    std::sort(frames.begin(), frames.end(),
+              [](const Frame& a, const Frame& b) { return a.name < b.name; });
+    std::ofstream out(path, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n<dict>\n"
+           "  <key>frames</key>\n  <dict>\n";
+    for (const Frame& frame : frames) {
+        const char* indent = "      ";
+        out << "    <key>" << frame.name << "</key>\n    <dict>\n";
+        writeStringEntry(out, indent, "frame",
+                         "{" + pointText(frame.x, frame.y) + "," +
+                             pointText(frame.width(), frame.height()) + "}");
+        writeStringEntry(out, indent, "offset", "{0,0}");
+        out << indent << "<key>rotated</key>\n" << indent << "<false/>\n";
+        writeStringEntry(out, indent, "sourceSize", pointText(frame.width(), frame.height()));
+        out << "    </dict>\n";
+    }
+    out << "  </dict>\n  <key>metadata</key>\n  <dict>\n"
+           "    <key>format</key>\n    <integer>2</integer>\n";
+    writeStringEntry(out, "    ", "size", pointText(size.width, size.height));
+    writeStringEntry(out, "    ", "textureFileName", textureName);
+    out << "  </dict>\n</dict>\n</plist>\n";
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: sheetpack <sheet name> <output dir> <frame.png>...\n");
+        return 2;
+    }
+    const std::string sheetName = argv[1];
+    const std::filesystem::path outputDir = argv[2];
+
+    std::vector<Frame> frames(argc - 3);
+    for (int i = 3; i < argc; ++i) {
+        if (!loadFrame(argv[i], frames[i - 3])) return 1;
+    }
+    sortForShelves(frames);
+    const SheetSize size = packShelves(frames);
+
+    int status = 0;
+    SDL_Surface* sheet = composeSheet(frames, size);
+    const std::string textureName = sheetName + ".png";
+    if (!sheet || IMG_SavePNG(sheet, (outputDir / textureName).c_str()) != 0) {
+        std::fprintf(stderr, "sheetpack: cannot write %s: %s\n", textureName.c_str(), SDL_GetError());
+        status = 1;
+    } else if (!writePlist((outputDir / (sheetName + ".plist")).string(), textureName, frames, size)) {
+        std::fprintf(stderr, "sheetpack: cannot write %s.plist\n", sheetName.c_str());
+        status = 1;
+    }
+    SDL_FreeSurface(sheet);
+    for (Frame& frame : frames) SDL_FreeSurface(frame.pixels);
+    return status;
+}
