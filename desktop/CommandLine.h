@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "engine/base/Types.h"
+
+// The options of the tessolin executable:
+//   tessolin [--headless [--script FILE|-]] [--save DIR] [--assets DIR] [--lang ja|en]
+//            [--window WxH] [--epoch T]
+struct CommandLine {
+    bool headless = false;
+    std::string script;         // "" runs a short smoke run, "-" reads commands from stdin
+    std::string saveDirectory;  // "" = the front end's default
+    std::string assetRoot = TESSOLIN_ASSET_ROOT;
+    std::string language;       // "" = from the locale
+    engine::Size window{640, 1136};
+    std::optional<int64_t> epoch;
+
+    // nullopt, with the reason written to `errors`, for an unknown option or a bad value.
+    static std::optional<CommandLine> parse(int argc, const char* const* argv, std::ostream& errors);
+};

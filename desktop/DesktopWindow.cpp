@@ -1,0 +1,228 @@
+#include "desktop/DesktopWindow.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/RecordingAudioBackend.h"
+#include "engine/platform/SdlMixerAudioBackend.h"
+#include "engine/platform/SystemFontMeasurer.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/View.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+constexpr char TITLE[] = "Tessolin";
+constexpr int MOUSE_TOUCH_ID = 0;
+// Longest step the game clock takes at once (after a stall, the game slows down instead of jumping).
+constexpr double MAX_FRAME_SECONDS = 0.25;
+
+using Phase = engine::EventDispatcher::Phase;
+
+engine::EventDispatcher* dispatcher() {
+    return engine::Director::getInstance()->getEventDispatcher();
+}
+
+// Finger ids are 64-bit; touches are numbered from 1, the mouse is 0.
+int touchIdOf(SDL_FingerID finger) {
+    return static_cast<int>(finger % 1000000) + 1;
+}
+
+double secondsSince(Uint64 start) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+}  // namespace
+
+DesktopWindow::DesktopWindow(const CommandLine& options) : _options(options) {}
+
+DesktopWindow::~DesktopWindow() {
+    close();
+}
+
+std::string DesktopWindow::defaultSaveDirectory() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome) return std::string(dataHome) + "/tessolin";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/tessolin";
+}
+
+int DesktopWindow::run(engine::Application& application) {
+    if (!open()) return 1;
+    setUpEngine();
+    application.initGLContextAttrs();
+    if (!application.applicationDidFinishLaunching()) {
+        engine::log("tessolin: the application did not launch");
+        return 1;
+    }
+    loop(application);
+    return 0;
+}
+
+bool DesktopWindow::open() {
+    // Touches arrive as finger events; the mouse events SDL makes from them would double them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        engine::log("tessolin: cannot start SDL video: %s", SDL_GetError());
+        return false;
+    }
+    _window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               static_cast<int>(_options.window.width), static_cast<int>(_options.window.height),
+                               SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_window) {
+        engine::log("tessolin: cannot open a window: %s", SDL_GetError());
+        return false;
+    }
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_renderer) {
+        engine::log("tessolin: cannot create a renderer: %s", SDL_GetError());
+        return false;
+    }
+    _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer);
+    return true;
+}
+
+void DesktopWindow::setUpEngine() {
+    engine::Log::installAndroidLogger();
+    int pixelWidth = 0, pixelHeight = 0;
+    SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
+    engine::View* view = engine::View::create(TITLE, engine::Size(pixelWidth, pixelHeight));
+    engine::Director::getInstance()->setOpenGLView(view);
+    SDL_SetWindowTitle(_window, view->getTitle().c_str());
+
+    std::string saveDirectory = _options.saveDirectory.empty() ? defaultSaveDirectory() : _options.saveDirectory;
+    std::error_code error;
+    std::filesystem::create_directories(saveDirectory, error);
+    if (error) engine::log("tessolin: cannot create %s: %s", saveDirectory.c_str(), error.message().c_str());
+    engine::FileUtils::getInstance()->setResourceRoot(_options.assetRoot);
+    engine::FileUtils::getInstance()->setWritablePath(saveDirectory);
+    engine::UserDefault::setDatabasePath(saveDirectory + "/UserDefault.sqlite");
+    engine::Device::setLanguageOverride(_options.language);
+    engine::TextMeasurer::install(new engine::SystemFontMeasurer);
+    engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
+}
+
+void DesktopWindow::loop(engine::Application& application) {
+    engine::Director* director = engine::Director::getInstance();
+    Uint64 lastFrame = SDL_GetPerformanceCounter();
+    while (_running) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle(event, application);
+        if (!_running) break;
+
+        double interval = director->getAnimationInterval();
+        double elapsed = secondsSince(lastFrame);
+        if (elapsed < interval) {
+            SDL_Delay(static_cast<Uint32>((interval - elapsed) * 1000));
+            continue;
+        }
+        lastFrame = SDL_GetPerformanceCounter();
+        if (director->mainLoop(static_cast<float>(std::min(elapsed, MAX_FRAME_SECONDS)))) {
+            _sceneRenderer->draw(director->getRunningScene());
+            SDL_RenderPresent(_renderer);
+        }
+    }
+}
+
+void DesktopWindow::handle(const SDL_Event& event, engine::Application& application) {
+    switch (event.type) {
+        case SDL_QUIT:
+            _running = false;
+            break;
+        case SDL_WINDOWEVENT:
+            handleWindowEvent(event.window, application);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                touch(Phase::BEGAN, MOUSE_TOUCH_ID, toDesign(event.button.x, event.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (isDown(MOUSE_TOUCH_ID)) touch(Phase::MOVED, MOUSE_TOUCH_ID, toDesign(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && isDown(MOUSE_TOUCH_ID))
+                touch(Phase::ENDED, MOUSE_TOUCH_ID, toDesign(event.button.x, event.button.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int id = touchIdOf(event.tfinger.fingerId);
+            if (event.type != SDL_FINGERDOWN && !isDown(id)) break;
+            Phase phase = event.type == SDL_FINGERDOWN ? Phase::BEGAN
+                          : event.type == SDL_FINGERUP ? Phase::ENDED
+                                                       : Phase::MOVED;
+            int width = 0, height = 0;
+            SDL_GetWindowSize(_window, &width, &height);
+            touch(phase, id, toDesign(event.tfinger.x * width, event.tfinger.y * height));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event, engine::Application& application) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            cancelTouches();
+            if (!_inBackground) application.applicationDidEnterBackground();
+            _inBackground = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            if (_inBackground) application.applicationWillEnterForeground();
+            _inBackground = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            cancelTouches();
+            break;
+        default:
+            break;
+    }
+}
+
+engine::Vec2 DesktopWindow::toDesign(float windowX, float windowY) const {
+    int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
+    SDL_GetWindowSize(_window, &width, &height);
+    SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
+    float scaleX = width > 0 ? static_cast<float>(pixelWidth) / width : 1;
+    float scaleY = height > 0 ? static_cast<float>(pixelHeight) / height : 1;
+    return engine::Director::getInstance()->getOpenGLView()->frameToDesign(
+        engine::Vec2(windowX * scaleX, windowY * scaleY));
+}
+
+void DesktopWindow::touch(Phase phase, int id, const engine::Vec2& point) {
+    if (phase == Phase::BEGAN || phase == Phase::MOVED)
+        _touchesDown[id] = point;
+    else
+        _touchesDown.erase(id);
+    dispatcher()->dispatchTouch(phase, id, point);
+}
+
+void DesktopWindow::cancelTouches() {
+    std::map<int, engine::Vec2> down;
+    down.swap(_touchesDown);
+    for (const auto& [id, point] : down) dispatcher()->dispatchTouch(Phase::CANCELLED, id, point);
+}
+
+void DesktopWindow::close() {
+    engine::Director::reset();
+    // The mixer backend closes its audio device before SDL shuts down.
+    engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::RecordingAudioBackend>());
+    _sceneRenderer.reset();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_window) SDL_DestroyWindow(_window);
+    _renderer = nullptr;
+    _window = nullptr;
+    SDL_Quit();
+}

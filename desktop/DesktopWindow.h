@@ -1,0 +1,53 @@
+#pragma once
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "desktop/CommandLine.h"
+#include "engine/base/Types.h"
+#include "engine/runtime/EventDispatcher.h"
+
+namespace engine {
+class Application;
+class SceneRenderer;
+}
+
+// The desktop front end: an SDL window showing the running scene at 60 frames per second.
+// Mouse and finger events become engine touches; minimising the window sends the app to the
+// background and restoring it brings it back; closing the window ends the run.
+class DesktopWindow {
+public:
+    explicit DesktopWindow(const CommandLine& options);
+    ~DesktopWindow();
+
+    // Returns the process exit status.
+    int run(engine::Application& application);
+
+    // $XDG_DATA_HOME/tessolin, else ~/.local/share/tessolin.
+    static std::string defaultSaveDirectory();
+
+private:
+    bool open();
+    void setUpEngine();
+    void loop(engine::Application& application);
+    void handle(const SDL_Event& event, engine::Application& application);
+    void handleWindowEvent(const SDL_WindowEvent& event, engine::Application& application);
+    // Window coordinates (screen units) to design points, through the renderer's pixel size.
+    engine::Vec2 toDesign(float windowX, float windowY) const;
+    // Sends a touch to the engine and keeps track of the touches that are down.
+    void touch(engine::EventDispatcher::Phase phase, int id, const engine::Vec2& point);
+    bool isDown(int id) const { return _touchesDown.count(id) > 0; }
+    // Cancels every touch that is down (the window went away under it).
+    void cancelTouches();
+    void close();
+
+    CommandLine _options;
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    std::unique_ptr<engine::SceneRenderer> _sceneRenderer;
+    bool _running = true;
+    bool _inBackground = false;
+    std::map<int, engine::Vec2> _touchesDown;
+};
