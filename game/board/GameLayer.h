@@ -74,4 +74,5 @@ private:
     float _buttonUnit = 0;
     int _previousColour = -1;
     int _currentColour = 0;
+    bool _isClearScheduled = false;
 };

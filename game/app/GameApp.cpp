@@ -1,0 +1,66 @@
+#include "game/app/GameApp.h"
+
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/View.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/native/VideoAdUtil.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
+
+namespace {
+constexpr const char* kWindowTitle = "LONTIS Game";
+// Frame of a view the shell has to make itself: a tall phone at twice the design size.
+constexpr engine::Size kDefaultFramePixels{640, 1136};
+constexpr const char* kMusic = "main_se_bgm.mp3";
+constexpr const char* kEffects[] = {"main_se_btn.mp3", "main_se_clear.mp3", "main_se_game_miss.mp3",
+                                    "main_se_miss.mp3", "main_se_tap.wav",   "main_se_star.mp3"};
+constexpr const char* kSpriteSheets[] = {"ending_image.plist", "inapp_image.plist", "setting_image.plist",
+                                         "main_image.plist", "select_image.plist"};
+}  // namespace
+
+void GameApp::initGLContextAttrs() { engine::View::setContextAttributes({8, 8, 8, 8, 24, 8}); }
+
+bool GameApp::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::View* view = director->getOpenGLView();
+    if (!view) {
+        view = engine::View::create(kWindowTitle, kDefaultFramePixels);
+        director->setOpenGLView(view);
+    }
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60);
+
+    // Pictures are drawn at twice the design size; the design keeps 320 points across a portrait device.
+    const engine::Size frame = view->getFrameSize();
+    const bool portrait = frame.width < frame.height;
+    const engine::Size design = portrait ? engine::Size(320, 480) : engine::Size(480, 320);
+    director->setContentScaleFactor((portrait ? 960.0f : 640.0f) / design.height);
+    view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::FIXED_WIDTH);
+
+    engine::FileUtils::getInstance()->setSearchPaths({"stages", "fonts", "images", "sounds"});
+
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    audio->preloadBackgroundMusic(kMusic);
+    for (const char* effect : kEffects) audio->preloadEffect(effect);
+    for (const char* sheet : kSpriteSheets) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+
+    // The rewarded-video service and its ad network are set up before the first scene.
+    VideoAdUtil::getInstance();
+    director->runWithScene(GameScene::sceneWithGameMode(kGameModeSelection));
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    engine::AudioEngine::getInstance()->pauseBackgroundMusic();
+}
+
+void GameApp::applicationWillEnterForeground() {
+    engine::Director* director = engine::Director::getInstance();
+    director->resume();
+    director->startAnimation();
+    if (PrivateUserDefault::getSound()) engine::AudioEngine::getInstance()->resumeBackgroundMusic();
+}

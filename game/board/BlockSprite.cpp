@@ -1,0 +1,57 @@
+#include "game/board/BlockSprite.h"
+
+#include <vector>
+
+#include "engine/scene/Animation.h"
+#include "engine/scene/AnimationCache.h"
+#include "engine/scene/SpriteFrameCache.h"
+
+namespace {
+constexpr const char* kColourTable = "block";
+constexpr const char* kFramePrefix = "main_box_";
+constexpr int kColourCount = 6;
+}  // namespace
+
+BlockSprite* BlockSprite::create(const std::string& frameName) {
+    auto* block = new BlockSprite();
+    if (!block->initWithFrame(frameName)) {
+        delete block;
+        return nullptr;
+    }
+    block->autorelease();
+    return block;
+}
+
+bool BlockSprite::initWithFrame(const std::string& frameName) {
+    if (!initWithSpriteFrameName(frameName)) return false;
+    initBlock();
+    _isChecked = false;
+    _blockColor = 0;
+    return true;
+}
+
+void BlockSprite::initBlock() { animationFromPlist(kFramePrefix, 0.1f, kColourCount, 0, kColourCount - 1, kColourTable); }
+
+void BlockSprite::animationFromPlist(const std::string& prefix, float delay, int /*count*/, int first, int last,
+                                     const std::string& name) {
+    auto* cache = engine::AnimationCache::getInstance();
+    if (cache->getAnimation(name)) return;
+    std::vector<engine::SpriteFrame*> frames;
+    for (int i = first; i <= last; ++i) {
+        engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(prefix + std::to_string(i) + ".png");
+        if (!frame) return;  // the cache has logged the missing frame; blocks fall back to frame names
+        frames.push_back(frame);
+    }
+    cache->addAnimation(engine::Animation::createWithSpriteFrames(frames, delay, 1), name);
+}
+
+void BlockSprite::setBlockColor(int colour) {
+    _blockColor = colour;
+    const engine::Animation* table = engine::AnimationCache::getInstance()->getAnimation(kColourTable);
+    if (table && colour >= 0 && colour < static_cast<int>(table->getFrames().size())) {
+        setSpriteFrame(table->getFrames()[colour]);
+    } else {
+        setSpriteFrame(kFramePrefix + std::to_string(colour) + ".png");
+    }
+}

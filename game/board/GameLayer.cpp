@@ -1,0 +1,317 @@
+#include "game/board/GameLayer.h"
+
+#include <array>
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeIn.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/Sequence.h"
+#include "engine/platform/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Sprite.h"
+#include "game/board/BlockSprite.h"
+#include "game/board/FloodRule.h"
+#include "game/board/StageData.h"
+#include "game/common/CommonFunction.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
+
+namespace {
+constexpr int kRed = 1, kOrange = 2, kGreen = 3, kBlue = 4, kPurple = 5;
+constexpr int kTutorialStage = 1;
+constexpr const char* kButtonFrame = "main_box_1.png";
+
+// How much wider a block of the region is drawn, by board size (2 to 6; 1.2 for any other).
+float mergeGrowthFor(int size) {
+    switch (size) {
+        case 2: return 1.735f;
+        case 3: return 1.55f;
+        case 4: return 1.4f;
+        case 5: return 1.3f;
+        case 6: return 1.25f;
+        default: return 1.2f;
+    }
+}
+
+// The board's blocks as the flood rule sees them. Painting a block gives it the colour and,
+// after the first marking pass, the grown scale that closes the gaps inside the region.
+struct BlockCells {
+    const std::vector<BlockSprite*>& blocks;
+    bool growRegion;
+    float regionScale;
+
+    int colourAt(int i) const { return blocks[i]->getBlockColor(); }
+    bool isChecked(int i) const { return blocks[i]->getIsChecked(); }
+    void setChecked(int i) { blocks[i]->setIsChecked(true); }
+    void paint(int i, int colour) {
+        blocks[i]->setBlockColor(colour);
+        if (growRegion) blocks[i]->setScale(regionScale);
+    }
+};
+
+// A delay, then the step.
+engine::Sequence* after(float delay, std::function<void()> step) {
+    return engine::Sequence::create(engine::DelayTime::create(delay), engine::CallFunc::create(std::move(step)));
+}
+
+engine::MenuItemSprite* colourButton(int colour, std::function<void()> tapped) {
+    const std::string frame = "main_box_" + std::to_string(colour) + ".png";
+    auto* selected = engine::Sprite::createWithSpriteFrameName(frame);
+    selected->setColor(engine::Color3B::GRAY);
+    return engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(frame), selected,
+                                          [tapped](engine::Ref*) { tapped(); });
+}
+}  // namespace
+
+GameLayer* GameLayer::create() { return engine::createAutoreleased<GameLayer>(); }
+
+bool GameLayer::init() {
+    if (!engine::Layer::init()) return false;
+    _boardSize = 0;
+    _blockScale = 1;
+    _mergeGrowth = 0;
+    _isInitialPass = true;
+    _buttonUnit = 0;
+    _previousColour = -1;
+    _currentColour = 0;
+    _isTutorial = PrivateUserDefault::getCurrentStage() == kTutorialStage;
+    if (_isTutorial) _buttonUnit = engine::Sprite::createWithSpriteFrameName(kButtonFrame)->getContentSize().width;
+    initInterfaces();
+    _stage = PrivateUserDefault::getCurrentStage();
+    if (!initContent(_stage)) return false;
+    if (_isTutorial) setControlButtonEnable(false, 0);
+    return true;
+}
+
+void GameLayer::initInterfaces() {
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    auto* background = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), window.width, window.height);
+    background->setScaleY(1.5f);
+    addChild(background, kTagBackground, kTagBackground);
+    addColourButtons();
+    if (_isTutorial) addGuideSprites();
+}
+
+void GameLayer::addColourButtons() {
+    const std::array<std::function<void()>, 5> handlers = {
+        [this] { redTapped(); }, [this] { orangeTapped(); }, [this] { greenTapped(); },
+        [this] { blueTapped(); }, [this] { purpleTapped(); }};
+    std::vector<engine::MenuItemSprite*> buttons;
+    float rowWidth = 0;
+    for (int colour = kRed; colour <= kPurple; ++colour) {
+        buttons.push_back(colourButton(colour, handlers[colour - 1]));
+        buttons.back()->setTag(kTagFirstButton + colour - 1);
+        rowWidth += buttons.back()->getContentSize().width;
+    }
+    // Side by side with no gap, the row centred on the window's middle.
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    const float rowY = 1.4f * buttons.front()->getContentSize().height * CommonFunction::scaleRatio().y;
+    float left = window.width / 2 - rowWidth / 2;
+    auto* menu = engine::Menu::create();
+    menu->setPosition(0, 0);
+    for (auto* button : buttons) {
+        button->setPosition(left + button->getContentSize().width / 2, rowY);
+        left += button->getContentSize().width;
+        menu->addItem(button);
+    }
+    addChild(menu, kTagButtonMenu, kTagButtonMenu);
+}
+
+void GameLayer::addGuideSprites() {
+    const float d = _buttonUnit;
+    auto* arrow = engine::Sprite::createWithSpriteFrameName("main_arrow.png");
+    const float h = arrow->getContentSize().height;
+    arrow->setPosition(2.5f * d + 3, 2 * d + h / 2 + 5);
+    arrow->setOpacity(0);
+    arrow->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::MoveBy::create(0.25f, {0, h / 3}), engine::DelayTime::create(0.1f),
+                                 engine::MoveBy::create(0.25f, {0, -h / 3}), engine::DelayTime::create(0.1f))));
+    addChild(arrow, kTagArrow, kTagArrow);
+
+    auto* tapSign = engine::Sprite::createWithSpriteFrameName("TAP.png");
+    tapSign->setPosition(2.5f * d + 3, 1.5f * d);
+    tapSign->setOpacity(0);
+    addChild(tapSign, kTagTapSign, kTagTapSign);
+}
+
+bool GameLayer::initContent(int stage) {
+    const auto data = StageData::fromDictionary(GameScene::sharedGameScene()->getStage(stage), stage);
+    if (!data) return false;
+    _boardSize = data->size();
+    _mergeGrowth = mergeGrowthFor(_boardSize);
+
+    // N blocks and N + 1 gaps of one point fill the window's width.
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    auto* probe = engine::Sprite::createWithSpriteFrameName(kButtonFrame);
+    if (probe->getContentSize().width <= 0) {
+        engine::log("Board: frame %s has no width; the board cannot be laid out", kButtonFrame);
+        return false;
+    }
+    _blockScale = (window.width - _boardSize - 1) / _boardSize / probe->getContentSize().width;
+    probe->setScale(_blockScale);
+    _blockWidth = probe->getContentSize().width * probe->getScaleX();
+
+    const float ry = CommonFunction::scaleRatio().y;
+    float y = GameScene::sharedGameScene()->getMaxViewY() - (_blockWidth / 2) * ry - 8 * ry;
+    int firstColour = 0;
+    for (int row = 0; row < _boardSize; ++row) {
+        float x = _blockWidth / 2 + 1;
+        for (int column = 0; column < _boardSize; ++column) {
+            const int i = row * _boardSize + column;
+            auto* block = BlockSprite::create(kButtonFrame);
+            block->setBlockColor(data->colourAt(i));
+            block->setScale(_blockScale);
+            if (i == 0) {
+                firstColour = block->getBlockColor();
+                block->setIsChecked(true);
+            }
+            block->setPosition(x, y);
+            if (i == 0) {
+                auto* star = engine::Sprite::createWithSpriteFrameName("main_star.png");
+                star->setAnchorPoint({0.5f, 0.5f});
+                star->setScale(0.75f * _blockScale);
+                star->setPosition(x, y);
+                addChild(star, kTagStar, kTagStar);
+            }
+            x = block->getPositionX() + _blockWidth + 1;
+            addChild(block, kTagBlock, kTagBlock);
+            _blocks.push_back(block);
+        }
+        y = _blocks.back()->getPositionY() - _blockWidth - 1;
+    }
+
+    // The starting region: one pass at the plain scale, then two that draw it grown.
+    controlBlock(firstColour);
+    _isInitialPass = false;
+    controlBlock(firstColour);
+    controlBlock(firstColour);
+    return true;
+}
+
+float GameLayer::mergedBlockScale() const { return _blockScale * (_blockWidth + _mergeGrowth) / _blockWidth; }
+
+void GameLayer::controlBlock(int colour) {
+    BlockCells cells{_blocks, !_isInitialPass, mergedBlockScale()};
+    FloodRule::pass(cells, _boardSize, colour);
+}
+
+void GameLayer::redTapped() { colourTapped(kRed); }
+void GameLayer::orangeTapped() { colourTapped(kOrange); }
+void GameLayer::greenTapped() { colourTapped(kGreen); }
+void GameLayer::blueTapped() { colourTapped(kBlue); }
+void GameLayer::purpleTapped() { colourTapped(kPurple); }
+
+void GameLayer::colourTapped(int colour) {
+    GameScene* hub = GameScene::sharedGameScene();
+    if (hub->getClearLayer() || hub->getSettingLayer()) return;
+    const int passes = FloodRule::passesForTap(_stage, colour);
+    for (int k = 0; k < passes; ++k) controlBlock(colour);
+    _currentColour = colour;
+    updateTurn();
+    _previousColour = _currentColour;
+    if (_isTutorial) takeGuideStep(colour);
+}
+
+void GameLayer::updateTurn() {
+    GameScene* hub = GameScene::sharedGameScene();
+    hub->addTurn(1);
+    CommonFunction::myEffectPlayWithFile(_currentColour == _previousColour ? "main_se_miss.mp3" : "main_se_tap.wav");
+    // Only the clearing move asks for the result dialog: a later call could open a second
+    // dialog after the first one has closed, which would judge the stage twice.
+    if (!_isClearScheduled && isClear()) {
+        _isClearScheduled = true;
+        runAction(after(0.5f, [] { GameScene::sharedGameScene()->showClearLayer(); }));
+    }
+}
+
+bool GameLayer::isClear() const {
+    const BlockCells cells{_blocks, false, 1};
+    return FloodRule::isClear(cells, _boardSize);
+}
+
+void GameLayer::setControlButtonEnable(bool enable, int which) {
+    if (which < 0 || which > kPurple) return;
+    engine::Node* menu = getChildByTag(kTagButtonMenu);
+    if (!menu) return;
+    for (int colour = kRed; colour <= kPurple; ++colour) {
+        auto* button = dynamic_cast<engine::MenuItem*>(menu->getChildByTag(kTagFirstButton + colour - 1));
+        if (!button) continue;
+        button->setEnabled(which == 0 || which == colour ? enable : !enable);
+    }
+}
+
+void GameLayer::closeGameLayer() {
+    _blocks.clear();
+    removeAllChildren();
+    removeFromParent();
+}
+
+void GameLayer::takeGuideStep(int colour) {
+    switch (colour) {
+        case kRed:
+            setControlButtonEnable(false, 0);
+            showArrow5();
+            hideArrow();
+            break;
+        case kOrange:
+            setControlButtonEnable(false, 0);
+            showArrow4();
+            hideArrow();
+            break;
+        case kBlue:
+            setControlButtonEnable(false, 0);
+            showArrow3();
+            hideArrow();
+            break;
+        case kGreen:
+            if (GameScene::sharedGameScene()->getTurn() > 1) {
+                hideArrow();
+                setControlButtonEnable(false, 0);
+            } else {
+                setControlButtonEnable(false, 0);
+                showArrow2();
+                hideArrow();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void GameLayer::showArrow1() { runAction(after(0.5f, [this] { arrow1(); })); }
+void GameLayer::showArrow2() { runAction(after(1.0f, [this] { arrow2(); })); }
+void GameLayer::showArrow3() { runAction(after(1.0f, [this] { arrow3(); })); }
+void GameLayer::showArrow4() { runAction(after(1.0f, [this] { arrow4(); })); }
+void GameLayer::showArrow5() { runAction(after(1.0f, [this] { arrow5(); })); }
+
+void GameLayer::arrow1() { showGuideStep(kGreen, 0); }
+void GameLayer::arrow2() { showGuideStep(kBlue, 1); }
+void GameLayer::arrow3() { showGuideStep(kOrange, -2); }
+void GameLayer::arrow4() { showGuideStep(kRed, -1); }
+void GameLayer::arrow5() { showGuideStep(kGreen, 2); }
+
+void GameLayer::showGuideStep(int button, float moveByUnits) {
+    setControlButtonEnable(true, button);
+    for (int tag : {kTagArrow, kTagTapSign}) {
+        engine::Node* sprite = getChildByTag(tag);
+        if (!sprite) continue;
+        if (moveByUnits == 0) {
+            sprite->runAction(engine::FadeIn::create(0.25f));
+        } else {
+            sprite->runAction(engine::Sequence::create(engine::MoveBy::create(0.1f, {moveByUnits * _buttonUnit, 0}),
+                                                       engine::FadeIn::create(0.25f)));
+        }
+    }
+}
+
+void GameLayer::hideArrow() {
+    for (int tag : {kTagArrow, kTagTapSign}) {
+        if (engine::Node* sprite = getChildByTag(tag)) sprite->runAction(engine::FadeOut::create(0.25f));
+    }
+}

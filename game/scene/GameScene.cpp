@@ -1,0 +1,528 @@
+#include "game/scene/GameScene.h"
+
+#include <algorithm>
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeIn.h"
+#include "engine/actions/FadeTo.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Types.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "game/board/GameLayer.h"
+#include "game/common/CommonFunction.h"
+#include "game/common/GameConstants.h"
+#include "game/dialogs/ClearLayer.h"
+#include "game/dialogs/IAPLayer.h"
+#include "game/menus/SelectionLayer.h"
+#include "game/menus/SettingLayer.h"
+#include "game/menus/TargetLayer.h"
+#include "game/native/NativeInterface.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/scene/NotificationLayer.h"
+#include "game/scene/TutorialLayer.h"
+
+namespace {
+GameScene* s_sharedGameScene = nullptr;
+
+constexpr uint8_t kDimmedOpacity = 130;
+constexpr int kTutorialStage = 1;
+constexpr float kClockFontSize = 12;
+constexpr float kCounterFontSize = 25;
+constexpr float kTargetFontSize = 20;
+
+engine::Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
+
+engine::Label* greyLabel(const std::string& text, float size) {
+    auto* label = engine::Label::createWithSystemFont(text, kFontName, size);
+    label->setColor(engine::Color3B::GRAY);
+    return label;
+}
+
+std::string targetText(int turns) {
+    return CommonFunction::isJapanese() ? engine::stringFormat("目標 %d ターン", turns)
+                                        : engine::stringFormat("Aim to %d turn", turns);
+}
+
+// Minutes and seconds, two digits each.
+std::string clockText(int seconds) { return engine::stringFormat("%.2d:%.2d", seconds / 60, seconds % 60); }
+
+// Seconds left in the running regeneration period, 0 when none runs.
+int secondsLeftInPeriod() {
+    const int64_t start = PrivateUserDefault::getLifeTime();
+    if (start <= 0) return 0;
+    const int64_t now = engine::Clock::now();
+    if (now - start >= GameScene::kSecondsPerLife) return 0;
+    return static_cast<int>(start + GameScene::kSecondsPerLife - now);
+}
+}  // namespace
+
+engine::Scene* GameScene::sceneWithGameMode(_GameMode mode) { return sceneWithGameMode(mode, false); }
+
+engine::Scene* GameScene::sceneWithGameMode(_GameMode mode, bool flag) {
+    engine::Scene* scene = engine::Scene::create();
+    GameScene* hub = createWithGameMode(mode, flag);
+    if (hub) scene->addChild(hub, 0, 1);
+    return scene;
+}
+
+GameScene* GameScene::createWithGameMode(_GameMode mode, bool flag) {
+    auto* hub = new GameScene();
+    if (!hub->initWithGameMode(mode, flag)) {
+        delete hub;
+        return nullptr;
+    }
+    hub->autorelease();
+    return hub;
+}
+
+GameScene* GameScene::sharedGameScene() { return s_sharedGameScene; }
+
+bool GameScene::initWithGameMode(_GameMode mode, bool /*flag*/) {
+    if (!engine::Layer::init()) return false;
+    _gameMode = mode;
+    _isReplyOldLvl = false;
+    s_sharedGameScene = this;
+    initVariables();
+    initInterfaces(mode);
+    if (SelectionLayer* map = SelectionLayer::create()) addChild(map, kTagSelection, kTagSelection);
+    if (PrivateUserDefault::getLife() < 1) showingIAPLayer();
+    return true;
+}
+
+void GameScene::initVariables() {
+    _turn = 0;
+    _maxViewY = 0;
+    _lifePlateRight = 0;
+    _settingsLeft = 0;
+    _headerMiddleY = 0;
+}
+
+void GameScene::initInterfaces(_GameMode /*mode*/) {
+    addCoverLayers();
+    addHeaderPlates();
+    addCounters();
+    addSettingsButton();
+    addHearts();
+    addClock();
+    schedule([this](float dt) { updateTime(dt); }, 1.0f, "updateTime");
+    addTargetAndResultHeader();
+}
+
+void GameScene::addCoverLayers() {
+    const engine::Size window = windowSize();
+    auto* dimmer = engine::LayerColor::create(engine::Color4B(0, 0, 0, kDimmedOpacity), window.width, window.height);
+    dimmer->setPosition(0, 0);
+    dimmer->setOpacity(0);
+    addChild(dimmer, kTagDimmer, kTagDimmer);
+    auto* cover = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), window.width, window.height);
+    cover->setOpacity(0);
+    addChild(cover, kTagCover, kTagCover);
+}
+
+void GameScene::addHeaderPlates() {
+    const engine::Size window = windowSize();
+    auto* frame = engine::Sprite::createWithSpriteFrameName("select_header_frame.png");
+    frame->setAnchorPoint({0.5f, 1});
+    frame->setPosition(window.width / 2, window.height);
+    addChild(frame, kTagHeaderFrame, kTagHeaderFrame);
+    _maxViewY = frame->getBoundingBox().getMinY();
+    _headerMiddleY = frame->getBoundingBox().getMidY();
+
+    auto* lifePlate = engine::Sprite::createWithSpriteFrameName("select_header_btn_life.png");
+    lifePlate->setAnchorPoint({0, 1});
+    lifePlate->setPosition(0, window.height);
+    addChild(lifePlate, kTagLifePlate, kTagLifePlate);
+    _lifePlateRight = lifePlate->getBoundingBox().getMaxX();
+
+    // During a stage the turn plate covers the life plate.
+    auto* turnPlate = engine::Sprite::createWithSpriteFrameName("main_header_btn_turn.png");
+    turnPlate->setAnchorPoint({0, 1});
+    turnPlate->setVisible(false);
+    turnPlate->setPosition(lifePlate->getPosition());
+    addChild(turnPlate, kTagTurnPlate, kTagTurnPlate);
+}
+
+void GameScene::addCounters() {
+    const engine::Size window = windowSize();
+    const engine::Size plate = getChildByTag(kTagLifePlate)->getContentSize();
+    const engine::Vec2 position(plate.width / 2, window.height - plate.height / 3);
+    auto* lives = engine::Label::createWithSystemFont(std::to_string(PrivateUserDefault::getLife()), kFontName,
+                                                      kCounterFontSize);
+    lives->setPosition(position);
+    addChild(lives, kTagLifeLabel, kTagLifeLabel);
+    auto* turns = engine::Label::createWithSystemFont("0", kFontName, kCounterFontSize);
+    turns->setVisible(false);
+    turns->setPosition(position);
+    addChild(turns, kTagTurnLabel, kTagTurnLabel);
+}
+
+void GameScene::addSettingsButton() {
+    const engine::Size window = windowSize();
+    auto* selected = engine::Sprite::createWithSpriteFrameName("select_header_btn_setting.png");
+    selected->setColor(engine::Color3B::GRAY);
+    auto* button =
+        engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("select_header_btn_setting.png"),
+                                       selected, [this](engine::Ref*) { settingTapped(); });
+    button->setAnchorPoint({1, 1});
+    button->setPosition(window.width, window.height);
+    _settingsLeft = button->getBoundingBox().getMinX();
+    auto* menu = engine::Menu::create(button);
+    menu->setPosition(0, 0);
+    addChild(menu, kTagHeaderMenu, kTagHeaderMenu);
+}
+
+void GameScene::addHearts() {
+    const engine::Size window = windowSize();
+    const int lives = PrivateUserDefault::getLife();
+    const float spacing = (_settingsLeft - _lifePlateRight) / 5;
+    for (int i = 1; i <= kMaxLives; ++i) {
+        auto* heart = engine::Sprite::createWithSpriteFrameName("select_life_off.png");
+        const float y = lives == kMaxLives ? _headerMiddleY : window.height - 0.75f * heart->getContentSize().height;
+        heart->setPosition(_lifePlateRight + i * spacing - spacing / 2, y);
+        addChild(heart, kTagHeart, kTagHeart);
+        _emptyHearts.push_back(heart);
+    }
+    for (int i = 1; i <= kMaxLives; ++i) {
+        auto* heart = engine::Sprite::createWithSpriteFrameName("select_life_on.png");
+        heart->setPosition(_emptyHearts[i - 1]->getPosition());
+        if (i > lives) heart->setOpacity(0);
+        addChild(heart, kTagHeart, kTagHeart);
+        _fullHearts.push_back(heart);
+    }
+}
+
+void GameScene::addClock() {
+    const engine::Size window = windowSize();
+    const bool japanese = CommonFunction::isJapanese();
+    const bool counting = PrivateUserDefault::getLife() <= kMaxLives - 1;
+    auto* caption = greyLabel(japanese ? "次のライフ回復まで " : " UNTIL YOUR NEXT LIFE", kClockFontSize);
+    caption->setVisible(counting);
+    const float clockWidth = engine::Label::createWithSystemFont("10:10", kFontName, kClockFontSize)->getContentSize().width;
+    const float y = _maxViewY + caption->getContentSize().height / 2 + 1;
+    // The time follows the Japanese caption and precedes the English one.
+    caption->setPosition(japanese ? window.width / 2 - clockWidth / 2 : window.width / 2 + clockWidth / 2, y);
+    addChild(caption, kTagClockCaption, kTagClockCaption);
+
+    auto* clock = greyLabel(clockText(secondsLeftInPeriod()), kClockFontSize);
+    clock->setVisible(counting);
+    const engine::Rect captionBox = caption->getBoundingBox();
+    clock->setAnchorPoint(japanese ? engine::Vec2(0, 0.5f) : engine::Vec2(1, 0.5f));
+    clock->setPosition(japanese ? captionBox.getMaxX() : captionBox.getMinX(), y);
+    addChild(clock, kTagClock, kTagClock);
+}
+
+void GameScene::addTargetAndResultHeader() {
+    const engine::Size window = windowSize();
+    auto* target = greyLabel(targetText(0), kTargetFontSize);
+    target->setVisible(false);
+    target->setPosition(window.width / 2, _headerMiddleY);
+    addChild(target, kTagTarget, kTagTarget);
+
+    const engine::Vec2 ratio = CommonFunction::scaleRatio();
+    auto* resultHeader = engine::Sprite::createWithSpriteFrameName("ending_header.png");
+    resultHeader->setScale(ratio.x, ratio.y);
+    resultHeader->setPosition(window.width / 2, window.height + resultHeader->getBoundingBox().size.height / 2);
+    addChild(resultHeader, kTagResultHeader, kTagResultHeader);
+}
+
+void GameScene::onEnter() {
+    engine::Layer::onEnter();
+    // The hub enters the screen once: it is never removed from the one scene.
+    CommonFunction::myBackgroundMusicPlayWithFile("main_se_bgm.mp3", true);
+    NativeInterface::showIconAd(0);
+}
+
+// Dialogs
+
+void GameScene::openDialog(engine::Node* dialog, int tag) {
+    showBackLayer(true);
+    if (tag == kTagClear || tag == kTagNotify) {
+        if (GameLayer* board = getGameLayer()) board->setControlButtonEnable(false, 0);
+    }
+    const float height = windowSize().height;
+    dialog->setPosition(0, height);
+    dialog->runAction(engine::Sequence::create(engine::MoveTo::create(0.15f, {0, -40}),
+                                               engine::MoveTo::create(0.15f * 1.35f, {0, 5}),
+                                               engine::MoveTo::create(0.15f, {0, -1})));
+    addChild(dialog, tag, tag);
+}
+
+void GameScene::showTargetLayer(int stage) {
+    if (getTargetLayer()) return;
+    if (TargetLayer* dialog = TargetLayer::create(stage)) openDialog(dialog, kTagTargetDialog);
+}
+
+void GameScene::showClearLayer() {
+    if (getClearLayer()) return;
+    ClearLayer* dialog = ClearLayer::create(true);
+    if (!dialog) return;
+    const engine::Vec2 ratio = CommonFunction::scaleRatio();
+    dialog->setScale(ratio.x, ratio.y);
+    openDialog(dialog, kTagClear);
+}
+
+void GameScene::showNotifyLayer() {
+    if (getNotifyLayer()) return;
+    if (NotificationLayer* dialog = NotificationLayer::create()) openDialog(dialog, kTagNotify);
+}
+
+void GameScene::showFirstPageTutorial() {
+    if (getTutorialLayer()) return;
+    if (TutorialLayer* dialog = TutorialLayer::create()) openDialog(dialog, kTagTutorial);
+}
+
+void GameScene::showingIAPLayer() {
+    if (PrivateUserDefault::getLife() > 0) return;
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.75f),
+                                       engine::CallFunc::create([this] { showIAPLayer(); })));
+}
+
+void GameScene::showIAPLayer() {
+    if (getIAPLayer()) return;
+    if (IAPLayer* dialog = IAPLayer::create()) openDialog(dialog, kTagIAP);
+}
+
+void GameScene::settingTapped() {
+    if (getTargetLayer() || getClearLayer()) return;
+    if (!getSettingLayer()) {
+        const bool playing = _gameMode == kGameModePlaying;
+        if (SettingLayer* popup = SettingLayer::create(!playing)) {
+            if (playing) {
+                if (GameLayer* board = getGameLayer()) board->setControlButtonEnable(false, 0);
+            }
+            openDialog(popup, kTagSetting);
+        }
+    }
+    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
+}
+
+void GameScene::showBackLayer(bool dim) {
+    setButtonTouchEnable(!dim);
+    engine::Node* dimmer = getChildByTag(kTagDimmer);
+    dimmer->stopAllActions();
+    dimmer->runAction(engine::FadeTo::create(0.25f, dim ? kDimmedOpacity : 0));
+}
+
+void GameScene::setButtonTouchEnable(bool enable) {
+    if (auto* menu = dynamic_cast<engine::Menu*>(getChildByTag(kTagHeaderMenu))) menu->setEnabled(enable);
+}
+
+// The covered switch between map and board
+
+void GameScene::showBackOfGameLayer(bool show, bool restart) {
+    auto* fadeIn = engine::FadeTo::create(0.5f, 255);
+    auto* fadeOut = engine::FadeTo::create(0.5f, 0);
+    auto* closeBoard = engine::CallFunc::create([this] { closeGameLayer(); });
+    auto* openBoard = engine::CallFunc::create([this] { showGameLayer(); });
+    engine::Sequence* switchSequence = nullptr;
+    if (restart) {
+        switchSequence = engine::Sequence::create(fadeIn, closeBoard, openBoard, fadeOut);
+    } else if (show) {
+        switchSequence = engine::Sequence::create(fadeIn, openBoard, fadeOut);
+    } else {
+        switchSequence = engine::Sequence::create(fadeIn, closeBoard, fadeOut);
+    }
+    engine::Node* cover = getChildByTag(kTagCover);
+    cover->stopAllActions();
+    cover->runAction(switchSequence);
+}
+
+void GameScene::showGameLayer() {
+    _gameMode = kGameModePlaying;
+    updateInterface(true);
+    if (!getGameLayer()) {
+        GameLayer* board = GameLayer::create();
+        if (!board) {
+            engine::log("Stage %d cannot be opened; back to the stage map", PrivateUserDefault::getCurrentStage());
+            _gameMode = kGameModeSelection;
+            updateInterface(false);
+            return;
+        }
+        const engine::Vec2 ratio = CommonFunction::scaleRatio();
+        board->setScale(ratio.x, ratio.y);
+        addChild(board, kTagGame, kTagGame);
+    }
+    if (PrivateUserDefault::getCurrentStage() == kTutorialStage) showFirstPageTutorial();
+}
+
+void GameScene::closeGameLayer() {
+    _turn = -1;
+    _gameMode = kGameModeSelection;
+    updateTurn(0);
+    updateInterface(false);
+    if (GameLayer* board = getGameLayer()) board->closeGameLayer();
+}
+
+// The header
+
+void GameScene::showHeader() {
+    engine::Node* header = getChildByTag(kTagResultHeader);
+    header->runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.15f), engine::MoveBy::create(0.25f, {0, -header->getBoundingBox().size.height})));
+}
+
+void GameScene::hideHeader() {
+    engine::Node* header = getChildByTag(kTagResultHeader);
+    header->runAction(engine::MoveBy::create(0.25f, {0, header->getBoundingBox().size.height}));
+}
+
+void GameScene::updateInterface(bool playing) {
+    for (int tag : {kTagTurnPlate, kTagTurnLabel, kTagTarget}) getChildByTag(tag)->setVisible(playing);
+    if (playing) {
+        const int best = getStage(PrivateUserDefault::getCurrentStage())["best"].asInt();
+        static_cast<engine::Label*>(getChildByTag(kTagTarget))->setString(targetText(best + 2));
+    }
+    const int lives = PrivateUserDefault::getLife();
+    getLifeLabel()->setString(std::to_string(lives));
+    if (playing) {
+        for (auto* heart : _fullHearts) heart->setOpacity(0);
+        for (auto* heart : _emptyHearts) heart->setVisible(false);
+        setClockVisible(false);
+    } else if (lives <= kMaxLives - 1) {
+        for (int i = 0; i < kMaxLives; ++i) {
+            _emptyHearts[i]->setVisible(true);
+            _emptyHearts[i]->setPositionY(windowSize().height - 0.75f * _emptyHearts[i]->getContentSize().height);
+            _fullHearts[i]->setPositionY(_emptyHearts[i]->getPositionY());
+            if (i + 1 <= lives) _fullHearts[i]->setOpacity(255);
+        }
+        setClockVisible(true);
+    } else {
+        for (auto* heart : _fullHearts) heart->setOpacity(255);
+        for (auto* heart : _emptyHearts) heart->setVisible(true);
+        placeHearts(_headerMiddleY);
+    }
+}
+
+void GameScene::setClockVisible(bool visible) {
+    getChildByTag(kTagClockCaption)->setVisible(visible);
+    getChildByTag(kTagClock)->setVisible(visible);
+}
+
+void GameScene::placeHearts(float y) {
+    for (int i = 0; i < kMaxLives; ++i) {
+        _fullHearts[i]->setPositionY(y);
+        _emptyHearts[i]->setPositionY(y);
+    }
+}
+
+engine::ValueMap GameScene::getStage(int stage) {
+    const std::string file = engine::stringFormat("%d.plist", stage);
+    const std::string key = engine::stringFormat("stage_%d", stage);
+    const engine::ValueMap root = engine::FileUtils::getInstance()->getValueMapFromFile(file);
+    const auto entry = root.find(key);
+    if (entry == root.end()) {
+        engine::log("Stage file %s has no key \"%s\"", file.c_str(), key.c_str());
+        return {};
+    }
+    return entry->second.asValueMap();
+}
+
+// Turns
+
+void GameScene::addTurn(int n) {
+    _turn += n;
+    getTurnLabel()->setString(std::to_string(_turn));
+}
+
+void GameScene::updateTurn(int n) {
+    if (_turn >= n) return;
+    _turn = n;
+    getTurnLabel()->setString(std::to_string(_turn));
+}
+
+// Lives and the life clock
+
+void GameScene::updateTime(float /*dt*/) {
+    if (PrivateUserDefault::getLife() >= kMaxLives) return;
+    int secondsLeft = 0;
+    int64_t sincePeriodStart = 0;  // only once the period is over
+    const int64_t start = PrivateUserDefault::getLifeTime();
+    if (start > 0) {
+        const int64_t now = engine::Clock::now();
+        if (now - start < kSecondsPerLife) {
+            secondsLeft = static_cast<int>(start + kSecondsPerLife - now);
+        } else {
+            sincePeriodStart = now - start;
+        }
+    }
+    showTime(secondsLeft);
+    if (secondsLeft > 0) return;
+
+    int lives = PrivateUserDefault::getLife();
+    if (sincePeriodStart > 0) {
+        lives = static_cast<int>(std::min<int64_t>(kMaxLives, lives + sincePeriodStart / kSecondsPerLife));
+    } else {
+        lives += 1;
+    }
+    if (lives <= kMaxLives - 1) {
+        // The new period began when the last whole period ended: time spent closed is kept.
+        const int rest = static_cast<int>(sincePeriodStart % kSecondsPerLife);
+        PrivateUserDefault::setLifeTime(static_cast<int>(engine::Clock::now() - rest));
+        engine::log(" rest of time: %d", rest);
+        if (_gameMode == kGameModeSelection) {
+            for (int i = 0; i < kMaxLives; ++i) {
+                if (i <= lives - 1 && _fullHearts[i]->getOpacity() == 0) runHeartGain(_fullHearts[i]);
+            }
+        }
+    } else {
+        setClockVisible(false);
+        if (_gameMode == kGameModeSelection) {
+            for (auto* heart : _fullHearts) runHeartGain(heart);
+            placeHearts(_headerMiddleY);
+        }
+    }
+    setLifeCount(lives);
+}
+
+void GameScene::showFullHeartAfterIAP() {
+    setClockVisible(false);
+    for (auto* heart : _fullHearts) runHeartGain(heart);
+    placeHearts(_headerMiddleY);
+    getLifeLabel()->setString(std::to_string(kMaxLives));
+}
+
+void GameScene::setLifeCount(int lives) {
+    PrivateUserDefault::setLife(lives);
+    getLifeLabel()->setString(std::to_string(lives));
+}
+
+void GameScene::showTime(int secondsLeft) { getCountTimingLabel()->setString(clockText(secondsLeft)); }
+
+void GameScene::runHeartGain(engine::Sprite* heart) {
+    heart->runAction(engine::FadeIn::create(0.35f));
+    heart->runAction(engine::Sequence::create(engine::ScaleTo::create(0.25f, 1.35f), engine::ScaleTo::create(0.1f, 1.0f)));
+}
+
+// Accessors
+
+namespace {
+template <class T>
+T* childOfType(const engine::Node* parent, int tag) {
+    return dynamic_cast<T*>(parent->getChildByTag(tag));
+}
+}  // namespace
+
+SelectionLayer* GameScene::getSelectionLayer() const { return childOfType<SelectionLayer>(this, kTagSelection); }
+GameLayer* GameScene::getGameLayer() const { return childOfType<GameLayer>(this, kTagGame); }
+TargetLayer* GameScene::getTargetLayer() const { return childOfType<TargetLayer>(this, kTagTargetDialog); }
+SettingLayer* GameScene::getSettingLayer() const { return childOfType<SettingLayer>(this, kTagSetting); }
+ClearLayer* GameScene::getClearLayer() const { return childOfType<ClearLayer>(this, kTagClear); }
+TutorialLayer* GameScene::getTutorialLayer() const { return childOfType<TutorialLayer>(this, kTagTutorial); }
+IAPLayer* GameScene::getIAPLayer() const { return childOfType<IAPLayer>(this, kTagIAP); }
+NotificationLayer* GameScene::getNotifyLayer() const { return childOfType<NotificationLayer>(this, kTagNotify); }
+engine::Label* GameScene::getLifeLabel() const { return childOfType<engine::Label>(this, kTagLifeLabel); }
+engine::Label* GameScene::getCountTimingLabel() const { return childOfType<engine::Label>(this, kTagClock); }
+engine::Label* GameScene::getTurnLabel() const { return childOfType<engine::Label>(this, kTagTurnLabel); }
