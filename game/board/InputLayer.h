@@ -17,14 +17,12 @@ public:
     bool init() override;
     void onExit() override;
 
+    // One dismiss step per touch that began; moves and lifts change nothing.
     void onTouchesBegan(const std::vector<engine::Touch*>& touches);
-    void onTouchesMoved(const std::vector<engine::Touch*>& touches);
-    void onTouchesEnded(const std::vector<engine::Touch*>& touches);
 
 private:
     // Closes the first open dialog of: target, settings, give-up, help (once it accepts taps).
     void dismissOpenDialog();
 
-    engine::Size _winSize;
     engine::EventListenerTouchAllAtOnce* _listener = nullptr;
 };

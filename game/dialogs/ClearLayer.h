@@ -42,8 +42,9 @@ public:
 
 private:
     engine::Rect addFrameAndNumber();
-    engine::Rect addFailureElements(const engine::Rect& frame, int best);
-    engine::Rect addClearButtons(const engine::Rect& frame);
+    // Each returns the y at which the life frame's bottom stands.
+    float addFailureElements(const engine::Rect& frame, int best);
+    float addClearButtons(const engine::Rect& frame);
     engine::Rect addLifeRow(const engine::Rect& frame, float lifeFrameY, bool failed);
     void addStarTable(const engine::Rect& frame, const engine::Rect& lifeFrame, int best);
     void spendLife();

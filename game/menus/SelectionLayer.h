@@ -48,7 +48,6 @@ public:
     engine::Vec2 standardOffset(int bestStage) const;
 
 private:
-    engine::Node* strip() const;
     float pinX(int stage) const;
     engine::MenuItemSprite* makeOpenPin(int stage) const;
     engine::MenuItemSprite* makePin(int stage, const char* frameName) const;
@@ -57,13 +56,18 @@ private:
     void addStick(engine::MenuItemSprite* pin, const engine::Vec2& from, const engine::Vec2& to) const;
     engine::Label* addNumberLabel(engine::MenuItemSprite* pin, int stage, bool cleared, bool locked) const;
     engine::Sprite* addStars(engine::MenuItemSprite* pin, int stars, int z) const;
-    engine::Sprite* addMarker(engine::MenuItemSprite* pin);
+    // A bobbing current-stage marker added to holder and to the marker list.
+    engine::Sprite* addMarker(engine::Node* holder);
+    // Hides the last marker and shows a new one above the pin after bestStage, gliding there
+    // from above the cleared pin when glide is set.
+    void moveMarkerTo(engine::MenuItemSprite* holder, int bestStage, bool glide);
     void addSideDecoration(engine::MenuItemSprite* pin, float pinX) const;
     void addEndRow(engine::MenuItemSprite* pin, bool above) const;
     void moveLabelLow(engine::Label* label) const;
     engine::MenuItemSprite* latestPinOf(int stage, engine::Label** label) const;
 
     engine::ValueMap _mapFile;
+    engine::Sprite* _strip = nullptr;
     std::vector<engine::MenuItemSprite*> _pins;
     std::vector<engine::MenuItemSprite*> _addedPins;
     float _pinUnit = 0;

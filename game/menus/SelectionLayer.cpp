@@ -1,0 +1,384 @@
+#include "game/menus/SelectionLayer.h"
+
+#include <cmath>
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeIn.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/RotateBy.h"
+#include "engine/actions/ScaleBy.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/ScrollView.h"
+#include "engine/scene/Sprite.h"
+#include "game/common/CommonFunction.h"
+#include "game/common/GameConstants.h"
+#include "game/native/NativeInterface.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
+
+namespace {
+constexpr const char* kMapFile = "selection_map.plist";
+constexpr float kLabelSize = 20;
+constexpr float kStripStretch = 13.75f;
+// Undoes most of the strip's stretch so pins look undistorted (13.75 x 0.073 = 1.00375).
+constexpr float kPinMenuScaleY = 0.073f;
+constexpr float kPinStep = 1.75f;        // pin units between two stages
+constexpr float kTopMargin = 2.25f;      // pin units above stage 100
+constexpr float kTopRoom = 4.0f;         // pin units of content above the strip
+constexpr float kFewStagesShare = 0.08f;  // share of the content shown below the view for b <= 4
+constexpr float kFallbackX = 0.5f;
+constexpr float kRadiansToDegrees = 57.29578f;
+constexpr float kPopInDelay = 1.15f;
+constexpr float kMarkerGlideDelay = 0.75f;
+constexpr float kMarkerGlideDuration = 0.4f;
+constexpr int kStarZOrder = 1000;
+
+engine::Sprite* greySprite(const char* frameName) {
+    auto* sprite = engine::Sprite::createWithSpriteFrameName(frameName);
+    sprite->setColor(engine::Color3B::GRAY);
+    return sprite;
+}
+
+float boxHeight(const engine::Node* node) { return node->getBoundingBox().size.height; }
+
+// A value of the platform's random source below 100.
+uint32_t randomPercent() { return engine::Random::next() % 100; }
+
+void bobForever(engine::Node* marker) {
+    auto* down = engine::MoveBy::create(0.3f, engine::Vec2(0, -10));
+    marker->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(down, engine::DelayTime::create(0.1f), down->reverse())));
+}
+
+engine::Action* decorationAnimation() {
+    if (randomPercent() > 75) {
+        const float t = static_cast<float>(CommonFunction::getRandInt(3, 5));
+        auto* pulse = engine::ScaleBy::create(t, 0.25f);
+        return engine::RepeatForever::create(
+            engine::Sequence::create(engine::DelayTime::create(3), pulse, pulse->reverse()));
+    }
+    if (randomPercent() > 50) {
+        auto* fadeIn = engine::FadeIn::create(2);
+        auto* shown = engine::DelayTime::create(static_cast<float>(CommonFunction::getRandInt(0, 3)));
+        auto* fadeOut = engine::FadeOut::create(0.25f);
+        auto* hidden = engine::DelayTime::create(0.5f * static_cast<float>(CommonFunction::getRandInt(1, 2)));
+        return engine::RepeatForever::create(engine::Sequence::create(fadeIn, shown, fadeOut, hidden));
+    }
+    if (randomPercent() > 25) {
+        const float duration = static_cast<float>(CommonFunction::getRandInt(1, 3));
+        const float degrees = randomPercent() <= 50 ? 180.0f : -180.0f;
+        return engine::RepeatForever::create(engine::RotateBy::create(duration, degrees));
+    }
+    return nullptr;
+}
+}  // namespace
+
+SelectionLayer* SelectionLayer::create() { return engine::createAutoreleased<SelectionLayer>(); }
+
+bool SelectionLayer::init() {
+    // The map is a plain full-window layer; it needs none of the modal base's measures.
+    if (!engine::Layer::init()) return false;
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    auto* backdrop = engine::Sprite::createWithSpriteFrameName("select_back.png");
+    backdrop->setPosition(win.width / 2, win.height / 2);
+    addChild(backdrop, kTagBackdrop, kTagBackdrop);
+    initVariables();
+    initInterfaces();
+    return true;
+}
+
+void SelectionLayer::initVariables() { _pinUnit = 0; }
+
+void SelectionLayer::initInterfaces() {
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    // The map file does not change while the game runs: parse it once.
+    _mapFile = engine::FileUtils::getInstance()->getValueMapFromFile(kMapFile);
+    if (_mapFile.empty()) engine::log("SelectionLayer: %s is missing or empty; pins stand at x = 0.5", kMapFile);
+    _pinUnit = boxHeight(engine::Sprite::createWithSpriteFrameName("select_stage_locked.png"));
+    const int bestStage = PrivateUserDefault::getBestStage();
+    auto* container = engine::Layer::create();
+
+    _strip = engine::Sprite::createWithSpriteFrameName("select_back.png");
+    _strip->setScaleY(kStripStretch);
+    _strip->setAnchorPoint(engine::Vec2(0, 0));
+    _strip->setPosition(0, 0);
+
+    // Pins stand in the pin menus' coordinates, which the strip and menu scales stretch by 1.00375.
+    float y = _strip->getBoundingBox().getMaxY() - kTopMargin * _pinUnit;
+    for (int stage = kStageCount; stage >= 1; --stage) {
+        buildPin(stage, y, bestStage);
+        y -= kPinStep * _pinUnit;
+    }
+    container->addChild(_strip, kTagStrip, kTagStrip);
+    _contentHeight = boxHeight(_strip) + kTopRoom * _pinUnit;
+
+    auto* scrollView = engine::ScrollView::create(win, container);
+    scrollView->setContentSize(engine::Size(win.width, _contentHeight));
+    scrollView->setBounceable(false);
+    scrollView->setContentOffset(standardOffset(bestStage), false);
+    scrollView->setDirection(engine::ScrollView::Direction::VERTICAL);
+    scrollView->setPosition(0, 0);
+    scrollView->setDelegate(this);
+    addChild(scrollView, kTagScrollView, kTagScrollView);
+}
+
+engine::Value SelectionLayer::getMap(int stage) const {
+    const auto entry = _mapFile.find(engine::stringFormat("%d", stage));
+    return entry == _mapFile.end() ? engine::Value() : entry->second;
+}
+
+engine::Vec2 SelectionLayer::standardOffset(int bestStage) const {
+    const float height = engine::Director::getInstance()->getWinSize().height;
+    if (bestStage <= 4) return engine::Vec2(0, height - kFewStagesShare * _contentHeight);
+    const double y = static_cast<double>(height) - 1.75 * static_cast<double>(_pinUnit) * (bestStage + 5);
+    return engine::Vec2(0, static_cast<float>(y));
+}
+
+float SelectionLayer::pinX(int stage) const {
+    const engine::ValueMap& entry = getMap(stage).asValueMap();
+    const auto x = entry.find("x");
+    if (x == entry.end()) {
+        engine::log("SelectionLayer: %s has no x for stage %d; using %.1f", kMapFile, stage, kFallbackX);
+        return engine::Director::getInstance()->getWinSize().width * kFallbackX;
+    }
+    return engine::Director::getInstance()->getWinSize().width * x->second.asFloat();
+}
+
+engine::MenuItemSprite* SelectionLayer::makePin(int stage, const char* frameName) const {
+    auto* pin = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(frameName),
+                                               greySprite(frameName),
+                                               [layer = const_cast<SelectionLayer*>(this)](engine::Ref* sender) {
+                                                   layer->stageTouch(sender);
+                                               });
+    pin->setTag(stage);
+    return pin;
+}
+
+engine::MenuItemSprite* SelectionLayer::makeOpenPin(int stage) const { return makePin(stage, "select_stage_unlocked.png"); }
+
+void SelectionLayer::addPinInOwnMenu(engine::MenuItemSprite* pin) {
+    auto* menu = engine::Menu::create(pin);
+    menu->setAnchorPoint(engine::Vec2(0, 0));
+    menu->setPosition(0, 0);
+    menu->setScaleY(kPinMenuScaleY);
+    _strip->addChild(menu);
+}
+
+void SelectionLayer::buildPin(int stage, float y, int bestStage) {
+    const bool locked = stage > bestStage + 1;
+    const bool cleared = stage <= bestStage;
+    const engine::Vec2 position(pinX(stage), y);
+    engine::MenuItemSprite* pin = locked ? makePin(stage, "select_stage_locked.png") : makeOpenPin(stage);
+    pin->setPosition(position);
+    pin->setEnabled(!locked);
+    if (stage > 1) addStick(pin, position, engine::Vec2(pinX(stage - 1), y - kPinStep * _pinUnit));
+    _numberLabels.push_back(addNumberLabel(pin, stage, cleared, locked));
+    addStars(pin, PrivateUserDefault::getStar(stage), 0);
+    if (stage == bestStage + 1) {
+        engine::Sprite* marker = addMarker(pin);
+        marker->setPosition(_pinUnit / 2, _pinUnit + 0.75f * boxHeight(marker));
+    }
+    _pins.push_back(pin);
+    addSideDecoration(pin, position.x);
+    if (stage == kStageCount || stage == 1) addEndRow(pin, stage == kStageCount);
+    addPinInOwnMenu(pin);
+}
+
+void SelectionLayer::addStick(engine::MenuItemSprite* pin, const engine::Vec2& from, const engine::Vec2& to) const {
+    auto* stick = engine::Sprite::createWithSpriteFrameName("select_stick.png");
+    stick->setAnchorPoint(engine::Vec2(0.5f, 1));
+    stick->setPosition(_pinUnit / 2, _pinUnit / 2);
+    const float distance = from.distance(to);
+    const float rise = std::fabs(from.y - to.y);
+    const float angle = std::fabs(std::asin(rise / distance) * kRadiansToDegrees);
+    stick->setScaleY(distance / stick->getContentSize().height);
+    stick->setRotation(from.x > to.x ? 90 - angle : angle - 90);
+    pin->addChild(stick, pin->getLocalZOrder() - 1);
+}
+
+engine::Label* SelectionLayer::addNumberLabel(engine::MenuItemSprite* pin, int stage, bool cleared, bool locked) const {
+    auto* label = engine::Label::createWithSystemFont(engine::stringFormat("%d", stage), kFontName, kLabelSize);
+    if (locked) label->setColor(engine::Color3B::GRAY);
+    if (cleared) {
+        moveLabelLow(label);
+    } else {
+        label->setPosition(_pinUnit / 2, _pinUnit / 2);
+    }
+    pin->addChild(label);
+    return label;
+}
+
+void SelectionLayer::moveLabelLow(engine::Label* label) const {
+    label->setPosition(_pinUnit / 2, 0.7f * boxHeight(label));
+}
+
+engine::Sprite* SelectionLayer::addStars(engine::MenuItemSprite* pin, int stars, int z) const {
+    if (stars <= 0) return nullptr;
+    auto* picture = engine::Sprite::createWithSpriteFrameName(engine::stringFormat("select_star_%d.png", stars));
+    const float h = boxHeight(picture);
+    picture->setPosition(_pinUnit / 2, stars == 2 ? _pinUnit - h - 1 : _pinUnit - 0.75f * h - 1);
+    pin->addChild(picture, z);
+    return picture;
+}
+
+engine::Sprite* SelectionLayer::addMarker(engine::Node* holder) {
+    auto* marker = engine::Sprite::createWithSpriteFrameName("select_stage_pin.png");
+    bobForever(marker);
+    holder->addChild(marker);
+    _markers.push_back(marker);
+    return marker;
+}
+
+void SelectionLayer::addSideDecoration(engine::MenuItemSprite* pin, float x) const {
+    const float winWidth = engine::Director::getInstance()->getWinSize().width;
+    const int k = CommonFunction::getRandInt(2, 4);
+    auto* decoration = engine::Sprite::createWithSpriteFrameName("select_back_1.png");
+    decoration->setScale(k * 0.25f);
+    const float w = decoration->getBoundingBox().size.width;
+    const float m = k == 2 ? 2 : 1;
+    decoration->setPosition(x < winWidth / 2 ? 2 * _pinUnit + m * w : -_pinUnit - m * w, _pinUnit / 2);
+    if (engine::Action* animation = decorationAnimation()) decoration->runAction(animation);
+    pin->addChild(decoration);
+}
+
+void SelectionLayer::addEndRow(engine::MenuItemSprite* pin, bool above) const {
+    float x0 = -2 * _pinUnit;
+    for (int i = 0; i < 4; ++i) {
+        auto* decoration = engine::Sprite::createWithSpriteFrameName("select_back_1.png");
+        const float x = 5.0f * CommonFunction::getRandInt(5, 8) + x0;
+        x0 += 1.25f * decoration->getBoundingBox().size.width;
+        const float y = above ? CommonFunction::getRandInt(2, 4) * _pinUnit
+                              : -0.5f * CommonFunction::getRandInt(3, 4) * _pinUnit;
+        decoration->setPosition(x, y);
+        pin->addChild(decoration);
+    }
+}
+
+void SelectionLayer::onEnter() {
+    ModalLayer::onEnter();
+    NativeInterface::showIconAd(0);
+}
+
+void SelectionLayer::scrollViewDidScroll(engine::ScrollView* view) {
+    const float minY = view->getViewSize().height - view->getContentSize().height;
+    const float y = view->getContentOffset().y;
+    float limited = y;
+    if (minY < 0) {
+        if (y > 0) limited = 0;
+        if (y < minY) limited = minY;
+    } else {
+        limited = minY;
+    }
+    if (limited == y) return;
+    // A hard stop: no glide or scroll animation carries on past the edge.
+    view->stopAllActions();
+    view->getContainer()->stopAllActions();
+    view->setContentOffset(engine::Vec2(0, limited), false);
+}
+
+void SelectionLayer::scrollViewDidZoom(engine::ScrollView*) {}
+
+void SelectionLayer::stageTouch(engine::Ref* sender) {
+    GameScene* hub = GameScene::sharedGameScene();
+    if (hub->getSettingLayer() || hub->getGameLayer() || hub->getTargetLayer()) return;
+    if (PrivateUserDefault::getLife() <= 0) return;
+    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
+    auto* pin = dynamic_cast<engine::Node*>(sender);
+    if (!pin) return;
+    const int stage = pin->getTag();
+    PrivateUserDefault::setCurrentStage(stage);
+    // Replaying the highest cleared stage unlocks nothing new; any other stage clears a stale flag.
+    hub->setIsReplyOldLvl(stage == PrivateUserDefault::getBestStage());
+    hub->showTargetLayer(stage);
+}
+
+void SelectionLayer::updatePosition() {
+    auto* scrollView = static_cast<engine::ScrollView*>(getChildByTag(kTagScrollView));
+    scrollView->setContentOffset(standardOffset(PrivateUserDefault::getBestStage()), true);
+}
+
+void SelectionLayer::updateUnlockedStage(int bestStage) {
+    const int b = bestStage;
+    const int current = PrivateUserDefault::getCurrentStage();
+    GameScene* hub = GameScene::sharedGameScene();
+    engine::MenuItemSprite* newPin = nullptr;
+    engine::Label* newLabel = nullptr;
+    if (b >= 1 && b < kStageCount) {
+        engine::MenuItemSprite* old = _pins[kStageCount - 1 - b];
+        newPin = makeOpenPin(b + 1);
+        newPin->setPosition(old->getPosition());
+        const bool movedOn = !hub->getIsReplyOldLvl() && current > b;
+        if (movedOn) {
+            newPin->setScale(0);
+            newPin->runAction(engine::Sequence::create(engine::DelayTime::create(kPopInDelay),
+                                                       engine::ScaleTo::create(0.2f, 1)));
+        }
+        newLabel = engine::Label::createWithSystemFont(engine::stringFormat("%d", b + 1), kFontName, kLabelSize);
+        newLabel->setPosition(_pinUnit / 2, _pinUnit / 2);
+        newPin->addChild(newLabel);
+        if (!hub->getIsReplyOldLvl() && !_markers.empty()) moveMarkerTo(old, b, current > b);
+        addPinInOwnMenu(newPin);
+    }
+    if (b >= 1 && b <= kStageCount) {
+        engine::Label* label = nullptr;
+        engine::MenuItemSprite* pin = latestPinOf(b, &label);
+        if (engine::Sprite* stars = addStars(pin, PrivateUserDefault::getStar(b), 0)) _addedStars.push_back(stars);
+        moveLabelLow(label);
+    }
+    if (newPin) {
+        _addedLabels.push_back(newLabel);
+        _addedPins.push_back(newPin);
+    }
+    updatePosition();
+}
+
+void SelectionLayer::moveMarkerTo(engine::MenuItemSprite* holder, int bestStage, bool glide) {
+    _markers.back()->setVisible(false);
+    engine::Sprite* marker = addMarker(holder);
+    const float h = boxHeight(marker);
+    const engine::Vec2 above(_pinUnit / 2, _pinUnit + 0.75f * h);
+    if (!glide) {
+        marker->setPosition(above);
+        return;
+    }
+    // Starts above the cleared pin and glides up to the newly opened one.
+    marker->setPosition(above + engine::Vec2(pinX(bestStage) - pinX(bestStage + 1), -kPinStep * _pinUnit));
+    marker->runAction(engine::Sequence::create(engine::DelayTime::create(kMarkerGlideDelay),
+                                               engine::MoveTo::create(kMarkerGlideDuration, above)));
+}
+
+engine::MenuItemSprite* SelectionLayer::latestPinOf(int stage, engine::Label** label) const {
+    for (size_t i = _addedPins.size(); i-- > 0;) {
+        if (_addedPins[i]->getTag() == stage) {
+            *label = _addedLabels[i];
+            return _addedPins[i];
+        }
+    }
+    *label = _numberLabels[kStageCount - stage];
+    return _pins[kStageCount - stage];
+}
+
+void SelectionLayer::updateStarForOldStage(int stage) {
+    if (stage < 1 || stage > kStageCount) return;
+    engine::MenuItemSprite* old = _pins[kStageCount - stage];
+    engine::MenuItemSprite* pin = makeOpenPin(stage);
+    pin->setPosition(old->getPosition());
+    auto* label = engine::Label::createWithSystemFont(engine::stringFormat("%d", stage), kFontName, kLabelSize);
+    moveLabelLow(label);
+    pin->addChild(label);
+    if (engine::Sprite* stars = addStars(pin, PrivateUserDefault::getStar(stage), kStarZOrder)) _addedStars.push_back(stars);
+    addPinInOwnMenu(pin);
+    GameScene::sharedGameScene()->setIsReplyOldLvl(false);
+}

@@ -1,0 +1,120 @@
+#include "game/menus/TargetLayer.h"
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/Sequence.h"
+#include "engine/platform/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Sprite.h"
+#include "game/board/InputLayer.h"
+#include "game/common/CommonFunction.h"
+#include "game/common/GameConstants.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
+
+namespace {
+constexpr float kFontSize = 22;
+constexpr float kSlideDuration = 0.3f;
+constexpr int kShownStars = 3;
+// Height of the play button's centre above the frame's bottom, as a share of the frame.
+constexpr float kPlayButtonRise = 0.1693989f;
+
+engine::Label* greyLabel(const std::string& text) {
+    auto* label = engine::Label::createWithSystemFont(text, kFontName, kFontSize);
+    label->setColor(engine::Color3B::GRAY);
+    return label;
+}
+
+engine::Sprite* greySprite(const char* frameName) {
+    auto* sprite = engine::Sprite::createWithSpriteFrameName(frameName);
+    sprite->setColor(engine::Color3B::GRAY);
+    return sprite;
+}
+}  // namespace
+
+TargetLayer* TargetLayer::create(int stage) {
+    auto* layer = new TargetLayer();
+    if (layer->initWithStage(stage)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool TargetLayer::initWithStage(int stage) {
+    if (!engine::Layer::init()) return false;
+    _isClosing = false;
+    initInterfaces(stage);
+    addChild(InputLayer::create(), kTagInput, kTagInput);
+    return true;
+}
+
+void TargetLayer::initInterfaces(int stage) {
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const engine::ValueMap stageData = GameScene::sharedGameScene()->getStage(stage);
+    const auto best = stageData.find("best");
+    if (best == stageData.end()) engine::log("TargetLayer: stage %d has no \"best\" entry; target shows 2", stage);
+    const int target = (best == stageData.end() ? 0 : best->second.asInt()) + 2;
+
+    auto* frame = engine::Sprite::createWithSpriteFrameName("select_frame.png");
+    frame->setPosition(win.width / 2, win.height / 2);
+    addChild(frame, kTagFrame, kTagFrame);
+    const engine::Rect frameBox = frame->getBoundingBox();
+
+    const bool japanese = CommonFunction::isJapanese();
+    auto* stageLabel = greyLabel(engine::stringFormat(japanese ? "レベル %d" : "Level %d", stage));
+    stageLabel->setPosition(win.width / 2, frameBox.getMaxY() - stageLabel->getBoundingBox().size.height);
+    addChild(stageLabel, kTagLabel, kTagLabel);
+
+    auto* targetLabel = greyLabel(engine::stringFormat(japanese ? "目標 %d ターン" : "Aim to %d turn", target));
+    targetLabel->setPosition(win.width / 2,
+                             stageLabel->getPositionY() - targetLabel->getBoundingBox().size.height - 2);
+    addChild(targetLabel, kTagLabel, kTagLabel);
+
+    const int earned = PrivateUserDefault::getStar(stage);
+    float spacing = 0;
+    for (int i = 1; i <= kShownStars; ++i) {
+        auto* star = engine::Sprite::createWithSpriteFrameName(i <= earned ? "select_bigstar_2.png" : "select_bigstar_1.png");
+        if (i == 1) spacing = 1.5f * star->getBoundingBox().size.width;
+        star->setPosition(win.width / 2 + (i - 2) * spacing, win.height / 2 + 0.1f * star->getBoundingBox().size.height);
+        addChild(star, kTagStar, kTagStar);
+    }
+
+    auto* play = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("select_play.png"),
+                                                greySprite("select_play.png"),
+                                                [this](engine::Ref*) { playTapped(); });
+    auto* menu = engine::Menu::create(play);
+    play->setPosition(0, 0);
+    menu->setAnchorPoint(engine::Vec2(0.5f, 0));
+    menu->setPosition(win.width / 2, frameBox.getMinY() + kPlayButtonRise * frameBox.size.height);
+    addChild(menu, kTagMenu, kTagMenu);
+}
+
+void TargetLayer::closeTarget() {
+    if (_isClosing) return;
+    _isClosing = true;
+    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
+    GameScene::sharedGameScene()->showBackLayer(false);
+    const float height = engine::Director::getInstance()->getWinSize().height;
+    runAction(engine::MoveBy::create(kSlideDuration, engine::Vec2(0, -height)));
+    runAction(engine::Sequence::create(engine::DelayTime::create(kSlideDuration / 2),
+                                       engine::CallFunc::create([this] { closed(); })));
+}
+
+void TargetLayer::closed() {
+    stopAllActions();
+    removeAllChildren();
+    removeFromParentAndCleanup(true);
+}
+
+void TargetLayer::playTapped() {
+    // A second tap while the dialog slides away must not run the cover switch again.
+    if (_isClosing) return;
+    closeTarget();
+    GameScene::sharedGameScene()->showBackOfGameLayer(true, false);
+}

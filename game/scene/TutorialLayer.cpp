@@ -1,0 +1,66 @@
+#include "game/scene/TutorialLayer.h"
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/Sequence.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Sprite.h"
+#include "game/board/GameLayer.h"
+#include "game/board/InputLayer.h"
+#include "game/common/CommonFunction.h"
+#include "game/scene/GameScene.h"
+
+namespace {
+constexpr float kSlideDuration = 0.3f;
+
+bool isSettingOpen() { return GameScene::sharedGameScene()->getSettingLayer() != nullptr; }
+}  // namespace
+
+TutorialLayer* TutorialLayer::create() { return engine::createAutoreleased<TutorialLayer>(); }
+
+bool TutorialLayer::init() {
+    if (!engine::Layer::init()) return false;
+    _isClosing = false;
+    _canTouch = false;
+    initInterfaces();
+    // Over an open settings popup the overlay takes a tap at once.
+    if (isSettingOpen()) _canTouch = true;
+    runAction(engine::Sequence::create(engine::DelayTime::create(kTouchDelay),
+                                       engine::CallFunc::create([this] { enableTouch(); })));
+    addChild(InputLayer::create(), kTagInput, kTagInput);
+    return true;
+}
+
+void TutorialLayer::initInterfaces() {
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    auto* picture = engine::Sprite::createWithSpriteFrameName(CommonFunction::isJapanese() ? "help_jp.png" : "help_en.png");
+    const float y = isSettingOpen() ? win.height / 2 : win.height * 0.6f;
+    picture->setPosition(win.width / 2, y);
+    addChild(picture, kTagPicture, kTagPicture);
+}
+
+void TutorialLayer::enableTouch() { _canTouch = true; }
+
+void TutorialLayer::closeTarget() {
+    if (_isClosing) return;
+    _isClosing = true;
+    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
+    GameScene* hub = GameScene::sharedGameScene();
+    if (!isSettingOpen()) hub->showBackLayer(false);
+    const float height = engine::Director::getInstance()->getWinSize().height;
+    runAction(engine::MoveBy::create(kSlideDuration, engine::Vec2(0, -height)));
+    runAction(engine::Sequence::create(engine::DelayTime::create(kSlideDuration / 2),
+                                       engine::CallFunc::create([this] { closed(); })));
+    // The header stays locked while the guided first moves run.
+    hub->setButtonTouchEnable(false);
+}
+
+void TutorialLayer::closed() {
+    if (!isSettingOpen()) {
+        if (GameLayer* board = GameScene::sharedGameScene()->getGameLayer()) board->showArrow1();
+    }
+    stopAllActions();
+    removeAllChildren();
+    removeFromParentAndCleanup(true);
+}
