@@ -16,6 +16,8 @@ public:
     // (a scroll view watches drags over its content this way).
     void setCapturesBeforeDescendants(bool capture) { _capture = capture; }
     bool capturesBeforeDescendants() const { return _capture; }
+    // True while the listener is added to the dispatcher.
+    bool isRegistered() const { return _registered; }
 
 protected:
     friend class EventDispatcher;

@@ -1,0 +1,154 @@
+#include "engine/scene/SpriteFrameCache.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+namespace {
+
+// Reads the numbers of a sheet text such as "{{1,2},{3,4}}" or "{5,6}". Only braces,
+// commas, spaces and numbers are allowed, and exactly `count` numbers.
+bool parseNumbers(const std::string& text, size_t count, std::vector<float>& numbers) {
+    numbers.clear();
+    const char* p = text.c_str();
+    while (*p) {
+        char c = *p;
+        if (c == '{' || c == '}' || c == ',' || c == ' ' || c == '\t') {
+            ++p;
+            continue;
+        }
+        char* end = nullptr;
+        float value = std::strtof(p, &end);
+        if (end == p) return false;
+        numbers.push_back(value);
+        p = end;
+    }
+    return numbers.size() == count;
+}
+
+bool parseRect(const Value& value, Rect& rect) {
+    std::vector<float> n;
+    if (value.getType() != Value::Type::STRING || !parseNumbers(value.asString(), 4, n)) return false;
+    rect = Rect(n[0], n[1], n[2], n[3]);
+    return rect.size.width >= 0 && rect.size.height >= 0;
+}
+
+bool parsePoint(const Value& value, Vec2& point) {
+    std::vector<float> n;
+    if (value.getType() != Value::Type::STRING || !parseNumbers(value.asString(), 2, n)) return false;
+    point = Vec2(n[0], n[1]);
+    return true;
+}
+
+const Value* lookup(const ValueMap& map, const char* key) {
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string findTexture(const std::string& sheetPath, const std::string& textureName) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!textureName.empty() && textureName[0] != '/') {
+        std::string besideSheet = directoryOf(sheetPath) + textureName;
+        if (files->isFileExist(besideSheet)) return besideSheet;
+    }
+    return files->fullPathForFilename(textureName);
+}
+
+}  // namespace
+
+SpriteFrameCache* SpriteFrameCache::getInstance() {
+    static SpriteFrameCache* cache = new SpriteFrameCache();
+    return cache;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
+    FileUtils* files = FileUtils::getInstance();
+    std::string sheetPath = files->fullPathForFilename(plistName);
+    if (sheetPath.empty()) {
+        log("SpriteFrameCache: sprite sheet '%s' not found", plistName.c_str());
+        return false;
+    }
+    ValueMap sheet = files->getValueMapFromFile(sheetPath);
+    const Value* frames = lookup(sheet, "frames");
+    const Value* metadata = lookup(sheet, "metadata");
+    if (!frames || frames->getType() != Value::Type::MAP || !metadata || metadata->getType() != Value::Type::MAP) {
+        log("SpriteFrameCache: sprite sheet '%s' has no frames or metadata", plistName.c_str());
+        return false;
+    }
+    const Value* textureName = lookup(metadata->asValueMap(), "textureFileName");
+    if (!textureName || textureName->asString().empty()) {
+        log("SpriteFrameCache: sprite sheet '%s' names no texture", plistName.c_str());
+        return false;
+    }
+    std::string texturePath = findTexture(sheetPath, textureName->asString());
+    if (texturePath.empty()) {
+        log("SpriteFrameCache: texture '%s' of sprite sheet '%s' not found", textureName->asString().c_str(),
+            plistName.c_str());
+        return false;
+    }
+
+    for (const auto& [name, entry] : frames->asValueMap()) {
+        const ValueMap& fields = entry.asValueMap();
+        const Value* frameText = lookup(fields, "frame");
+        Rect rect;
+        if (entry.getType() != Value::Type::MAP || !frameText || !parseRect(*frameText, rect)) {
+            log("SpriteFrameCache: sprite sheet '%s': frame '%s' has no valid rectangle; skipped", plistName.c_str(),
+                name.c_str());
+            continue;
+        }
+        Vec2 offset;
+        if (const Value* offsetText = lookup(fields, "offset"); offsetText && !parsePoint(*offsetText, offset)) {
+            log("SpriteFrameCache: sprite sheet '%s': frame '%s' has a malformed offset; skipped", plistName.c_str(),
+                name.c_str());
+            continue;
+        }
+        Vec2 sourceSize(rect.size.width, rect.size.height);
+        if (const Value* sizeText = lookup(fields, "sourceSize"); sizeText && !parsePoint(*sizeText, sourceSize)) {
+            log("SpriteFrameCache: sprite sheet '%s': frame '%s' has a malformed source size; skipped",
+                plistName.c_str(), name.c_str());
+            continue;
+        }
+        const Value* rotated = lookup(fields, "rotated");
+        addSpriteFrame(SpriteFrame::create(name, texturePath, rect, rotated && rotated->asBool(), offset,
+                                           Size(sourceSize.x, sourceSize.y)),
+                       name);
+    }
+    return true;
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    if (!frame) return;
+    frame->retain();
+    auto [it, inserted] = _frames.emplace(name, frame);
+    if (!inserted) {
+        it->second->release();
+        it->second = frame;
+    }
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    auto it = _frames.find(name);
+    if (it == _frames.end()) {
+        log("SpriteFrameCache: unknown sprite frame '%s'", name.c_str());
+        return nullptr;
+    }
+    return it->second;
+}
+
+bool SpriteFrameCache::hasSpriteFrame(const std::string& name) const { return _frames.count(name) != 0; }
+
+void SpriteFrameCache::removeAllSpriteFrames() {
+    for (auto& [name, frame] : _frames) frame->release();
+    _frames.clear();
+}
+
+}  // namespace engine
