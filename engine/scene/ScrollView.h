@@ -55,7 +55,10 @@ private:
     void onTouchEnded(Touch* touch);
     void onTouchCancelled(Touch* touch);
     void notifyScrolled();
+    void trackVelocity(float dt);
     void decelerate(float dt);
+    Vec2 restrictToDirection(const Vec2& delta) const;
+    Vec2 clampOffset(const Vec2& offset) const;
 
     Node* _container = nullptr;
     Size _viewSize;
@@ -65,6 +68,9 @@ private:
     bool _dragging = false;
     bool _touchMoved = false;
     Vec2 _velocity;
+    Vec2 _touchStart;       // where the touch began, in the view's coordinates
+    Vec2 _lastTouch;        // the touch's last location, in the view's coordinates
+    Vec2 _lastSampleOffset; // the offset at the last velocity sample
     EventListenerTouchOneByOne* _listener = nullptr;
 };
 
