@@ -7,8 +7,9 @@ namespace engine {
 
 // Typed key-value store on SQLite, one row per key. Every write is a committed transaction
 // (synchronous=FULL) before it returns. A value of another type than the one asked for
-// reads as the default. A database that cannot be opened or is not a database is logged,
-// moved aside (name + ".corrupt-<time>") and replaced by a fresh one.
+// reads as the default. A file that is not a database or is damaged is logged, moved aside
+// (name + ".corrupt-<time>") and replaced by a fresh one; a file that cannot be opened at all
+// is logged and the store runs empty (reads give the defaults).
 class UserDefault {
 public:
     static UserDefault* getInstance();
