@@ -1,0 +1,43 @@
+#include "tools/stages/PlistDocument.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "tools/stages/StageFileError.h"
+
+namespace {
+// Far beyond any stage or map file; larger files are refused before they are read.
+constexpr std::streamoff kMaxFileBytes = 1 << 20;
+}  // namespace
+
+PlistDocument PlistDocument::readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw StageFileError(path, "cannot be opened");
+    const std::streamoff length = in.tellg();
+    if (length < 0) throw StageFileError(path, "cannot be read");
+    if (length > kMaxFileBytes) throw StageFileError(path, "too large for a stage or map file");
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), length)) throw StageFileError(path, "cannot be read");
+
+    plist_t root = nullptr;
+    if (!bytes.empty()) plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+    if (root == nullptr) throw StageFileError(path, "not a property list");
+    return PlistDocument(root);
+}
+
+std::string PlistDocument::toXml() const {
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root_, &xml, &length);
+    std::string text(xml, length);
+    plist_to_xml_free(xml);
+    return text;
+}
+
+void PlistDocument::writeFile(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::string xml = toXml();
+    out.write(xml.data(), static_cast<std::streamsize>(xml.size()));
+    if (!out) throw StageFileError(path, "cannot be written");
+}

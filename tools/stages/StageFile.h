@@ -1,0 +1,24 @@
+#pragma once
+
+#include <plist/plist.h>
+
+#include <string>
+
+#include "tools/stages/Stage.h"
+
+// Stage files: an XML property list whose root dictionary has the one key "stage_<number>";
+// its dictionary holds "size" (N), "1" .. "N*N" (colour codes, row by row from the top-left)
+// and "best" (the par), all integers.
+class StageFile {
+public:
+    static constexpr int kMaxBest = 1000;
+
+    // Throws StageFileError naming the file and key of the first problem found.
+    static Stage read(const std::string& path);
+    static std::string toXml(const Stage& stage);
+    // Throws StageFileError when the file cannot be written.
+    static void write(const std::string& path, const Stage& stage);
+
+private:
+    static plist_t toPlist(const Stage& stage);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/stages/Stage.h"
+
+// Builds the game's 100 stages and the map's pin places from a seed; the same seed gives the
+// same stages. Boards grow from 3 x 3 with three colours to 15 x 15 with five, some later
+// stages have inert cells, and each par is the solver's proven minimum near a target that
+// rises with the stage number.
+class StageGenerator {
+public:
+    static constexpr std::uint64_t kDefaultSeed = 1;
+
+    explicit StageGenerator(std::uint64_t seed) : seed_(seed) {}
+
+    Stage stage(int number) const;
+    std::vector<double> mapPlaces() const;
+    // Writes "1.plist" .. "100.plist" and "selection_map.plist" into dir, which must exist.
+    void writeAll(const std::string& dir) const;
+
+private:
+    struct Design {
+        int size;
+        int colourCount;
+        int clumping;    // percent chance that a block copies its left or upper neighbour
+        int inert;       // percent of blocks made inert, in mirrored pairs
+        int targetPar;
+    };
+
+    static Design designFor(int number);
+    static Stage tutorial();
+    Board randomBoard(const Design& design, std::mt19937_64& random) const;
+    std::mt19937_64 randomFor(int number) const;
+
+    std::uint64_t seed_;
+};
