@@ -147,6 +147,10 @@ int main(int argc, char** argv) {
     std::vector<Frame> frames(argc - 3);
     for (int i = 3; i < argc; ++i) {
         if (!loadFrame(argv[i], frames[i - 3])) return 1;
+        if (frames[i - 3].width() > kMaxSheetWidth) {
+            std::fprintf(stderr, "sheetpack: %s is wider than %d pixels\n", argv[i], kMaxSheetWidth);
+            return 1;
+        }
     }
     sortForShelves(frames);
     const SheetSize size = packShelves(frames);
