@@ -34,7 +34,8 @@ public:
 private:
     void reportLater(int code, const std::string& zoneID);
     void playVideo(const std::string& zoneID);
-    void finishVideo(int code);
+    void skipVideo();
+    void finishVideo();
 
     std::vector<std::string> _zones;
     Node* _video = nullptr;

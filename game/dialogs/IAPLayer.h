@@ -17,6 +17,7 @@ public:
     };
 
     static IAPLayer* create();
+    ~IAPLayer() override;
     bool init() override;
     void initInterfaces();
 

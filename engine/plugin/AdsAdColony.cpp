@@ -1,0 +1,132 @@
+#include "engine/plugin/AdsAdColony.h"
+
+#include <sstream>
+
+#include "engine/plugin/AdsResultDelivery.h"
+#include "engine/plugin/PluginUtils.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/EventListenerTouchOneByOne.h"
+#include "engine/runtime/Scheduler.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kFont = "Arial";
+
+std::vector<std::string> splitZones(const std::string& joined) {
+    std::vector<std::string> zones;
+    std::istringstream stream(joined);
+    std::string zone;
+    while (std::getline(stream, zone, ',')) {
+        if (!zone.empty()) zones.push_back(zone);
+    }
+    return zones;
+}
+
+std::string valueOf(const TAdsInfo& info, const char* key) {
+    auto it = info.find(key);
+    return it == info.end() ? "" : it->second;
+}
+
+}  // namespace
+
+AdsAdColony::AdsAdColony() : ProtocolAds(kPluginName, kJavaClassName) {}
+
+AdsAdColony::~AdsAdColony() {
+    Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+    if (_video) _video->release();
+}
+
+void AdsAdColony::configDeveloperInfo(const TAdsDeveloperInfo& developerInfo) {
+    _zones = splitZones(valueOf(developerInfo, "AdColonyZoneIDs"));
+    if (isDebugMode()) {
+        PluginUtils::outputLog(PluginUtils::kAdsLogTag, "AdsAdColony configured: app %s, %zu zone(s)",
+                               valueOf(developerInfo, "AdColonyAppID").c_str(), _zones.size());
+    }
+    // The network answers later, as a real one does over the network.
+    for (const std::string& zone : _zones) reportLater(kCodeAvailable, zone);
+}
+
+void AdsAdColony::showAds(const TAdsInfo& adsInfo, int /*position*/) {
+    std::string zone = valueOf(adsInfo, "AdColonyZoneID");
+    if (_video || !Director::getInstance()->getRunningScene()) {
+        reportLater(kCodeNotShown, zone);
+        return;
+    }
+    playVideo(zone);
+    reportLater(kCodeStarted, zone);
+}
+
+void AdsAdColony::reportLater(int code, const std::string& zoneID) {
+    std::string key = "AdsAdColony.report." + std::to_string(++_reportCount);
+    Director::getInstance()->getScheduler()->schedule(
+        [this, code, zoneID](float) { deliverAdsResult(getJavaClassName(), code, zoneID, ""); }, this, 0, 0, 0,
+        false, key);
+}
+
+void AdsAdColony::playVideo(const std::string& zoneID) {
+    Size win = Director::getInstance()->getWinSize();
+    auto* video = LayerColor::create(Color4B(0, 0, 0, 255));
+    auto* title = Label::createWithSystemFont("Rewarded video", kFont, 20);
+    title->setPosition(win.width / 2, win.height * 0.6f);
+    video->addChild(title);
+    auto* countdown = Label::createWithSystemFont(std::to_string(kVideoSeconds), kFont, 40);
+    countdown->setPosition(win.width / 2, win.height / 2);
+    video->addChild(countdown);
+
+    auto* skip = MenuItemSprite::create(Label::createWithSystemFont("Skip", kFont, 20),
+                                        Label::createWithSystemFont("Skip", kFont, 20),
+                                        [this](Ref*) { skipVideo(); });
+    auto* menu = Menu::create(skip);
+    menu->setPosition(win.width - 40, 40);
+    video->addChild(menu);
+
+    // The video takes every touch that its skip button does not.
+    auto* blocker = EventListenerTouchOneByOne::create();
+    blocker->setSwallowTouches(true);
+    blocker->onTouchBegan = [](Touch*) { return true; };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(blocker, video);
+
+    int secondsLeft = kVideoSeconds;
+    video->schedule(
+        [this, countdown, secondsLeft](float) mutable {
+            countdown->setString(std::to_string(--secondsLeft));
+            if (secondsLeft > 0) return;
+            finishVideo();
+            deliverAdsResult(getJavaClassName(), kCodeShown, _videoZone, "");
+        },
+        1.0f, "countdown");
+
+    video->retain();
+    _video = video;
+    _videoZone = zoneID;
+    Director::getInstance()->getRunningScene()->addChild(video, kVideoTag, kVideoTag);
+}
+
+void AdsAdColony::skipVideo() {
+    // Removing the menu from inside its own callback is not safe: finish on the next frame.
+    Director::getInstance()->getScheduler()->schedule(
+        [this](float) {
+            if (!_video) return;
+            finishVideo();
+            deliverAdsResult(getJavaClassName(), kCodeNotShown, _videoZone, "");
+        },
+        this, 0, 0, 0, false, "AdsAdColony.skip");
+}
+
+void AdsAdColony::finishVideo() {
+    if (!_video) return;
+    Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(_video);
+    _video->removeFromParentAndCleanup(true);
+    _video->release();
+    _video = nullptr;
+}
+
+}  // namespace engine

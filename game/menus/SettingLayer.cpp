@@ -1,0 +1,166 @@
+#include "game/menus/SettingLayer.h"
+
+#include <vector>
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/Sequence.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/MenuItemToggle.h"
+#include "engine/scene/Sprite.h"
+#include "game/board/GameLayer.h"
+#include "game/board/InputLayer.h"
+#include "game/common/CommonFunction.h"
+#include "game/native/NativeInterface.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
+
+namespace {
+
+constexpr float kSlideDuration = 0.3f;
+constexpr float kButtonScaleY = 1.1f;
+constexpr const char* kButtonSound = "main_se_btn.mp3";
+constexpr const char* kGameTitle = "テソリン";
+
+engine::Sprite* greySprite(const char* frameName) {
+    auto* sprite = engine::Sprite::createWithSpriteFrameName(frameName);
+    sprite->setColor(engine::Color3B::GRAY);
+    return sprite;
+}
+
+engine::MenuItemSprite* button(const char* frameName, std::function<void()> handler) {
+    auto* item = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(frameName),
+                                                greySprite(frameName),
+                                                [handler = std::move(handler)](engine::Ref*) { handler(); });
+    item->setScaleY(kButtonScaleY);
+    return item;
+}
+
+bool helpOverlayOpen() {
+    return GameScene::sharedGameScene()->getTutorialLayer() != nullptr;
+}
+
+}  // namespace
+
+SettingLayer* SettingLayer::create(bool mapFace) {
+    auto* layer = new SettingLayer();
+    if (layer->init(mapFace)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool SettingLayer::init(bool mapFace) {
+    if (!engine::Layer::init()) return false;
+    _mapFace = mapFace;
+    _closing = false;
+    initVariables();
+    initInterfaces(mapFace);
+    addChild(InputLayer::create(), kTagInput, kTagInput);
+    return true;
+}
+
+void SettingLayer::initInterfaces(bool mapFace) {
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    auto* board = engine::Sprite::createWithSpriteFrameName(mapFace ? "stage_setting_board.png" : "main_pause.png");
+    board->setPosition(win.width / 2, win.height / 2);
+    addChild(board, kTagBoard, kTagBoard);
+
+    auto* share = button("select_setting_twitter.png", [this] { twitterTapped(); });
+    auto* soundOn = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("select_setting_sounds.png"),
+                                                   greySprite("select_setting_sounds.png"), nullptr);
+    auto* soundOff = engine::MenuItemSprite::create(greySprite("select_setting_sounds.png"),
+                                                    greySprite("select_setting_sounds.png"), nullptr);
+    auto* sound = engine::MenuItemToggle::createWithCallback([this](engine::Ref*) { soundTapped(); },
+                                                             {soundOn, soundOff});
+    sound->setTag(kTagSoundToggle);
+    sound->setSelectedIndex(PrivateUserDefault::getSound() ? 0 : 1);
+    auto* moreApps = button("select_setting_moreapps.png", [this] { moreAppTapped(); });
+    auto* leaderboard = button("setting_gamecenter.png", [this] { homeTapped(); });
+    auto* resume = button("main_pause_resume.png", [this] { resumeTapped(); });
+    auto* restart = button("main_pause_restart.png", [this] { restartTapped(); });
+
+    const float g = leaderboard->getBoundingBox().size.height;
+    auto* menu = mapFace ? engine::Menu::create(share, sound, moreApps, leaderboard) : engine::Menu::create(resume, restart);
+    menu->alignItemsVerticallyWithPadding(g / 2);
+    menu->setAnchorPoint(engine::Vec2(0.5f, 0));
+    menu->setPosition(win.width / 2, board->getPositionY() - g / 2);
+    addChild(menu, kTagMenu, kTagMenu);
+}
+
+void SettingLayer::closeSetting() {
+    if (_closing) return;
+    _closing = true;
+    GameScene* hub = GameScene::sharedGameScene();
+    hub->showBackLayer(false);
+    CommonFunction::myEffectPlayWithFile(kButtonSound);
+    const float height = engine::Director::getInstance()->getWinSize().height;
+    runAction(engine::MoveBy::create(kSlideDuration, engine::Vec2(0, -height)));
+    runAction(engine::Sequence::create(engine::DelayTime::create(kSlideDuration / 2),
+                                       engine::CallFunc::create([this] { closed(); })));
+    if (!_mapFace && hub->getGameLayer()) hub->getGameLayer()->setControlButtonEnable(true, 0);
+}
+
+void SettingLayer::closed() {
+    removeAllChildren();
+    removeFromParentAndCleanup(true);
+}
+
+std::string SettingLayer::shareText(int bestStage) {
+    return engine::stringFormat("ベストスコア%d%s Android アプリゲーム「%s」 #%s", bestStage, "", kGameTitle, kGameTitle);
+}
+
+void SettingLayer::twitterTapped() {
+    if (helpOverlayOpen()) return;
+    CommonFunction::myEffectPlayWithFile(kButtonSound);
+    NativeInterface::launchTwitter(shareText(PrivateUserDefault::getBestStage()).c_str());
+}
+
+void SettingLayer::soundTapped() {
+    if (helpOverlayOpen()) return;
+    engine::Node* menu = getChildByTag(kTagMenu);
+    auto* toggle = menu ? dynamic_cast<engine::MenuItemToggle*>(menu->getChildByTag(kTagSoundToggle)) : nullptr;
+    if (!toggle) return;
+    const unsigned state = toggle->getSelectedIndex();
+    engine::log("%s toggle.selected:%d", "soundTapped", static_cast<int>(state));
+    if (state == 0) {
+        PrivateUserDefault::setSound(true);
+        CommonFunction::myEffectPlayWithFile(kButtonSound);
+        CommonFunction::myBackgroundMusicPlayWithFile("main_se_bgm.mp3", true);
+    } else {
+        PrivateUserDefault::setSound(false);
+        engine::AudioEngine::getInstance()->stopBackgroundMusic(false);
+    }
+    engine::UserDefault::getInstance()->flush();
+}
+
+void SettingLayer::moreAppTapped() {
+    if (helpOverlayOpen()) return;
+    CommonFunction::myEffectPlayWithFile(kButtonSound);
+    NativeInterface::showAppliPromotion();
+}
+
+void SettingLayer::homeTapped() {
+    if (helpOverlayOpen() || !_mapFace) return;
+    CommonFunction::myEffectPlayWithFile(kButtonSound);
+    NativeInterface::leaderBoard();
+}
+
+void SettingLayer::resumeTapped() {
+    closeSetting();
+}
+
+void SettingLayer::restartTapped() {
+    // A second tap while the popup slides away must not ask a second time.
+    if (_closing) return;
+    closeSetting();
+    if (GameScene::sharedGameScene()->getTurn() > 0) GameScene::sharedGameScene()->showNotifyLayer();
+}

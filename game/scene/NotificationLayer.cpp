@@ -1,0 +1,101 @@
+#include "game/scene/NotificationLayer.h"
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/Sequence.h"
+#include "engine/platform/Clock.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Sprite.h"
+#include "game/board/InputLayer.h"
+#include "game/common/CommonFunction.h"
+#include "game/common/GameConstants.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
+
+namespace {
+
+constexpr float kSlideDuration = 0.3f;
+constexpr float kBoardMargin = 50;
+constexpr float kTextSpacing = 1.1f;
+
+engine::Label* textLabel(const char* japanese, const char* english) {
+    const bool inJapanese = CommonFunction::isJapanese();
+    return engine::Label::createWithSystemFont(inJapanese ? japanese : english, kFontName, inJapanese ? 17 : 19);
+}
+
+}  // namespace
+
+NotificationLayer* NotificationLayer::create() {
+    return engine::createAutoreleased<NotificationLayer>();
+}
+
+bool NotificationLayer::init() {
+    if (!engine::Layer::init()) return false;
+    _closing = false;
+    initInterfaces();
+    addChild(InputLayer::create(), kTagInput, kTagInput);
+    return true;
+}
+
+void NotificationLayer::initInterfaces() {
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    auto* board = engine::Sprite::createWithSpriteFrameName("main_misslife_board.png");
+    board->setPosition(win.width / 2, win.height / 2);
+    board->setScaleX((win.width - kBoardMargin) / board->getContentSize().width);
+    addChild(board, kTagBoard, kTagBoard);
+
+    auto* pressed = engine::Sprite::createWithSpriteFrameName("main_misslife_btn.png");
+    pressed->setColor(engine::Color3B::GRAY);
+    auto* ok = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("main_misslife_btn.png"),
+                                              pressed, [this](engine::Ref*) { okTapped(); });
+    auto* caption = textLabel("あきらめる", "Restart game");
+    caption->setPosition(ok->getContentSize().width / 2, ok->getContentSize().height / 2);
+    ok->addChild(caption, kTagText, kTagText);
+    auto* menu = engine::Menu::create(ok);
+    menu->setAnchorPoint(engine::Vec2(0.5f, 0));
+    menu->setPosition(board->getPosition());
+    addChild(menu, kTagMenu, kTagMenu);
+
+    const float buttonHeight = ok->getBoundingBox().size.height;
+    auto* question = textLabel("本当によろしいですか？", "Are you sure?");
+    question->setColor(engine::Color3B::GRAY);
+    question->setPosition(board->getPositionX(), board->getPositionY() - kTextSpacing * buttonHeight);
+    addChild(question, kTagText, kTagText);
+    auto* warning = textLabel("ライフが1つなくなるよ。", "Life will count down.");
+    warning->setColor(engine::Color3B::GRAY);
+    warning->setPosition(board->getPositionX(), board->getPositionY() + kTextSpacing * buttonHeight);
+    addChild(warning, kTagText, kTagText);
+}
+
+void NotificationLayer::okTapped() {
+    // The button stays pressable while the dialog slides away; a life is given up only once.
+    if (_closing) return;
+    if (PrivateUserDefault::getLife() == GameScene::kMaxLives) {
+        PrivateUserDefault::setLifeTime(static_cast<int>(engine::Clock::now()));
+    }
+    PrivateUserDefault::setLife(PrivateUserDefault::getLife() - 1);
+    closeTarget();
+    GameScene* hub = GameScene::sharedGameScene();
+    hub->showBackOfGameLayer(false, false);
+    if (PrivateUserDefault::getLife() <= 0) hub->showingIAPLayer();
+}
+
+void NotificationLayer::closeTarget() {
+    if (_closing) return;
+    _closing = true;
+    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
+    GameScene::sharedGameScene()->showBackLayer(false);
+    const float height = engine::Director::getInstance()->getWinSize().height;
+    runAction(engine::MoveBy::create(kSlideDuration, engine::Vec2(0, -height)));
+    runAction(engine::Sequence::create(engine::DelayTime::create(kSlideDuration / 2),
+                                       engine::CallFunc::create([this] { closed(); })));
+}
+
+void NotificationLayer::closed() {
+    removeAllChildren();
+    removeFromParentAndCleanup(true);
+}
