@@ -4,7 +4,9 @@
 
 #include "engine/platform/Log.h"
 #include "engine/plugin/PluginManager.h"
+#include "engine/plugin/AdsResultDelivery.h"
 #include "engine/plugin/ProtocolAds.h"
+#include "engine/testing/AdReportHook.h"
 #include "game/native/AdColonyAdsIntenelListener.h"
 #include "game/native/AdColonyNativeCallbacks.h"
 
@@ -53,6 +55,10 @@ void AdColonyAgent::configure(const std::string& clientOptions, const std::strin
             {"AdColonyAppID", appId},
             {"AdColonyZoneIDs", joinZones(zoneIds)},
         });
+        // The headless runner's `ad CODE` reports for the first zone, as the wrapper would.
+        std::string className = _plugin->getJavaClassName();
+        std::string zone = zoneIds.empty() ? "" : zoneIds.front();
+        engine::AdReportHook::set([className, zone](int code) { engine::deliverAdsResult(className, code, zone, ""); });
     }
     setAdsListener(listener);
 }

@@ -20,9 +20,6 @@ public:
     AdColonyAdsListener* getAdsListener() const { return _listener; }
     void showVideoAd(const char* zone);
 
-    // The loaded plug-in, or null when it could not be loaded.
-    static engine::ProtocolAds* getPlugin() { return _plugin; }
-
 private:
     AdColonyAgent();
     static engine::ProtocolAds* _plugin;
