@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Sprite.h"
+#include "game/board/BlockSprite.h"
+#include "game/board/GameLayer.h"
+#include "game/common/CommonFunction.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
+#include "tests/game/support/GameHarness.h"
+
+namespace {
+constexpr float kBoxWidth = 63;  // main_box_1.png: 126 pixels at content scale 2
+
+std::vector<std::vector<int>> uniformRows(int n, int colour) {
+    return std::vector<std::vector<int>>(n, std::vector<int>(n, colour));
+}
+
+engine::MenuItem* colourButton(GameLayer* board, int colour) {
+    return dynamic_cast<engine::MenuItem*>(
+        board->getChildByTag(GameLayer::kTagButtonMenu)->getChildByTag(GameLayer::kTagFirstButton + colour - 1));
+}
+
+std::string frameOf(const engine::Node* node) { return static_cast<const engine::Sprite*>(node)->getSpriteFrameName(); }
+}  // namespace
+
+// The real stage 1 through the hub, as the player opens it: header, blocks and buttons.
+TEST(Board, StageOneOpensThroughTheHubWithRealAssets) {
+    GameHarness game;
+    ASSERT_TRUE(game.launch());
+    GameLayer* board = game.openBoard(1);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(game.hub()->getGameMode(), kGameModePlaying);
+    EXPECT_TRUE(game.hubChild({GameScene::kTagHeaderFrame})->isVisible());
+    EXPECT_TRUE(game.hubChild({GameScene::kTagTurnPlate})->isVisible());
+    EXPECT_GE(board->getBlocks().size(), 9u);
+    EXPECT_EQ(game.findByType("BlockSprite").size(), board->getBlocks().size());
+
+    // Five buttons side by side, centred on the window's middle, centre line at 1.4 button heights.
+    for (int colour = 1; colour <= 5; ++colour) {
+        engine::MenuItem* button = colourButton(board, colour);
+        ASSERT_NE(button, nullptr);
+        const engine::Rect box = button->getWorldBoundingBox();
+        EXPECT_NEAR(box.getMidX(), 160 + (colour - 3) * kBoxWidth, 0.01) << colour;
+        EXPECT_NEAR(box.getMidY(), 1.4f * kBoxWidth, 0.01) << colour;
+        EXPECT_EQ(frameOf(static_cast<engine::MenuItemSprite*>(button)->getNormalImage()),
+                  "main_box_" + std::to_string(colour) + ".png");
+    }
+    // Stage 1 starts the help overlay and no colour button can be pressed yet.
+    EXPECT_NE(game.hub()->getTutorialLayer(), nullptr);
+    for (int colour = 1; colour <= 5; ++colour) EXPECT_FALSE(colourButton(board, colour)->isEnabled()) << colour;
+    EXPECT_NE(board->getChildByTag(GameLayer::kTagArrow), nullptr);
+    EXPECT_EQ(board->getChildByTag(GameLayer::kTagArrow)->getOpacity(), 0);
+}
+
+struct LayoutCase {
+    engine::Size framePixels;
+    int size;
+};
+
+class BoardLayout : public testing::TestWithParam<LayoutCase> {};
+
+// N blocks and N + 1 one-point gaps fill the width; the top row sits half a block and 8
+// points (both scaled by the screen ratio) under the header; the board is scaled by the ratio.
+TEST_P(BoardLayout, BlocksFillTheWidthUnderTheHeader) {
+    const LayoutCase& c = GetParam();
+    GameHarness game({.windowPixels = c.framePixels});
+    game.writeStage(7, uniformRows(c.size, 2), 1);
+    ASSERT_TRUE(game.launch());
+    GameLayer* board = game.openBoard(7);
+    ASSERT_NE(board, nullptr);
+    const engine::Vec2 ratio = CommonFunction::scaleRatio();
+    EXPECT_FLOAT_EQ(board->getScaleX(), ratio.x);
+    EXPECT_FLOAT_EQ(board->getScaleY(), ratio.y);
+
+    const float width = engine::Director::getInstance()->getWinSize().width;
+    const float blockWidth = (width - c.size - 1) / c.size;
+    const float topY = game.hub()->getMaxViewY() - blockWidth / 2 * ratio.y - 8 * ratio.y;
+    ASSERT_EQ(board->getBlocks().size(), static_cast<size_t>(c.size * c.size));
+    for (int row = 0; row < c.size; ++row) {
+        for (int column = 0; column < c.size; ++column) {
+            const BlockSprite* block = board->getBlocks()[row * c.size + column];
+            EXPECT_NEAR(block->getPositionX(), blockWidth / 2 + 1 + column * (blockWidth + 1), 1e-3);
+            EXPECT_NEAR(block->getPositionY(), topY - row * (blockWidth + 1), 1e-3);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, BoardLayout,
+                         testing::Values(LayoutCase{{640, 1136}, 6}, LayoutCase{{640, 960}, 5},
+                                         LayoutCase{{640, 1280}, 3}));
+
+TEST(Board, SixBySixColumnsOnATallPhone) {
+    GameHarness game;
+    game.writeStage(7, uniformRows(6, 3), 1);
+    ASSERT_TRUE(game.launch());
+    GameLayer* board = game.openBoard(7);
+    ASSERT_NE(board, nullptr);
+    for (int column = 0; column < 6; ++column) {
+        EXPECT_NEAR(board->getBlocks()[column]->getPositionX(), 27.0833f + column * 53.1667f, 1e-3) << column;
+    }
+}
+
+// Blocks of the region are drawn wider by the growth of their board size; the others at the
+// plain block scale. The star sits on the top-left block at 0.75 of the block scale.
+TEST(Board, RegionGrowthByBoardSizeAndTheStartStar) {
+    const std::vector<std::pair<int, float>> growthBySize = {{2, 1.735f}, {3, 1.55f}, {4, 1.4f}, {5, 1.3f},
+                                                             {6, 1.25f}, {7, 1.2f},   {12, 1.2f}};
+    for (const auto& [size, growth] : growthBySize) {
+        GameHarness game;
+        std::vector<std::vector<int>> rows = uniformRows(size, 4);
+        rows[0][0] = 1;  // a region of one block; every other block stays outside
+        game.writeStage(7, rows, 1);
+        ASSERT_TRUE(game.launch());
+        GameLayer* board = game.openBoard(7);
+        ASSERT_NE(board, nullptr) << size;
+        const float blockWidth = (320.0f - size - 1) / size;
+        const float blockScale = blockWidth / kBoxWidth;
+        EXPECT_NEAR(board->getBlocks()[1]->getScaleX(), blockScale, 1e-5) << size;
+        EXPECT_NEAR(board->getBlocks()[0]->getScaleX(), blockScale * (blockWidth + growth) / blockWidth, 1e-5) << size;
+
+        const engine::Node* star = board->getChildByTag(GameLayer::kTagStar);
+        ASSERT_NE(star, nullptr);
+        EXPECT_EQ(frameOf(star), "main_star.png");
+        EXPECT_EQ(star->getPosition(), board->getBlocks()[0]->getPosition());
+        EXPECT_NEAR(star->getScaleX(), 0.75f * blockScale, 1e-5);
+        EXPECT_GT(star->getLocalZOrder(), board->getBlocks()[0]->getLocalZOrder());
+    }
+}
+
+// The starting region is what three passes of the first colour reach: along the third row
+// leftwards they reach three blocks, not the fourth.
+TEST(Board, InitialMarkingReachesWhatThreePassesReach) {
+    GameHarness game;
+    game.writeStage(7, {{2, 2, 2, 2, 2}, {3, 3, 3, 3, 2}, {2, 2, 2, 2, 2}, {3, 3, 3, 3, 3}, {3, 3, 3, 3, 3}}, 2);
+    ASSERT_TRUE(game.launch());
+    GameLayer* board = game.openBoard(7);
+    ASSERT_NE(board, nullptr);
+    std::string checked;
+    for (const BlockSprite* block : board->getBlocks()) checked += block->getIsChecked() ? '#' : '.';
+    EXPECT_EQ(checked, "#####....#.####..........");
+    EXPECT_FALSE(board->isClear());
+}
+
+TEST(Board, GuideSpritesOnlyOnTheFirstStage) {
+    GameHarness game;
+    game.writeStage(7, uniformRows(3, 1), 1);
+    ASSERT_TRUE(game.launch());
+    GameLayer* board = game.openBoard(7);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->getChildByTag(GameLayer::kTagArrow), nullptr);
+    EXPECT_EQ(board->getChildByTag(GameLayer::kTagTapSign), nullptr);
+    for (int colour = 1; colour <= 5; ++colour) EXPECT_TRUE(colourButton(board, colour)->isEnabled());
+    EXPECT_EQ(game.hub()->getTutorialLayer(), nullptr);
+}
+
+TEST(BlockSpriteTest, ColourShowsItsPictureAndKeepsTheCheckedFlag) {
+    GameHarness game;
+    ASSERT_TRUE(game.launch());
+    BlockSprite* block = BlockSprite::create("main_box_1.png");
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(block->getIsChecked());
+    EXPECT_EQ(block->getBlockColor(), 0);
+    EXPECT_EQ(block->getSpriteFrameName(), "main_box_1.png");  // keeps its frame until coloured
+    block->setIsChecked(true);
+    for (int colour = 0; colour <= 5; ++colour) {
+        block->setBlockColor(colour);
+        EXPECT_EQ(block->getSpriteFrameName(), "main_box_" + std::to_string(colour) + ".png");
+        EXPECT_EQ(block->getBlockColor(), colour);
+        EXPECT_TRUE(block->getIsChecked());
+    }
+}
+
+struct BrokenStageCase {
+    std::string name;
+    std::string plist;  // "" = no file at all
+    std::string logged;
+};
+
+class BrokenStage : public testing::TestWithParam<BrokenStageCase> {};
+
+// A stage that cannot make a board is logged and the hub stays on the map.
+TEST_P(BrokenStage, IsLoggedAndTheHubStaysOnTheMap) {
+    const BrokenStageCase& c = GetParam();
+    GameHarness game;
+    if (c.plist.empty()) {
+        game.removeStage(7);
+    } else {
+        game.writeStageText(7, c.plist);
+    }
+    ASSERT_TRUE(game.launch());
+    EXPECT_EQ(game.openBoard(7), nullptr);
+    EXPECT_EQ(game.hub()->getGameMode(), kGameModeSelection);
+    EXPECT_FALSE(game.hubChild({GameScene::kTagTurnPlate})->isVisible());
+    EXPECT_FALSE(game.hubChild({GameScene::kTagTarget})->isVisible());
+    EXPECT_TRUE(game.logContains(c.logged)) << c.logged;
+    EXPECT_EQ(game.hubChild({GameScene::kTagCover})->getOpacity(), 0);
+}
+
+namespace {
+std::string plist(const std::string& stageBody) {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>stage_7</key><dict>" + stageBody +
+           "</dict></dict></plist>";
+}
+
+const BrokenStageCase kBrokenStages[] = {
+    {"MissingFile", "", "7.plist"},
+    {"WrongRootKey",
+     "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>stage_8</key><dict/></dict></plist>",
+     "no key \"stage_7\""},
+    {"NoSize", plist("<key>1</key><integer>1</integer><key>best</key><integer>1</integer>"), "key \"size\" is missing"},
+    {"TooLarge", plist("<key>size</key><integer>25</integer>"), "outside 1..20"},
+    {"InertStart",
+     plist("<key>size</key><integer>2</integer><key>1</key><integer>0</integer><key>2</key><integer>1</integer>"
+           "<key>3</key><integer>1</integer><key>4</key><integer>1</integer>"),
+     "top-left cell"},
+};
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenStage, testing::ValuesIn(kBrokenStages),
+                         [](const testing::TestParamInfo<BrokenStageCase>& info) { return info.param.name; });
+
+// A missing cell or a colour outside 0..5 becomes an inert cell; values may be text.
+TEST(Board, BadCellsBecomeInert) {
+    GameHarness game;
+    game.writeStageText(7, plist("<key>size</key><string>2</string><key>1</key><string>1</string>"
+                                 "<key>2</key><integer>9</integer><key>4</key><integer>1</integer>"
+                                 "<key>best</key><integer>1</integer>"));
+    ASSERT_TRUE(game.launch());
+    GameLayer* board = game.openBoard(7);
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(board->getBoardSize(), 2);
+    std::vector<int> colours;
+    for (const BlockSprite* block : board->getBlocks()) colours.push_back(block->getBlockColor());
+    EXPECT_EQ(colours, (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_TRUE(game.logContains("7.plist: key \"2\" has colour 9"));
+    EXPECT_TRUE(game.logContains("7.plist: key \"3\" is missing"));
+}
