@@ -4,10 +4,10 @@
 
 #include "desktop/CommandLine.h"
 #include "desktop/DesktopWindow.h"
-#include "desktop/EmptyApp.h"
 #include "desktop/TemporaryDirectory.h"
 #include "engine/testing/HeadlessRunner.h"
 #include "engine/testing/ScriptRunner.h"
+#include "game/app/GameApp.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ int runHeadless(const CommandLine& options) {
     }
 
     engine::HeadlessRunner runner(runnerOptions);
-    EmptyApp application;
+    GameApp application;
     if (!runner.launch(application)) {
         std::cerr << "tessolin: the application did not launch\n";
         return 1;
@@ -49,7 +49,7 @@ int runHeadless(const CommandLine& options) {
 
 int runWindow(const CommandLine& options) {
     DesktopWindow window(options);
-    EmptyApp application;
+    GameApp application;
     return window.run(application);
 }
 

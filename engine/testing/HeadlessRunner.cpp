@@ -38,6 +38,12 @@ void createSaveDirectory(const std::string& directory) {
     if (error) log("HeadlessRunner: cannot create save directory %s: %s", directory.c_str(), error.message().c_str());
 }
 
+// One measurer for every run: the text measurer is not owned by the engine.
+TextMeasurer* systemFontMeasurer() {
+    static SystemFontMeasurer measurer;
+    return &measurer;
+}
+
 EventDispatcher* dispatcher() {
     return Director::getInstance()->getEventDispatcher();
 }
@@ -62,7 +68,7 @@ HeadlessRunner::HeadlessRunner(const Options& options) : _options(options), _now
     _audio = audio.get();
     AudioEngine::getInstance()->setBackend(std::move(audio));
     Device::setLanguageOverride(options.language);
-    TextMeasurer::install(new SystemFontMeasurer);
+    TextMeasurer::install(systemFontMeasurer());
 }
 
 HeadlessRunner::~HeadlessRunner() {

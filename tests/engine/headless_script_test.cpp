@@ -1,0 +1,222 @@
+// The tessolin binary run headless with scripts: errors, a full script and a conversation.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string BINARY = TESSOLIN_BINARY_DIR "/desktop/tessolin";
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct Finished {
+    int exitCode = -1;
+    std::string out;
+    std::string errors;
+};
+
+class HeadlessScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::signal(SIGPIPE, SIG_IGN);
+        directory = std::filesystem::temp_directory_path() / ("headless_script_test_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+
+    std::vector<std::string> withSave(std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--save", (directory / "save").string()});
+        return arguments;
+    }
+
+    // Runs tessolin with the arguments, standard output and error going to files.
+    Finished run(const std::vector<std::string>& arguments) {
+        std::filesystem::path out = directory / "out.txt", errors = directory / "errors.txt";
+        pid_t child = spawn(arguments, -1, out, errors);
+        Finished finished;
+        finished.exitCode = waitFor(child);
+        finished.out = readFile(out);
+        finished.errors = readFile(errors);
+        return finished;
+    }
+
+    Finished runScript(const std::string& script) {
+        std::ofstream(directory / "script.txt") << script;
+        return run(withSave({"--headless", "--script", (directory / "script.txt").string()}));
+    }
+
+    // Starts tessolin; standard input from `input` (or /dev/null), outputs to the files, or
+    // to `outputPipe` when no file is named.
+    pid_t spawn(const std::vector<std::string>& arguments, int input, const std::filesystem::path& out,
+                const std::filesystem::path& errors, int outputPipe = -1) {
+        std::vector<char*> argv{const_cast<char*>(BINARY.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        pid_t child = ::fork();
+        if (child == 0) {
+            int in = input >= 0 ? input : ::open("/dev/null", O_RDONLY);
+            ::dup2(in, 0);
+            int outFd = outputPipe >= 0 ? outputPipe : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(outFd, 1);
+            int errorFd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(errorFd, 2);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        return child;
+    }
+
+    static int waitFor(pid_t child) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::filesystem::path directory;
+};
+
+struct BadScript {
+    const char* name;
+    const char* script;
+    int line;
+    const char* complaint;
+};
+
+class BadScriptTest : public HeadlessScriptTest, public ::testing::WithParamInterface<BadScript> {};
+
+TEST_P(BadScriptTest, StopsWithTheLineNumber) {
+    const BadScript& c = GetParam();
+    std::string dumpFirst = "dump " + (directory / "before.json").string() + "\n";
+    Finished finished = runScript(dumpFirst + c.script + "\ndump " + (directory / "after.json").string() + "\n");
+    EXPECT_NE(finished.exitCode, 0);
+    EXPECT_NE(finished.errors.find("line " + std::to_string(c.line + 1) + ": " + c.complaint), std::string::npos)
+        << finished.errors;
+    // The lines before the bad one ran; nothing after it did.
+    EXPECT_TRUE(std::filesystem::exists(directory / "before.json"));
+    EXPECT_FALSE(std::filesystem::exists(directory / "after.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, BadScriptTest,
+    ::testing::Values(BadScript{"UnknownCommand", "jump 3", 1, "unknown command 'jump'"},
+                      BadScript{"MissingArgument", "wait 0.1\n\n# a comment\ntap 10", 4, "expected: tap X Y"},
+                      BadScript{"ExtraArgument", "wait 1 2", 1, "expected: wait"},
+                      BadScript{"NotANumber", "wait soon", 1, "bad number 'soon'"},
+                      BadScript{"NumberWithJunk", "tap 10 20px", 1, "bad number '20px'"},
+                      BadScript{"NegativeWait", "wait -1", 1, "bad number '-1'"},
+                      BadScript{"ClockBackwards", "clock -5", 1, "bad number '-5'"},
+                      BadScript{"FractionalClock", "clock +1.5", 1, "bad number '+1.5'"},
+                      BadScript{"BadDragTime", "drag 0 0 10 10 x", 1, "bad number 'x'"},
+                      BadScript{"BadAdCode", "ad one", 1, "bad number 'one'"},
+                      BadScript{"DumpWithoutTarget", "dump", 1, "expected: dump"},
+                      BadScript{"UnwritableShot", "shot /no/such/dir/x.png", 1, "cannot write"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeadlessScriptTest, ScriptRunsTheGameDumpsAndShootsUntilQuit) {
+    std::string dump = (directory / "scene.json").string(), shot = (directory / "scene.png").string();
+    Finished finished = runScript("wait 0.5\ntap 160 284\ndrag 100 300 100 200 0.3\nclock +600\nad 0\nwait 0.25\n"
+                                  "dump " + dump + "\nshot " + shot + "\nquit\nthis line is never read\n");
+    EXPECT_EQ(finished.exitCode, 0) << finished.errors;
+    std::string json = readFile(dump);
+    EXPECT_EQ(json.rfind("{\"type\": \"Scene\"", 0), 0u) << json.substr(0, 200);
+    EXPECT_NE(json.find("\"type\": \"GameScene\""), std::string::npos);
+
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr) << IMG_GetError();
+    EXPECT_EQ(image->w, 640);
+    EXPECT_EQ(image->h, 1136);
+    SDL_FreeSurface(image);
+}
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool succeeds;
+};
+
+class CommandLineTest : public HeadlessScriptTest, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, SmokeRunsSucceedAndBadOptionsAreRefused) {
+    Finished finished = run(withSave(GetParam().arguments));
+    if (GetParam().succeeds) {
+        EXPECT_EQ(finished.exitCode, 0) << finished.errors;
+    } else {
+        EXPECT_NE(finished.exitCode, 0);
+        EXPECT_NE(finished.errors.find("tessolin: "), std::string::npos) << finished.errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLineTest,
+    ::testing::Values(CommandLineCase{"Smoke", {"--headless"}, true},
+                      CommandLineCase{"SmokeShortWindowJapanese", {"--headless", "--window", "640x960", "--lang", "ja"}, true},
+                      CommandLineCase{"UnknownOption", {"--headless", "--fast"}, false},
+                      CommandLineCase{"MissingValue", {"--headless", "--epoch"}, false},
+                      CommandLineCase{"BadLanguage", {"--headless", "--lang", "fr"}, false},
+                      CommandLineCase{"BadWindow", {"--headless", "--window", "640by960"}, false},
+                      CommandLineCase{"EmptyWindow", {"--headless", "--window", "0x960"}, false},
+                      CommandLineCase{"MissingScript", {"--headless", "--script", "/no/such/script"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Reads lines from the game until a line "ok"; fails after a minute without output.
+std::string readAnswer(int fd) {
+    std::string answer, line;
+    char c;
+    while (true) {
+        pollfd waiting{fd, POLLIN, 0};
+        if (::poll(&waiting, 1, 60000) <= 0 || ::read(fd, &c, 1) != 1) {
+            ADD_FAILURE() << "no answer; got so far: " << answer.substr(0, 200);
+            return answer;
+        }
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line == "ok") return answer;
+        answer += line + "\n";
+        line.clear();
+    }
+}
+
+TEST_F(HeadlessScriptTest, ConversationOnStandardInputAnswersEachDump) {
+    int toGame[2], fromGame[2];
+    ASSERT_EQ(::pipe(toGame), 0);
+    ASSERT_EQ(::pipe(fromGame), 0);
+    pid_t child = spawn(withSave({"--headless", "--script", "-"}), toGame[0], "", directory / "errors.txt", fromGame[1]);
+    ::close(toGame[0]);
+    ::close(fromGame[1]);
+    auto say = [&](const std::string& text) { ASSERT_EQ(::write(toGame[1], text.data(), text.size()), ssize_t(text.size())); };
+
+    say("dump -\n");
+    std::string first = readAnswer(fromGame[0]);
+    EXPECT_EQ(first.rfind("{\"type\": \"Scene\"", 0), 0u) << first.substr(0, 200);
+    EXPECT_NE(first.find("\"type\": \"GameScene\""), std::string::npos);
+
+    // Commands that answer nothing, then another dump.
+    say("wait 1\ntap 160 284\ndump -\n");
+    std::string second = readAnswer(fromGame[0]);
+    EXPECT_EQ(second.rfind("{\"type\": \"Scene\"", 0), 0u);
+
+    say("quit\n");
+    ::close(toGame[1]);
+    EXPECT_EQ(waitFor(child), 0) << readFile(directory / "errors.txt");
+    ::close(fromGame[0]);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// The renderer draws into a software canvas; the tests read its pixels back and compare them
+// with where the engine's own transforms put each node.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/platform/SystemFontMeasurer.h"
+#include "engine/render/SoftwareCanvas.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/View.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/ScrollView.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
+
+using namespace engine;
+
+namespace {
+
+// 200 x 200 pixels showing a 100 x 100 point design window: 2 pixels per point.
+constexpr int CANVAS = 200;
+constexpr float SCALE = 2;
+constexpr int TOLERANCE = 6;
+
+// The test picture: 20 x 10 pixels, left half white, right half green. Around it in the
+// sheet, red, which must never show.
+constexpr int PICTURE_W = 20, PICTURE_H = 10;
+constexpr int SHEET = 32, FRAME_X = 5, FRAME_Y = 7;
+const Color4B WHITE(255, 255, 255, 255), GREEN(0, 255, 0, 255), RED(255, 0, 0, 255);
+
+Color4B picturePixel(int column, int /*row*/) {
+    return column < PICTURE_W / 2 ? WHITE : GREEN;
+}
+
+void putPixel(SDL_Surface* surface, int x, int y, Color4B c) {
+    auto* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+    reinterpret_cast<Uint32*>(row)[x] = SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
+}
+
+// Writes a sheet holding the picture at (FRAME_X, FRAME_Y), stored turned 90 degrees
+// clockwise when `rotated`.
+std::string writeSheet(const std::string& path, bool rotated) {
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, SHEET, SHEET, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, RED.r, RED.g, RED.b, RED.a));
+    for (int row = 0; row < PICTURE_H; ++row)
+        for (int column = 0; column < PICTURE_W; ++column) {
+            if (rotated)
+                putPixel(sheet, FRAME_X + PICTURE_H - 1 - row, FRAME_Y + column, picturePixel(column, row));
+            else
+                putPixel(sheet, FRAME_X + column, FRAME_Y + row, picturePixel(column, row));
+        }
+    EXPECT_EQ(IMG_SavePNG(sheet, path.c_str()), 0);
+    SDL_FreeSurface(sheet);
+    return path;
+}
+
+::testing::AssertionResult near(Color4B actual, Color4B expected) {
+    if (std::abs(actual.r - expected.r) <= TOLERANCE && std::abs(actual.g - expected.g) <= TOLERANCE &&
+        std::abs(actual.b - expected.b) <= TOLERANCE)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << int(actual.r) << ", " << int(actual.g) << ", "
+                                         << int(actual.b) << "), expected (" << int(expected.r) << ", "
+                                         << int(expected.g) << ", " << int(expected.b) << ")";
+}
+
+bool isBlack(Color4B c) {
+    return c.r <= TOLERANCE && c.g <= TOLERANCE && c.b <= TOLERANCE;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::reset();
+        View* view = View::create("render test", Size(CANVAS, CANVAS));
+        view->setDesignResolutionSize(CANVAS / SCALE, CANVAS / SCALE, ResolutionPolicy::FIXED_WIDTH);
+        Director::getInstance()->setOpenGLView(view);
+        Director::getInstance()->setContentScaleFactor(SCALE);
+        static SystemFontMeasurer measurer;
+        TextMeasurer::install(&measurer);
+        scene = Scene::create();
+        scene->retain();
+        directory = std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(directory);
+    }
+    void TearDown() override {
+        scene->release();
+        Director::reset();
+        std::filesystem::remove_all(directory);
+    }
+
+    // The canvas pixel under a point of a node.
+    Color4B pixelUnder(const Node* node, Vec2 nodePoint) {
+        Vec2 world = node->convertToWorldSpace(nodePoint);
+        return canvas.pixelAt(static_cast<int>(std::floor(world.x * SCALE)),
+                              static_cast<int>(std::floor(CANVAS - world.y * SCALE)));
+    }
+
+    Sprite* pictureSprite(const std::string& name, bool rotated) {
+        std::string texture = writeSheet((directory / (name + ".png")).string(), rotated);
+        SpriteFrame* frame = SpriteFrame::create(name, texture, Rect(FRAME_X, FRAME_Y, PICTURE_W, PICTURE_H), rotated,
+                                                 Vec2::ZERO, Size(PICTURE_W, PICTURE_H));
+        SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
+        return Sprite::createWithSpriteFrameName(name);
+    }
+
+    Scene* scene = nullptr;
+    std::filesystem::path directory;
+    SoftwareCanvas canvas{Size(CANVAS, CANVAS)};
+};
+
+struct SpriteCase {
+    const char* name;
+    bool rotatedFrame;
+    bool flippedX;
+};
+
+class SpriteTransformTest : public RenderTest, public ::testing::WithParamInterface<SpriteCase> {};
+
+TEST_P(SpriteTransformTest, TintedHalfTransparentSpriteLandsWhereItsWorldTransformSays) {
+    const SpriteCase& c = GetParam();
+    Sprite* sprite = pictureSprite(c.name, c.rotatedFrame);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setFlippedX(c.flippedX);
+    sprite->setPosition(50, 45);
+    sprite->setScale(3.0f, 2.0f);
+    sprite->setRotation(30);
+    sprite->setColor(Color3B(255, 128, 64));
+    sprite->setOpacity(128);
+    Node* holder = Node::create();
+    holder->setPosition(4, 6);
+    holder->addChild(sprite);
+    scene->addChild(holder);
+    canvas.draw(scene);
+
+    // Half of the tint over black: white shows as (128, 64, 32), green as (0, 64, 0).
+    Color4B tintedWhite(128, 64, 32, 255), tintedGreen(0, 64, 0, 255);
+    Color4B left = c.flippedX ? tintedGreen : tintedWhite, right = c.flippedX ? tintedWhite : tintedGreen;
+    // The picture is 10 x 5 points; sample the middle of each half and near the corners.
+    for (Vec2 point : {Vec2(2.5f, 2.5f), Vec2(1, 1), Vec2(1, 4)}) EXPECT_TRUE(near(pixelUnder(sprite, point), left));
+    for (Vec2 point : {Vec2(7.5f, 2.5f), Vec2(9, 1), Vec2(9, 4)}) EXPECT_TRUE(near(pixelUnder(sprite, point), right));
+    for (Vec2 outside : {Vec2(-1.5f, 2.5f), Vec2(11.5f, 2.5f), Vec2(5, -1.5f), Vec2(5, 6.5f)})
+        EXPECT_TRUE(isBlack(pixelUnder(sprite, outside))) << outside.x << ", " << outside.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SpriteTransformTest,
+                         ::testing::Values(SpriteCase{"plain.png", false, false},
+                                           SpriteCase{"rotated.png", true, false},
+                                           SpriteCase{"flipped.png", false, true},
+                                           SpriteCase{"rotated_flipped.png", true, true}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
+                         });
+
+// The lit pixels of the canvas: their bounding rectangle in pixels, y down.
+struct LitArea {
+    int count = 0;
+    int left = CANVAS, top = CANVAS, right = -1, bottom = -1;
+};
+
+LitArea litArea(const SoftwareCanvas& canvas) {
+    LitArea area;
+    for (int y = 0; y < CANVAS; ++y)
+        for (int x = 0; x < CANVAS; ++x) {
+            if (isBlack(canvas.pixelAt(x, y))) continue;
+            ++area.count;
+            area.left = std::min(area.left, x);
+            area.right = std::max(area.right, x);
+            area.top = std::min(area.top, y);
+            area.bottom = std::max(area.bottom, y);
+        }
+    return area;
+}
+
+TEST_F(RenderTest, LabelPixelsAppearInsideItsBoxAndFollowItsText) {
+    Label* label = Label::createWithSystemFont("Hello 123", "Arial", 12);
+    label->setPosition(50, 50);
+    label->setTextColor(Color4B(255, 0, 0, 255));
+    scene->addChild(label);
+    canvas.draw(scene);
+
+    Rect box = label->getWorldBoundingBox();
+    LitArea lit = litArea(canvas);
+    ASSERT_GT(lit.count, 50);
+    EXPECT_GE(lit.left, std::floor(box.getMinX() * SCALE) - 1);
+    EXPECT_LE(lit.right, std::ceil(box.getMaxX() * SCALE) + 1);
+    EXPECT_GE(lit.top, std::floor(CANVAS - box.getMaxY() * SCALE) - 1);
+    EXPECT_LE(lit.bottom, std::ceil(CANVAS - box.getMinY() * SCALE) + 1);
+    // The text nearly fills its box from side to side.
+    EXPECT_GT(lit.right - lit.left, box.size.width * SCALE * 0.8);
+    // Red text: every lit pixel is a shade of red, the strokes full red.
+    int reddest = 0;
+    for (int y = lit.top; y <= lit.bottom; ++y)
+        for (int x = lit.left; x <= lit.right; ++x) {
+            Color4B c = canvas.pixelAt(x, y);
+            reddest = std::max<int>(reddest, c.r);
+            ASSERT_TRUE(c.g <= TOLERANCE && c.b <= TOLERANCE) << x << ", " << y;
+        }
+    EXPECT_GE(reddest, 240);
+
+    label->setString("Hi");
+    canvas.draw(scene);
+    LitArea shorter = litArea(canvas);
+    EXPECT_LT(shorter.right - shorter.left, (lit.right - lit.left) / 2);
+    EXPECT_GE(shorter.left, std::floor(label->getWorldBoundingBox().getMinX() * SCALE) - 1);
+}
+
+TEST_F(RenderTest, ScrollViewClipsItsChildrenToTheViewRectangle) {
+    Node* container = Node::create();
+    LayerColor* content = LayerColor::create(Color4B(255, 255, 255, 255), 100, 100);
+    container->addChild(content);
+    ScrollView* view = ScrollView::create(Size(40, 30), container);
+    view->setPosition(20, 10);
+    view->setContentOffset(Vec2(-20, -20));
+    scene->addChild(view);
+    canvas.draw(scene);
+
+    // The view covers design points x 20..60, y 10..40: pixels x 40..120, y 120..180.
+    EXPECT_TRUE(near(canvas.pixelAt(41, 121), WHITE));
+    EXPECT_TRUE(near(canvas.pixelAt(118, 178), WHITE));
+    EXPECT_TRUE(isBlack(canvas.pixelAt(38, 150)));
+    EXPECT_TRUE(isBlack(canvas.pixelAt(122, 150)));
+    EXPECT_TRUE(isBlack(canvas.pixelAt(80, 118)));
+    EXPECT_TRUE(isBlack(canvas.pixelAt(80, 182)));
+    LitArea lit = litArea(canvas);
+    EXPECT_EQ(lit.count, 80 * 60);
+}
+
+TEST_F(RenderTest, ChildrenDrawInZOrderAroundTheirParentAndHiddenSubtreesAreSkipped) {
+    // Parent white (colour cascades to the children) over x 10..50; a green child below it
+    // (z -1) and a blue one above (z 1), placed so that each shows where the others do not.
+    LayerColor* parent = LayerColor::create(Color4B(255, 255, 255, 255), 40, 20);
+    parent->setPosition(10, 10);
+    LayerColor* below = LayerColor::create(Color4B(0, 255, 0, 255), 40, 20);
+    below->setPosition(20, 0);
+    LayerColor* above = LayerColor::create(Color4B(0, 0, 255, 255), 10, 20);
+    above->setPosition(0, 0);
+    parent->addChild(above, 1);
+    parent->addChild(below, -1);
+    scene->addChild(parent);
+    LayerColor* hidden = LayerColor::create(Color4B(255, 255, 255, 255), 20, 20);
+    hidden->setPosition(70, 70);
+    hidden->setVisible(false);
+    LayerColor* insideHidden = LayerColor::create(Color4B(255, 255, 255, 255), 20, 20);
+    hidden->addChild(insideHidden);
+    scene->addChild(hidden);
+    canvas.draw(scene);
+
+    auto at = [&](float x, float y) { return canvas.pixelAt(int(x * SCALE), int(CANVAS - y * SCALE)); };
+    EXPECT_TRUE(near(at(15, 20), Color4B(0, 0, 255, 255)));   // above covers the parent
+    EXPECT_TRUE(near(at(35, 20), WHITE));   // parent covers below
+    EXPECT_TRUE(near(at(55, 20), Color4B(0, 255, 0, 255)));   // below alone
+    EXPECT_TRUE(isBlack(at(80, 80)));
+}
+
+TEST_F(RenderTest, QuadsOfOneTextureGoOutInOneDrawCall) {
+    Sprite* first = pictureSprite("grid.png", false);
+    scene->addChild(first);
+    for (int i = 1; i < 144; ++i) {
+        Sprite* block = Sprite::createWithSpriteFrameName("grid.png");
+        block->setPosition((i % 12) * 8.0f, (i / 12) * 8.0f);
+        scene->addChild(block);
+    }
+    canvas.draw(scene);
+    EXPECT_EQ(canvas.renderer().lastDrawCalls(), 1u);
+
+    // A label in the middle of the grid splits it: grid, text, grid.
+    scene->addChild(Label::createWithSystemFont("7", "Arial", 10), 0);
+    for (int i = 0; i < 3; ++i) scene->addChild(Sprite::createWithSpriteFrameName("grid.png"));
+    canvas.draw(scene);
+    EXPECT_EQ(canvas.renderer().lastDrawCalls(), 3u);
+}
+
+TEST_F(RenderTest, MissingPicturesShowAMagentaPlaceholderInstead) {
+    Sprite* unknownFrame = Sprite::createWithSpriteFrameName("no_such_frame.png");
+    ASSERT_NE(unknownFrame, nullptr);
+    unknownFrame->setPosition(25, 50);
+    SpriteFrame* lost = SpriteFrame::create("lost.png", (directory / "lost.png").string(), Rect(0, 0, 40, 40), false,
+                                            Vec2::ZERO, Size(40, 40));
+    Sprite* missingTexture = Sprite::createWithSpriteFrame(lost);
+    ASSERT_NE(missingTexture, nullptr);
+    missingTexture->setPosition(75, 50);
+    scene->addChild(unknownFrame);
+    scene->addChild(missingTexture);
+    canvas.draw(scene);
+
+    for (Sprite* sprite : {unknownFrame, missingTexture}) {
+        Rect box = sprite->getWorldBoundingBox();
+        Vec2 nearCorner(box.getMidX() - 5, box.getMidY());
+        Color4B c = canvas.pixelAt(int(nearCorner.x * SCALE), int(CANVAS - nearCorner.y * SCALE));
+        EXPECT_TRUE(near(c, Color4B(255, 0, 255, 255))) << sprite->getSpriteFrameName();
+    }
+}
+
+}  // namespace
