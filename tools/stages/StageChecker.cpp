@@ -60,15 +60,17 @@ void StageChecker::checkPlay(const std::string& path, const Stage& stage, std::v
 void StageChecker::checkTutorial(const std::string& path, const Stage& stage, std::vector<std::string>& problems) {
     const int guided = static_cast<int>(Tutorial::kGuidedTaps.size());
     CellSet region = stage.board.startingRegion();
-    for (int k = 0; k < guided; ++k) {
-        if (stage.board.isClear(region)) {
-            problems.push_back(path + ": the guided taps clear the board after " + std::to_string(k) + " of " +
-                               std::to_string(guided));
-            return;
-        }
-        region = stage.board.tap(region, stage.number, Tutorial::kGuidedTaps[k]);
+    int taps = 0;
+    while (taps < guided && !stage.board.isClear(region)) {
+        region = stage.board.tap(region, stage.number, Tutorial::kGuidedTaps[taps]);
+        ++taps;
     }
-    if (!stage.board.isClear(region)) problems.push_back(path + ": the guided taps do not clear the board");
+    if (!stage.board.isClear(region)) {
+        problems.push_back(path + ": the guided taps do not clear the board");
+    } else if (taps < guided) {
+        problems.push_back(path + ": the guided taps clear the board after " + std::to_string(taps) + " of " +
+                           std::to_string(guided));
+    }
     if (stage.best != guided) {
         problems.push_back(path + ": key \"best\": the guided stage needs " + std::to_string(guided) + ", not " +
                            std::to_string(stage.best));

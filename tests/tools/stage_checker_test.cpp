@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/stages/StageChecker.h"
+#include "tools/stages/StageFile.h"
+#include "tools/stages/StageFileError.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kShippedStages = fs::path(TESSOLIN_SOURCE_DIR) / "assets" / "stages";
+
+std::string plist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "</plist>\n";
+}
+
+std::string integer(const std::string& key, long long value) {
+    return "<key>" + key + "</key><integer>" + std::to_string(value) + "</integer>\n";
+}
+
+// A stage file of the 2 x 2 board "1 2 / 2 1" (fewest taps 2) with entries replaced,
+// dropped ("") or added.
+struct Entries {
+    std::string size = integer("size", 2);
+    std::vector<std::string> blocks = {integer("1", 1), integer("2", 2), integer("3", 2), integer("4", 1)};
+    std::string best = integer("best", 2);
+    std::string extra;
+};
+
+std::string stageFile(int number, const Entries& entries) {
+    std::string body = entries.size + entries.best + entries.extra;
+    for (const std::string& block : entries.blocks) body += block;
+    return plist("<dict><key>stage_" + std::to_string(number) + "</key><dict>\n" + body + "</dict></dict>\n");
+}
+
+Entries withBlock(int index, long long colour) {
+    Entries entries;
+    entries.blocks[index] = integer(std::to_string(index + 1), colour);
+    return entries;
+}
+
+Entries withSize(const std::string& size) {
+    Entries entries;
+    entries.size = size;
+    return entries;
+}
+
+Entries withBest(const std::string& best) {
+    Entries entries;
+    entries.best = best;
+    return entries;
+}
+
+Entries withExtra(const std::string& extra) {
+    Entries entries;
+    entries.extra = extra;
+    return entries;
+}
+
+Entries withBlocks(int a, int b, int c, int d) {
+    Entries entries;
+    entries.blocks = {integer("1", a), integer("2", b), integer("3", c), integer("4", d)};
+    return entries;
+}
+
+std::string mapFile(int stageCount, int oddStage, const std::string& oddX) {
+    std::string body = "<dict>\n";
+    for (int stage = 1; stage <= stageCount; ++stage) {
+        const std::string x = stage == oddStage ? oddX : "0.50";
+        body += "<key>" + std::to_string(stage) + "</key><dict><key>x</key><string>" + x + "</string></dict>\n";
+    }
+    return plist(body + "</dict>\n");
+}
+
+struct BadFile {
+    const char* name;
+    std::string file;      // replaced in a copy of the shipped stages
+    std::string content;
+    std::vector<std::string> problems;  // one expected line each, after the file's path
+};
+
+void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
+
+class CheckerRejects : public testing::TestWithParam<BadFile> {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("stage_checker_" + std::to_string(::getpid()) + "_" + GetParam().name);
+        fs::remove_all(dir_);
+        fs::copy(kShippedStages, dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+};
+
+TEST_P(CheckerRejects, WithOneLinePerProblemNamingFileAndKey) {
+    const BadFile& bad = GetParam();
+    const fs::path path = dir_ / bad.file;
+    if (bad.content.empty()) {
+        fs::remove(path);
+    } else {
+        std::ofstream(path, std::ios::binary) << bad.content;
+    }
+    const std::vector<std::string> problems = StageChecker(dir_.string()).problems();
+    ASSERT_EQ(problems.size(), bad.problems.size()) << (problems.empty() ? "" : problems[0]);
+    for (std::size_t k = 0; k < problems.size(); ++k) EXPECT_EQ(problems[k], path.string() + ": " + bad.problems[k]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CheckerRejects,
+    testing::Values(
+        BadFile{"MissingBest", "5.plist", stageFile(5, withBest("")), {"key \"best\": missing"}},
+        BadFile{"ColourSeven", "5.plist", stageFile(5, withBlock(2, 7)), {"key \"3\": 7 is outside 0..5"}},
+        BadFile{"NegativeColour", "5.plist", stageFile(5, withBlock(2, -1)),
+                {"key \"3\": 18446744073709551615 is outside 0..5"}},
+        BadFile{"BlockMissing", "5.plist", stageFile(5, withSize(integer("size", 3))), {"key \"5\": missing"}},
+        BadFile{"BlockTooMany", "5.plist", stageFile(5, withExtra(integer("5", 1))),
+                {"key \"5\": unexpected; a board of 4 blocks has keys \"1\"..\"4\", \"size\" and \"best\""}},
+        BadFile{"HugeSize", "5.plist", stageFile(5, withSize(integer("size", 10000))),
+                {"key \"size\": 10000 is outside 2..20"}},
+        BadFile{"SizeAsText", "5.plist", stageFile(5, withSize("<key>size</key><string>2</string>\n")),
+                {"key \"size\": not an integer"}},
+        BadFile{"TopLeftInert", "5.plist", stageFile(5, withBlock(0, 0)),
+                {"key \"1\": the top-left block must not be inert (0)"}},
+        BadFile{"WalledOff", "5.plist", stageFile(5, withBlocks(1, 0, 0, 2)),
+                {"a block is walled off by inert blocks and can never join the region"}},
+        BadFile{"WrongPar", "5.plist", stageFile(5, withBest(integer("best", 3))), {"key \"best\": 3 but the fewest taps are 2"}},
+        BadFile{"WrongRootKey", "5.plist", stageFile(6, {}), {"key \"stage_6\": the root key must be \"stage_5\""}},
+        BadFile{"NotAPlist", "5.plist", "size = 4, best = 7\n", {"not a property list"}},
+        BadFile{"BrokenXml", "5.plist", plist("<dict><key>stage_5</key><dict><key>size</key>"), {"not a property list"}},
+        BadFile{"Missing", "5.plist", "", {"cannot be opened"}},
+        // Green and blue change nothing on this board; orange and red clear it.
+        BadFile{"GuideClearsEarly", "1.plist", stageFile(1, {}),
+                {"the guided taps clear the board after 4 of 5", "key \"best\": the guided stage needs 5, not 2"}},
+        BadFile{"GuideLeavesBlocks", "1.plist", stageFile(1, withBlocks(1, 5, 5, 1)),
+                {"the guided taps do not clear the board", "key \"best\": the guided stage needs 5, not 2"}},
+        BadFile{"MapPlaceOffTheBand", "selection_map.plist", mapFile(100, 7, "0.90"), {"key \"7/x\": 0.900000 is outside 0.15..0.85"}},
+        BadFile{"MapPlaceNotANumber", "selection_map.plist", mapFile(100, 7, "left"), {"key \"7/x\": \"left\" is not a number"}},
+        BadFile{"MapMissingStage", "selection_map.plist", mapFile(99, 0, ""),
+                {"holds 99 keys; it needs one per stage, \"1\"..\"100\""}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(StageFile, WritesWhatItReads) {
+    const Stage stage{42, Board(3, {1, 2, 0, 5, 4, 3, 3, 3, 1}), 6};
+    const fs::path path = fs::temp_directory_path() / ("stage_file_" + std::to_string(::getpid()) + ".plist");
+    StageFile::write(path.string(), stage);
+    const Stage read = StageFile::read(path.string());
+    fs::remove(path);
+    EXPECT_EQ(read.number, 42);
+    EXPECT_EQ(read.board, stage.board);
+    EXPECT_EQ(read.best, 6);
+}
+
+TEST(StageChecker, PassesTheShippedStages) {
+    const std::vector<std::string> problems = StageChecker(kShippedStages.string()).problems();
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problems, the first: " << problems[0];
+}
+
+}  // namespace
