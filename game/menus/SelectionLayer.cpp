@@ -106,6 +106,7 @@ void SelectionLayer::initInterfaces() {
     // The map file does not change while the game runs: parse it once.
     _mapFile = engine::FileUtils::getInstance()->getValueMapFromFile(kMapFile);
     if (_mapFile.empty()) engine::log("SelectionLayer: %s is missing or empty; pins stand at x = 0.5", kMapFile);
+    readPinPositions();
     _pinUnit = boxHeight(engine::Sprite::createWithSpriteFrameName("select_stage_locked.png"));
     const int bestStage = PrivateUserDefault::getBestStage();
     auto* container = engine::Layer::create();
@@ -146,15 +147,21 @@ engine::Vec2 SelectionLayer::standardOffset(int bestStage) const {
     return engine::Vec2(0, static_cast<float>(y));
 }
 
-float SelectionLayer::pinX(int stage) const {
-    const engine::ValueMap& entry = getMap(stage).asValueMap();
-    const auto x = entry.find("x");
-    if (x == entry.end()) {
-        engine::log("SelectionLayer: %s has no x for stage %d; using %.1f", kMapFile, stage, kFallbackX);
-        return engine::Director::getInstance()->getWinSize().width * kFallbackX;
+void SelectionLayer::readPinPositions() {
+    const float width = engine::Director::getInstance()->getWinSize().width;
+    _pinXs.assign(kStageCount + 1, width * kFallbackX);
+    for (int stage = 1; stage <= kStageCount; ++stage) {
+        const engine::ValueMap& entry = getMap(stage).asValueMap();
+        const auto x = entry.find("x");
+        if (x == entry.end()) {
+            engine::log("SelectionLayer: %s has no x for stage %d; using %.1f", kMapFile, stage, kFallbackX);
+            continue;
+        }
+        _pinXs[stage] = width * x->second.asFloat();
     }
-    return engine::Director::getInstance()->getWinSize().width * x->second.asFloat();
 }
+
+float SelectionLayer::pinX(int stage) const { return _pinXs[stage]; }
 
 engine::MenuItemSprite* SelectionLayer::makePin(int stage, const char* frameName) const {
     auto* pin = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(frameName),

@@ -48,6 +48,8 @@ public:
     engine::Vec2 standardOffset(int bestStage) const;
 
 private:
+    // x of every pin from the map file, mid-window for a stage without one.
+    void readPinPositions();
     float pinX(int stage) const;
     engine::MenuItemSprite* makeOpenPin(int stage) const;
     engine::MenuItemSprite* makePin(int stage, const char* frameName) const;
@@ -67,6 +69,7 @@ private:
     engine::MenuItemSprite* latestPinOf(int stage, engine::Label** label) const;
 
     engine::ValueMap _mapFile;
+    std::vector<float> _pinXs;  // indexed by stage
     engine::Sprite* _strip = nullptr;
     std::vector<engine::MenuItemSprite*> _pins;
     std::vector<engine::MenuItemSprite*> _addedPins;

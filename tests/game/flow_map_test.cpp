@@ -1,0 +1,259 @@
+// The stage map and the dialogs over it, driven through the real game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/platform/RecordingAudioBackend.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/ScrollView.h"
+#include "engine/scene/Sprite.h"
+#include "game/menus/SelectionLayer.h"
+#include "game/menus/TargetLayer.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
+#include "tests/game/support/GameHarness.h"
+
+namespace {
+engine::ScrollView* mapView(GameHarness& game) {
+    return static_cast<engine::ScrollView*>(game.hub()->getSelectionLayer()->getChildByTag(SelectionLayer::kTagScrollView));
+}
+
+// Every pin item of a stage, oldest first.
+std::vector<engine::MenuItemSprite*> pinsOf(GameHarness& game, int stage) {
+    std::vector<engine::MenuItemSprite*> pins;
+    for (engine::Node* menu : mapView(game)->getContainer()->getChildByTag(SelectionLayer::kTagStrip)->getChildren()) {
+        for (engine::Node* item : menu->getChildren()) {
+            if (item->getTag() == stage) pins.push_back(static_cast<engine::MenuItemSprite*>(item));
+        }
+    }
+    return pins;
+}
+
+std::string pictureOf(const engine::MenuItemSprite* pin) {
+    return static_cast<engine::Sprite*>(pin->getNormalImage())->getSpriteFrameName();
+}
+
+template <class T>
+std::vector<T*> childrenOfType(const engine::Node* node) {
+    std::vector<T*> found;
+    for (engine::Node* child : node->getChildren()) {
+        if (auto* typed = dynamic_cast<T*>(child)) found.push_back(typed);
+    }
+    return found;
+}
+
+engine::Label* numberOf(const engine::MenuItemSprite* pin) { return childrenOfType<engine::Label>(pin).front(); }
+
+std::vector<std::string> spriteFrames(const engine::Node* pin) {
+    std::vector<std::string> frames;
+    for (auto* sprite : childrenOfType<engine::Sprite>(pin)) frames.push_back(sprite->getSpriteFrameName());
+    return frames;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// A finger down at from, moving every frame, up at to after seconds.
+void drag(GameHarness& game, const engine::Vec2& from, const engine::Vec2& to, float seconds) {
+    using Phase = engine::EventDispatcher::Phase;
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->dispatchTouch(Phase::BEGAN, 1, from);
+    const int frames = std::max(1, static_cast<int>(seconds / engine::HeadlessRunner::FRAME));
+    for (int frame = 1; frame <= frames; ++frame) {
+        game.advance(engine::HeadlessRunner::FRAME);
+        dispatcher->dispatchTouch(Phase::MOVED, 1, from + (to - from) * (static_cast<float>(frame) / frames));
+    }
+    dispatcher->dispatchTouch(Phase::ENDED, 1, to);
+    game.advance(engine::HeadlessRunner::FRAME);
+}
+
+long buttonSounds(GameHarness& game) {
+    const std::vector<std::string> effects = game.audio().playedEffects();
+    return std::count(effects.begin(), effects.end(), "main_se_btn.mp3");
+}
+
+float winHeight() { return engine::Director::getInstance()->getWinSize().height; }
+}  // namespace
+
+TEST(StageMap, FreshSaveOpensOnlyPinOneAndShowsTheLowerEnd) {
+    GameHarness game;
+    ASSERT_TRUE(game.launch());
+    game.advance(0.1f);
+    SelectionLayer* map = game.hub()->getSelectionLayer();
+    const float unit = map->getPinUnit();
+    ASSERT_GT(unit, 0);
+
+    engine::MenuItemSprite* pin1 = pinsOf(game, 1).front();
+    EXPECT_TRUE(pin1->isEnabled());
+    EXPECT_EQ(pictureOf(pin1), "select_stage_unlocked.png");
+    EXPECT_EQ(numberOf(pin1)->getColor(), engine::Color3B::WHITE);
+    EXPECT_EQ(numberOf(pin1)->getPosition(), engine::Vec2(unit / 2, unit / 2));
+    EXPECT_TRUE(contains(spriteFrames(pin1), "select_stage_pin.png"));
+    EXPECT_FALSE(contains(spriteFrames(pin1), "select_stick.png"));
+    for (int stage = 2; stage <= SelectionLayer::kStageCount; ++stage) {
+        engine::MenuItemSprite* pin = pinsOf(game, stage).front();
+        EXPECT_FALSE(pin->isEnabled()) << stage;
+        EXPECT_EQ(pictureOf(pin), "select_stage_locked.png") << stage;
+        EXPECT_EQ(numberOf(pin)->getColor(), engine::Color3B::GRAY) << stage;
+        EXPECT_TRUE(contains(spriteFrames(pin), "select_stick.png")) << stage;
+    }
+    EXPECT_FLOAT_EQ(mapView(game)->getContentOffset().y, winHeight() - 0.08f * map->getContentHeight());
+    EXPECT_TRUE(game.logLines().end() ==
+                std::find_if(game.logLines().begin(), game.logLines().end(),
+                             [](const std::string& line) { return line.find("SelectionLayer") != std::string::npos; }));
+}
+
+TEST(StageMap, FiveClearedStagesShowTheirStarsAndPinSixIsNext) {
+    GameHarness game;
+    const int stars[] = {0, 3, 2, 1, 3, 2};
+    PrivateUserDefault::setBestStage(5);
+    for (int stage = 1; stage <= 5; ++stage) PrivateUserDefault::setStar(stage, stars[stage]);
+    ASSERT_TRUE(game.launch());
+    game.advance(0.1f);
+    SelectionLayer* map = game.hub()->getSelectionLayer();
+    const float unit = map->getPinUnit();
+    for (int stage = 1; stage <= 5; ++stage) {
+        engine::MenuItemSprite* pin = pinsOf(game, stage).front();
+        EXPECT_TRUE(pin->isEnabled());
+        engine::Label* number = numberOf(pin);
+        EXPECT_FLOAT_EQ(number->getPositionY(), 0.7f * number->getBoundingBox().size.height) << stage;
+        const std::string picture = "select_star_" + std::to_string(stars[stage]) + ".png";
+        bool placed = false;
+        for (auto* sprite : childrenOfType<engine::Sprite>(pin)) {
+            if (sprite->getSpriteFrameName() != picture) continue;
+            const float h = sprite->getBoundingBox().size.height;
+            placed = std::abs(sprite->getPositionY() - (stars[stage] == 2 ? unit - h - 1 : unit - 0.75f * h - 1)) < 0.01f;
+        }
+        EXPECT_TRUE(placed) << stage;
+        EXPECT_FALSE(contains(spriteFrames(pin), "select_stage_pin.png")) << stage;
+    }
+    engine::MenuItemSprite* pin6 = pinsOf(game, 6).front();
+    EXPECT_TRUE(pin6->isEnabled());
+    EXPECT_TRUE(contains(spriteFrames(pin6), "select_stage_pin.png"));
+    EXPECT_FALSE(pinsOf(game, 7).front()->isEnabled());
+    EXPECT_FLOAT_EQ(mapView(game)->getContentOffset().y, winHeight() - 17.5f * unit);
+}
+
+TEST(StageMap, DragsStopHardAtBothEnds) {
+    GameHarness game;
+    ASSERT_TRUE(game.launch());
+    game.advance(0.1f);
+    engine::ScrollView* view = mapView(game);
+    const float minY = view->getViewSize().height - view->getContentSize().height;
+    ASSERT_LT(minY, 0);
+    // A finger moving up shows the lower end (offset 0), moving down the upper end (minY).
+    for (int i = 0; i < 40; ++i) {
+        drag(game, {160, 60}, {160, 500}, 0.05f);
+        ASSERT_LE(view->getContentOffset().y, 0);
+    }
+    game.advance(1.0f);
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, 0);
+    for (int i = 0; i < 40; ++i) {
+        drag(game, {160, 500}, {160, 60}, 0.05f);
+        ASSERT_GE(view->getContentOffset().y, minY);
+    }
+    game.advance(1.0f);
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, minY);
+}
+
+TEST(StageMap, ADragThatBeginsOnAPinDoesNotTapIt) {
+    GameHarness game;
+    ASSERT_TRUE(game.launch());
+    game.advance(0.1f);
+    const engine::Rect box = pinsOf(game, 1).front()->getWorldBoundingBox();
+    const engine::Vec2 centre(box.getMidX(), box.getMidY());
+    drag(game, centre, centre + engine::Vec2(0, 3 * engine::ScrollView::DRAG_THRESHOLD), 0.2f);
+    game.advance(0.5f);
+    EXPECT_EQ(game.hub()->getTargetLayer(), nullptr);
+    const engine::Rect moved = pinsOf(game, 1).front()->getWorldBoundingBox();
+    game.tap({moved.getMidX(), moved.getMidY()});
+    game.advance(0.5f);
+    EXPECT_NE(game.hub()->getTargetLayer(), nullptr);
+}
+
+TEST(StageMap, ReplayFlagFollowsTheLastPinTapped) {
+    GameHarness game;
+    PrivateUserDefault::setBestStage(3);
+    ASSERT_TRUE(game.launch());
+    game.advance(0.1f);
+    struct Step {
+        int stage;
+        bool replay;
+    };
+    // The highest cleared stage sets the flag; any other stage clears what a dismissed dialog left.
+    for (const Step step : {Step{3, true}, Step{2, false}, Step{3, true}, Step{4, false}}) {
+        game.tap(pinsOf(game, step.stage).back());
+        game.advance(0.6f);
+        ASSERT_NE(game.hub()->getTargetLayer(), nullptr);
+        EXPECT_EQ(game.hub()->getIsReplyOldLvl(), step.replay) << step.stage;
+        EXPECT_EQ(PrivateUserDefault::getCurrentStage(), step.stage);
+        game.tap({160, 20});
+        game.advance(0.5f);
+        ASSERT_EQ(game.hub()->getTargetLayer(), nullptr);
+    }
+}
+
+TEST(StageMap, BadMapEntriesAreLoggedAndThePinsStandMidWindow) {
+    GameHarness game;
+    game.writeStage(2, {{1, 2}, {2, 1}}, 2);
+    const auto mapFile = std::filesystem::path(game.saveDirectory()).parent_path() / "assets" / "stages" / "selection_map.plist";
+    std::filesystem::remove(mapFile);
+    std::ofstream(mapFile) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>1</key><dict>"
+                              "<key>x</key><string>0.25</string></dict></dict></plist>";
+    ASSERT_TRUE(game.launch());
+    game.advance(0.1f);
+    const float width = engine::Director::getInstance()->getWinSize().width;
+    EXPECT_FLOAT_EQ(pinsOf(game, 1).front()->getPositionX(), 0.25f * width);
+    EXPECT_FLOAT_EQ(pinsOf(game, 2).front()->getPositionX(), 0.5f * width);
+    EXPECT_TRUE(game.logContains("selection_map.plist has no x for stage 2"));
+    game.tap(pinsOf(game, 1).front());
+    game.advance(0.6f);
+    EXPECT_NE(game.hub()->getTargetLayer(), nullptr);
+}
+
+TEST(Dialogs, OpenOnceCloseOnceAndButtonsDoNotDismiss) {
+    GameHarness game;
+    PrivateUserDefault::setBestStage(1);
+    PrivateUserDefault::setStar(1, 2);
+    ASSERT_TRUE(game.launch());
+    game.advance(0.1f);
+    game.tap(pinsOf(game, 1).front());
+    game.advance(0.6f);
+    TargetLayer* target = game.hub()->getTargetLayer();
+    ASSERT_NE(target, nullptr);
+    // Stars: left and middle earned, right empty.
+    std::vector<std::string> stars;
+    for (engine::Node* child : target->getChildren()) {
+        if (child->getTag() == TargetLayer::kTagStar) stars.push_back(static_cast<engine::Sprite*>(child)->getSpriteFrameName());
+    }
+    EXPECT_EQ(stars, (std::vector<std::string>{"select_bigstar_2.png", "select_bigstar_2.png", "select_bigstar_1.png"}));
+
+    game.hub()->showTargetLayer(1);
+    EXPECT_EQ(game.hub()->getTargetLayer(), target);
+    EXPECT_EQ(game.findByType("TargetLayer").size(), 1u);
+
+    game.audio().clear();
+    game.tap({160, 20});
+    game.tap({300, 20});
+    game.advance(0.5f);
+    EXPECT_EQ(game.hub()->getTargetLayer(), nullptr);
+    EXPECT_EQ(buttonSounds(game), 1);
+
+    game.tap(pinsOf(game, 2).back());
+    game.advance(0.6f);
+    ASSERT_NE(game.hub()->getTargetLayer(), nullptr);
+    game.audio().clear();
+    engine::Node* play = game.hub()->getTargetLayer()->getChildByTag(TargetLayer::kTagMenu)->getChildren().front();
+    game.tap(play);
+    game.tap(play);
+    game.advance(1.1f);
+    EXPECT_EQ(game.hub()->getTargetLayer(), nullptr);
+    EXPECT_NE(game.hub()->getGameLayer(), nullptr);
+    EXPECT_EQ(buttonSounds(game), 1);
+}
