@@ -257,3 +257,58 @@ TEST(Dialogs, OpenOnceCloseOnceAndButtonsDoNotDismiss) {
     EXPECT_NE(game.hub()->getGameLayer(), nullptr);
     EXPECT_EQ(buttonSounds(game), 1);
 }
+
+struct UnlockCase {
+    bool replay;
+    bool animated;  // pop-in of the new pin and glide of the marker
+};
+
+class UnlockAfterClear : public testing::TestWithParam<UnlockCase> {};
+
+TEST_P(UnlockAfterClear, NewPinOverTheOldOneAnimatedOnlyWhenMovingOn) {
+    const UnlockCase c = GetParam();
+    GameHarness game;
+    PrivateUserDefault::setBestStage(2);
+    ASSERT_TRUE(game.launch());
+    game.advance(0.1f);
+    // Stage 3 was just cleared with two stars and next was pressed.
+    PrivateUserDefault::setBestStage(3);
+    PrivateUserDefault::setStar(3, 2);
+    PrivateUserDefault::setCurrentStage(4);
+    game.hub()->setIsReplyOldLvl(c.replay);
+    SelectionLayer* map = game.hub()->getSelectionLayer();
+    const size_t markersBefore = game.findAll([](const engine::Node* n) {
+        auto* s = dynamic_cast<const engine::Sprite*>(n);
+        return s && s->getSpriteFrameName() == "select_stage_pin.png";
+    }).size();
+    map->updateUnlockedStage(3);
+
+    const auto pins4 = pinsOf(game, 4);
+    ASSERT_EQ(pins4.size(), 2u);
+    engine::MenuItemSprite* fresh = pins4.back();
+    EXPECT_TRUE(fresh->isEnabled());
+    EXPECT_EQ(fresh->getPosition(), pins4.front()->getPosition());
+    EXPECT_FLOAT_EQ(fresh->getScale(), c.animated ? 0.0f : 1.0f);
+    const auto markers = game.findAll([](const engine::Node* n) {
+        auto* s = dynamic_cast<const engine::Sprite*>(n);
+        return s && s->getSpriteFrameName() == "select_stage_pin.png";
+    });
+    EXPECT_EQ(markers.size(), markersBefore + (c.replay ? 0 : 1));
+    game.advance(1.5f);
+    EXPECT_FLOAT_EQ(fresh->getScale(), 1.0f);
+    EXPECT_TRUE(contains(spriteFrames(pinsOf(game, 3).front()), "select_star_2.png"));
+    engine::Label* number3 = numberOf(pinsOf(game, 3).front());
+    EXPECT_FLOAT_EQ(number3->getPositionY(), 0.7f * number3->getBoundingBox().size.height);
+    // One marker shows: above pin 4 once it has glided there, or still above pin 3 after a replay.
+    std::vector<engine::Node*> shown;
+    for (engine::Node* marker : markers) {
+        if (marker->isVisible()) shown.push_back(marker);
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front()->getParent(), c.replay ? pinsOf(game, 3).front() : pins4.front());
+    EXPECT_NEAR(shown.front()->getPositionX(), map->getPinUnit() / 2, 0.01f);
+    EXPECT_FLOAT_EQ(mapView(game)->getContentOffset().y, map->standardOffset(3).y);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplayFlag, UnlockAfterClear,
+                         testing::Values(UnlockCase{false, true}, UnlockCase{true, false}));
