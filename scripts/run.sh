@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds and starts the game in a window. Without a display it
-# says so and runs the window under Xvfb, writing a screenshot every few seconds of play.
+# says so and plays a headless demo of stage 1 instead, writing screenshots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TESSOLIN_BUILD_DIR:-$root/build}"
@@ -14,5 +14,5 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$game" "$@"
 fi
 
-echo "run: no display found; running the game under Xvfb (xvfb-run)"
-exec xvfb-run -a -s "-screen 0 720x1200x24" "$game" "$@"
+echo "run: no display found; playing a headless demo of stage 1 (screenshots in demo-screenshots/)"
+exec python3 "$root/scripts/demo.py" --binary "$game" "$@"
