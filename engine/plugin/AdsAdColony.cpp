@@ -94,11 +94,11 @@ void AdsAdColony::playVideo(const std::string& zoneID) {
     blocker->onTouchBegan = [](Touch*) { return true; };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(blocker, video);
 
-    int secondsLeft = kVideoSeconds;
+    _secondsLeft = kVideoSeconds;
     video->schedule(
-        [this, countdown, secondsLeft](float) mutable {
-            countdown->setString(std::to_string(--secondsLeft));
-            if (secondsLeft > 0) return;
+        [this, countdown](float) {
+            countdown->setString(std::to_string(--_secondsLeft));
+            if (_secondsLeft > 0) return;
             finishVideo();
             deliverAdsResult(getJavaClassName(), kCodeShown, _videoZone, "");
         },

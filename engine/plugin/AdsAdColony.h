@@ -40,6 +40,7 @@ private:
     std::vector<std::string> _zones;
     Node* _video = nullptr;
     std::string _videoZone;
+    int _secondsLeft = 0;
     unsigned _reportCount = 0;
 };
 
