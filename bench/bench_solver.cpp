@@ -62,7 +62,7 @@ void registerRandomBoards() {
         std::uint64_t seed;
         bool compareWithBreadthFirst;
     };
-    const Case cases[] = {{10, 1, true}, {10, 2, true}, {12, 1, true}, {12, 2, false},
+    const Case cases[] = {{10, 1, true}, {10, 2, true}, {12, 1, true}, {12, 2, true},
                           {14, 1, false}, {14, 2, false}, {16, 1, false}, {16, 2, false}};
     for (const Case& c : cases) {
         const std::string name = "random/" + std::to_string(c.size) + "x" + std::to_string(c.size) + "/seed" + std::to_string(c.seed);
@@ -78,7 +78,7 @@ void registerShippedStages() {
         const std::string name = "stage/" + std::to_string(number);
         benchmark::RegisterBenchmark(name.c_str(), [path](benchmark::State& state) {
             const Stage stage = StageFile::read(path);
-            solveBoard(state, stage.board, stage.number, stage.board.size() <= 8);
+            solveBoard(state, stage.board, stage.number, stage.board.size() <= 10);
         })->Unit(benchmark::kMillisecond);
     }
 }

@@ -62,7 +62,9 @@ TEST(ShippedStages, GrowFromSmallThreeColourBoardsToLargeFiveColourOnes) {
     int inertStages = 0;
     for (int number = 2; number <= Stage::kCount; ++number) {
         const Stage stage = shipped(number);
-        if (number > 2) EXPECT_GE(stage.board.size(), shipped(number - 1).board.size()) << "stage " << number;
+        if (number > 2) {
+            EXPECT_GE(stage.board.size(), shipped(number - 1).board.size()) << "stage " << number;
+        }
         EXPECT_GE(stage.best, 3) << "stage " << number;
         EXPECT_LE(stage.best, 25) << "stage " << number;
         if (!stage.board.cellsOfColour(Colours::kInert).empty()) ++inertStages;

@@ -20,7 +20,6 @@ public:
     int size() const { return size_; }
     int cellCount() const { return size_ * size_; }
     int colourAt(int i) const { return colours_[i]; }
-    const std::vector<std::uint8_t>& colours() const { return colours_; }
 
     // The region of the new board: the top-left block and what three passes of its colour reach.
     CellSet startingRegion() const;

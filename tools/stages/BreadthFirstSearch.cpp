@@ -9,17 +9,22 @@
 #include "tools/stages/SearchLimitError.h"
 #include "tools/stages/StateTable.h"
 
+namespace {
+constexpr std::size_t kReservedStates = 1 << 12;
+}  // namespace
+
 BreadthFirstSearch::BreadthFirstSearch(const Board& board, int stage, std::size_t maxStates)
     : board_(board), stage_(stage), maxStates_(maxStates) {
     if (!board.everyBlockReachable()) throw std::invalid_argument("a block can never join the region");
 }
 
 Solution BreadthFirstSearch::solve() const {
-    StateTable states(maxStates_);
+    const std::size_t reserved = std::min(maxStates_, kReservedStates);
+    StateTable states(reserved);
     std::vector<std::uint32_t> parent;
     std::vector<std::uint8_t> colourOf;
-    parent.reserve(maxStates_);
-    colourOf.reserve(maxStates_);
+    parent.reserve(reserved);
+    colourOf.reserve(reserved);
 
     Solution solution;
     std::uint32_t goal = states.insert(board_.startingRegion()).first;

@@ -22,19 +22,6 @@ public:
         return true;
     }
 
-    int size() const {
-        int count = 0;
-        for (std::uint64_t word : words_) count += std::popcount(word);
-        return count;
-    }
-
-    bool intersects(const CellSet& other) const {
-        for (int w = 0; w < kWords; ++w) {
-            if (words_[w] & other.words_[w]) return true;
-        }
-        return false;
-    }
-
     bool isSubsetOf(const CellSet& other) const {
         for (int w = 0; w < kWords; ++w) {
             if (words_[w] & ~other.words_[w]) return false;

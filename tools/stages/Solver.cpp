@@ -8,7 +8,7 @@
 
 namespace {
 constexpr std::uint32_t kNoParent = ~std::uint32_t{0};
-constexpr std::size_t kReservedStates = 1 << 16;
+constexpr std::size_t kReservedStates = 1 << 12;
 }  // namespace
 
 Solver::Solver(const Board& board, int stage, std::size_t maxStates)
