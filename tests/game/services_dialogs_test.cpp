@@ -332,3 +332,66 @@ TEST(RefillDialog, AResultAfterTheDialogClosedReachesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> labelTexts(const engine::Node* root) {
+    std::vector<std::string> texts;
+    if (auto* label = dynamic_cast<const engine::Label*>(root)) texts.push_back(label->getString());
+    for (const engine::Node* child : root->getChildren()) {
+        for (auto& text : labelTexts(child)) texts.push_back(text);
+    }
+    return texts;
+}
+
+bool hasAll(const std::vector<std::string>& texts, const std::vector<std::string>& wanted) {
+    return std::all_of(wanted.begin(), wanted.end(),
+                       [&](const std::string& w) { return std::find(texts.begin(), texts.end(), w) != texts.end(); });
+}
+
+TEST(DialogTexts, FollowTheDeviceLanguage) {
+    struct Case {
+        std::string language;
+        std::vector<std::string> giveUp;
+        std::vector<std::string> refill;
+    };
+    const std::vector<Case> cases = {
+        {"ja",
+         {"あきらめる", "本当によろしいですか？", "ライフが1つなくなるよ。"},
+         {"ライフを満タンにする", "ライフが回復するまでの時間", "動画を見る", "無料"}},
+        {"en",
+         {"Restart game", "Are you sure?", "Life will count down."},
+         {"Refill Lives", "Until Your Next Life", "Watch video to get a refill", "Free"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        GameHarness game({.language = c.language});
+        game.writeStage(kStage, {{1, 2}, {2, 1}}, 2);
+        PrivateUserDefault::setLife(0);
+        PrivateUserDefault::setLifeTime(static_cast<int>(game.now()) - 100);
+        ASSERT_TRUE(game.launch());
+        game.advance(1.0f);
+        ASSERT_NE(game.hub()->getIAPLayer(), nullptr);
+        EXPECT_TRUE(hasAll(labelTexts(game.hub()->getIAPLayer()), c.refill));
+        game.hub()->showNotifyLayer();
+        ASSERT_NE(game.hub()->getNotifyLayer(), nullptr);
+        EXPECT_TRUE(hasAll(labelTexts(game.hub()->getNotifyLayer()), c.giveUp));
+    }
+}
+
+TEST(GiveUp, TappingOutsideTheButtonBacksOutWithoutSpendingALife) {
+    Game stage(3, 100);
+    stage.openStage();
+    stage.game.tap(stage.colourButton(2));
+    stage.hub()->showNotifyLayer();
+    stage.game.advance(kDropIn);
+    stage.game.tap(engine::Vec2(10, 10));
+    stage.game.tap(engine::Vec2(12, 12));  // a second tap while it slides away changes nothing
+    stage.game.advance(0.5f);
+    EXPECT_EQ(stage.hub()->getNotifyLayer(), nullptr);
+    EXPECT_EQ(PrivateUserDefault::getLife(), 3);
+    stage.game.tap(stage.colourButton(3));
+    EXPECT_EQ(stage.hub()->getTurn(), 2);
+}
+
+}  // namespace
