@@ -26,8 +26,12 @@ PluginProtocol* PluginManager::loadPlugin(const std::string& name) {
         log("PluginManager: no plug-in named %s", name.c_str());
         return nullptr;
     }
-    PluginProtocol* plugin = (_loaded[name] = factory->second()).get();
-    return plugin;
+    std::unique_ptr<PluginProtocol> plugin = factory->second();
+    if (!plugin) {
+        log("PluginManager: the plug-in %s could not be made", name.c_str());
+        return nullptr;
+    }
+    return (_loaded[name] = std::move(plugin)).get();
 }
 
 PluginProtocol* PluginManager::findPluginByJavaClassName(const std::string& className) const {
