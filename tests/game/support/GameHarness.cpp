@@ -9,6 +9,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/app/GameApp.h"
+#include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
 namespace fs = std::filesystem;
@@ -84,6 +85,18 @@ void GameHarness::writeStageText(int number, const std::string& plistText) {
     const fs::path file = fs::path(_assetRoot) / "stages" / (std::to_string(number) + ".plist");
     fs::remove(file);
     std::ofstream(file) << plistText;
+}
+
+void GameHarness::removeStage(int number) {
+    useFixtureAssets();
+    fs::remove(fs::path(_assetRoot) / "stages" / (std::to_string(number) + ".plist"));
+}
+
+GameLayer* GameHarness::openBoard(int stage) {
+    PrivateUserDefault::setCurrentStage(stage);
+    hub()->showBackOfGameLayer(true, false);
+    advance(1.0f);
+    return hub()->getGameLayer();
 }
 
 bool GameHarness::launch() {

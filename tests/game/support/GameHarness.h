@@ -8,6 +8,7 @@
 #include "engine/testing/HeadlessRunner.h"
 
 class GameApp;
+class GameLayer;
 class GameScene;
 namespace engine {
 class Node;
@@ -41,11 +42,17 @@ public:
     // A stage file with exactly this text (for broken files).
     void writeStageText(int number, const std::string& plistText);
 
+    // Takes the stage's file away (a missing stage).
+    void removeStage(int number);
+
     // Launches GameApp; returns what the launch returned.
     bool launch();
     void advance(float seconds) { _runner->advance(seconds); }
     void advanceClock(int64_t seconds) { _runner->advanceClock(seconds); }
     int64_t now() const { return _runner->now(); }
+
+    // Makes the stage current and opens its board through the hub's covered switch (1 s).
+    GameLayer* openBoard(int stage);
 
     // Taps the centre of the node's world bounding box.
     void tap(const engine::Node* node);
