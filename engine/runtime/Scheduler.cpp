@@ -1,6 +1,7 @@
 #include "engine/runtime/Scheduler.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/actions/ActionManager.h"
 
@@ -13,7 +14,9 @@ constexpr int kMaxFiringsPerFrame = 1000;
 }  // namespace
 
 struct Scheduler::Timer {
-    std::function<void(float)> callback;
+    // Shared so that a firing keeps the callback alive (and its captured state intact)
+    // even when the callback reschedules its own key.
+    std::shared_ptr<std::function<void(float)>> callback;
     void* target = nullptr;
     std::string key;
     double interval = 0;
@@ -59,11 +62,11 @@ void Scheduler::schedule(std::function<void(float)> callback, void* target, floa
     if (Timer* existing = find(key, target)) {
         // Scheduling a key again changes its interval (and what it calls).
         existing->interval = interval > 0 ? interval : 0;
-        existing->callback = std::move(callback);
+        existing->callback = std::make_shared<std::function<void(float)>>(std::move(callback));
         return;
     }
     auto* timer = new Timer();
-    timer->callback = std::move(callback);
+    timer->callback = std::make_shared<std::function<void(float)>>(std::move(callback));
     timer->target = target;
     timer->key = key;
     timer->interval = interval > 0 ? interval : 0;
@@ -149,9 +152,9 @@ void Scheduler::update(float dt) {
             if (timer->removed || isTargetPaused(timer->target)) continue;
             timer->elapsed += dt;
             auto fire = [&](float value) {
-                // The callback may unschedule or reschedule this timer: call a copy.
+                // The callback may unschedule or reschedule this timer: hold it while it runs.
                 auto callback = timer->callback;
-                callback(value);
+                (*callback)(value);
                 ++timer->timesExecuted;
                 if (timer->repeat != REPEAT_FOREVER && timer->timesExecuted > timer->repeat && !timer->removed) {
                     timer->removed = true;

@@ -56,6 +56,20 @@ TEST_F(SchedulerTest, TimersKeepTheirRemainderWithUnevenFrames) {
     EXPECT_EQ(fired, 14);
 }
 
+TEST_F(SchedulerTest, ACallbackKeepsItsOwnStateAcrossFiringsAndReschedulingItself) {
+    std::vector<int> seen;
+    node->schedule([&, count = 0](float) mutable { seen.push_back(++count); }, 1.0f, "countdown");
+    run(3.0f);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+
+    // Rescheduling its own key from inside the call replaces it without breaking the firing.
+    int replaced = 0;
+    node->schedule(
+        [&](float) { node->schedule([&](float) { ++replaced; }, 1.0f, "countdown"); }, 1.0f, "countdown");
+    run(3.0f);
+    EXPECT_EQ(replaced, 2);
+}
+
 TEST_F(SchedulerTest, EveryFrameTimersAndOneShotTimers) {
     int frames = 0, once = 0;
     node->schedule([&](float dt) {
