@@ -1,15 +1,54 @@
 #include "engine/render/GeometryBatch.h"
 
+#include <utility>
+
 namespace engine {
+
+namespace {
+
+// SDL's software renderer draws two triangles that make an upright rectangle as a plain
+// rectangle copy between the texture coordinates of two opposite corners. That is wrong when
+// the texture runs across the rectangle (a frame stored turned in its sheet, or a node turned
+// by 90 degrees): such quads must not reach it as two triangles.
+bool textureRunsAcross(const SDL_Vertex (&corners)[4]) {
+    const SDL_FPoint& from = corners[0].position;
+    const SDL_FPoint& along = corners[1].position;
+    const SDL_FPoint& up = corners[2].position;
+    bool upright = (from.y == along.y && from.x == up.x) || (from.x == along.x && from.y == up.y);
+    bool textureAlongX = corners[0].tex_coord.y == corners[1].tex_coord.y;
+    bool edgeAlongX = from.y == along.y;
+    return upright && textureAlongX != edgeAlongX;
+}
+
+}  // namespace
 
 void GeometryBatch::addQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]) {
     if (texture != _texture) {
         flush();
         _texture = texture;
     }
+    if (texture && textureRunsAcross(corners)) {
+        addFan(corners);
+        return;
+    }
     int first = static_cast<int>(_vertices.size());
     _vertices.insert(_vertices.end(), corners, corners + 4);
     for (int corner : {0, 1, 2, 2, 1, 3}) _indices.push_back(first + corner);
+}
+
+// Four triangles around the centre: no two of them make a rectangle.
+void GeometryBatch::addFan(const SDL_Vertex (&corners)[4]) {
+    SDL_Vertex centre = corners[0];
+    centre.position = {(corners[0].position.x + corners[3].position.x) / 2,
+                       (corners[0].position.y + corners[3].position.y) / 2};
+    centre.tex_coord = {(corners[0].tex_coord.x + corners[3].tex_coord.x) / 2,
+                        (corners[0].tex_coord.y + corners[3].tex_coord.y) / 2};
+    int first = static_cast<int>(_vertices.size());
+    _vertices.insert(_vertices.end(), corners, corners + 4);
+    _vertices.push_back(centre);
+    int middle = first + 4;
+    for (auto [a, b] : {std::pair{0, 1}, {1, 3}, {3, 2}, {2, 0}})
+        _indices.insert(_indices.end(), {middle, first + a, first + b});
 }
 
 void GeometryBatch::flush() {

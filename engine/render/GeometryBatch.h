@@ -19,6 +19,8 @@ public:
     void resetDrawCalls() { _drawCalls = 0; }
 
 private:
+    void addFan(const SDL_Vertex (&corners)[4]);
+
     SDL_Renderer* _renderer;
     SDL_Texture* _texture = nullptr;
     std::vector<SDL_Vertex> _vertices;

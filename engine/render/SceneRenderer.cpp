@@ -59,6 +59,59 @@ Vec2 perpendicular(const Vec2& from, const Vec2& to, float width) {
     return Vec2(-along.y, along.x) * (width / 2 / length);
 }
 
+// Narrows [low, high], the range of p for which origin + p * along lies within [min, max].
+void clipRange(float origin, float along, float min, float max, float& low, float& high) {
+    float first = (min - origin) / along, second = (max - origin) / along;
+    if (first > second) std::swap(first, second);
+    low = std::max(low, first);
+    high = std::min(high, second);
+}
+
+SDL_Vertex pointOfQuad(const SDL_Vertex (&quad)[4], float s, float t) {
+    auto at = [s, t](SDL_FPoint origin, SDL_FPoint sEnd, SDL_FPoint tEnd) {
+        return SDL_FPoint{origin.x + s * (sEnd.x - origin.x) + t * (tEnd.x - origin.x),
+                          origin.y + s * (sEnd.y - origin.y) + t * (tEnd.y - origin.y)};
+    };
+    return SDL_Vertex{at(quad[0].position, quad[1].position, quad[2].position), quad[0].color,
+                      at(quad[0].tex_coord, quad[1].tex_coord, quad[2].tex_coord)};
+}
+
+// Cuts a quad down to the part inside bounds, so that the rasteriser never walks pixels that
+// cannot show (the map's background is many screens tall). False when nothing is left.
+// Turned quads are only culled; SDL clips their pixels.
+bool clipQuad(SDL_Vertex (&quad)[4], const SDL_FRect& bounds) {
+    float left = quad[0].position.x, right = left, top = quad[0].position.y, bottom = top;
+    for (const SDL_Vertex& corner : quad) {
+        left = std::min(left, corner.position.x);
+        right = std::max(right, corner.position.x);
+        top = std::min(top, corner.position.y);
+        bottom = std::max(bottom, corner.position.y);
+    }
+    float boundsRight = bounds.x + bounds.w, boundsBottom = bounds.y + bounds.h;
+    if (left >= boundsRight || right <= bounds.x || top >= boundsBottom || bottom <= bounds.y) return false;
+    if (left >= bounds.x && right <= boundsRight && top >= bounds.y && bottom <= boundsBottom) return true;
+
+    SDL_FPoint origin = quad[0].position;
+    SDL_FPoint sEdge{quad[1].position.x - origin.x, quad[1].position.y - origin.y};
+    SDL_FPoint tEdge{quad[2].position.x - origin.x, quad[2].position.y - origin.y};
+    bool axisAligned = (sEdge.y == 0 && tEdge.x == 0) || (sEdge.x == 0 && tEdge.y == 0);
+    if (!axisAligned) return true;
+    float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
+    if (sEdge.x != 0)
+        clipRange(origin.x, sEdge.x, bounds.x, boundsRight, s0, s1);
+    else
+        clipRange(origin.x, tEdge.x, bounds.x, boundsRight, t0, t1);
+    if (sEdge.y != 0)
+        clipRange(origin.y, sEdge.y, bounds.y, boundsBottom, s0, s1);
+    else
+        clipRange(origin.y, tEdge.y, bounds.y, boundsBottom, t0, t1);
+    if (s0 >= s1 || t0 >= t1) return false;
+    SDL_Vertex clipped[4] = {pointOfQuad(quad, s0, t0), pointOfQuad(quad, s1, t0), pointOfQuad(quad, s0, t1),
+                             pointOfQuad(quad, s1, t1)};
+    std::copy(clipped, clipped + 4, quad);
+    return true;
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
@@ -78,6 +131,7 @@ void SceneRenderer::draw(Node* root) {
         _contentScale = director->getContentScaleFactor();
         int outputWidth = 0, outputHeight = 0;
         SDL_GetRendererOutputSize(_renderer, &outputWidth, &outputHeight);
+        _output = SDL_FRect{0, 0, static_cast<float>(outputWidth), static_cast<float>(outputHeight)};
         AffineTransform designToPixels{scale, 0, 0, -scale, 0, static_cast<float>(outputHeight)};
         visit(root, designToPixels.concat(root->getNodeToWorldTransform()));
     }
@@ -166,7 +220,7 @@ void SceneRenderer::drawPlaceholder(const Sprite& sprite, const AffineTransform&
             {toFPoint(toPixels.apply(to - side)), cross, {}},
             {toFPoint(toPixels.apply(to + side)), cross, {}},
         };
-        _batch.addQuad(nullptr, bar);
+        addClipped(nullptr, bar);
     }
 }
 
@@ -196,7 +250,18 @@ void SceneRenderer::addQuad(SDL_Texture* texture, const AffineTransform& toPixel
         {toFPoint(toPixels.apply(Vec2(rect.getMinX(), rect.getMaxY()))), color, uv[2]},
         {toFPoint(toPixels.apply(Vec2(rect.getMaxX(), rect.getMaxY()))), color, uv[3]},
     };
-    _batch.addQuad(texture, corners);
+    addClipped(texture, corners);
+}
+
+void SceneRenderer::addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4]) {
+    if (corners[0].color.a == 0) return;
+    SDL_FRect bounds = _output;
+    if (!_clips.empty()) {
+        const SDL_Rect& clip = _clips.back();
+        bounds = SDL_FRect{static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w),
+                           static_cast<float>(clip.h)};
+    }
+    if (clipQuad(corners, bounds)) _batch.addQuad(texture, corners);
 }
 
 bool SceneRenderer::pushClip(const ScrollView& view, const AffineTransform& toPixels) {

@@ -41,6 +41,9 @@ private:
     // bottom right, top left, top right).
     void addQuad(SDL_Texture* texture, const AffineTransform& toPixels, const Rect& rect, const SDL_FPoint (&uv)[4],
                  SDL_Color color);
+    // Adds the quad to the batch, cut to the current clip; skipped when fully transparent or
+    // outside.
+    void addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4]);
     // False (nothing pushed) when the view rectangle is empty or outside the current clip.
     bool pushClip(const ScrollView& view, const AffineTransform& toPixels);
     void popClip();
@@ -51,6 +54,7 @@ private:
     TextTextureCache _texts;
     GeometryBatch _batch;
     float _contentScale = 1;
+    SDL_FRect _output{};
     std::vector<SDL_Rect> _clips;
 };
 

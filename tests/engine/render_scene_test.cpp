@@ -121,6 +121,8 @@ struct SpriteCase {
     const char* name;
     bool rotatedFrame;
     bool flippedX;
+    float rotation;
+    Vec2 position;
 };
 
 class SpriteTransformTest : public RenderTest, public ::testing::WithParamInterface<SpriteCase> {};
@@ -130,9 +132,9 @@ TEST_P(SpriteTransformTest, TintedHalfTransparentSpriteLandsWhereItsWorldTransfo
     Sprite* sprite = pictureSprite(c.name, c.rotatedFrame);
     ASSERT_NE(sprite, nullptr);
     sprite->setFlippedX(c.flippedX);
-    sprite->setPosition(50, 45);
+    sprite->setPosition(c.position);
     sprite->setScale(3.0f, 2.0f);
-    sprite->setRotation(30);
+    sprite->setRotation(c.rotation);
     sprite->setColor(Color3B(255, 128, 64));
     sprite->setOpacity(128);
     Node* holder = Node::create();
@@ -144,18 +146,26 @@ TEST_P(SpriteTransformTest, TintedHalfTransparentSpriteLandsWhereItsWorldTransfo
     // Half of the tint over black: white shows as (128, 64, 32), green as (0, 64, 0).
     Color4B tintedWhite(128, 64, 32, 255), tintedGreen(0, 64, 0, 255);
     Color4B left = c.flippedX ? tintedGreen : tintedWhite, right = c.flippedX ? tintedWhite : tintedGreen;
-    // The picture is 10 x 5 points; sample the middle of each half and near the corners.
-    for (Vec2 point : {Vec2(2.5f, 2.5f), Vec2(1, 1), Vec2(1, 4)}) EXPECT_TRUE(near(pixelUnder(sprite, point), left));
-    for (Vec2 point : {Vec2(7.5f, 2.5f), Vec2(9, 1), Vec2(9, 4)}) EXPECT_TRUE(near(pixelUnder(sprite, point), right));
+    // The picture is 10 x 5 points; sample each half in the middle, near the corners and next to
+    // the line between the halves.
+    for (Vec2 point : {Vec2(2.5f, 2.5f), Vec2(1, 1), Vec2(1, 4), Vec2(4.5f, 2.5f)})
+        EXPECT_TRUE(near(pixelUnder(sprite, point), left)) << point.x << ", " << point.y;
+    for (Vec2 point : {Vec2(7.5f, 2.5f), Vec2(9, 1), Vec2(9, 4), Vec2(5.5f, 2.5f)})
+        EXPECT_TRUE(near(pixelUnder(sprite, point), right)) << point.x << ", " << point.y;
     for (Vec2 outside : {Vec2(-1.5f, 2.5f), Vec2(11.5f, 2.5f), Vec2(5, -1.5f), Vec2(5, 6.5f)})
         EXPECT_TRUE(isBlack(pixelUnder(sprite, outside))) << outside.x << ", " << outside.y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SpriteTransformTest,
-                         ::testing::Values(SpriteCase{"plain.png", false, false},
-                                           SpriteCase{"rotated.png", true, false},
-                                           SpriteCase{"flipped.png", false, true},
-                                           SpriteCase{"rotated_flipped.png", true, true}),
+                         ::testing::Values(SpriteCase{"plain.png", false, false, 30, Vec2(50, 45)},
+                                           SpriteCase{"rotated.png", true, false, 30, Vec2(50, 45)},
+                                           SpriteCase{"flipped.png", false, true, 30, Vec2(50, 45)},
+                                           SpriteCase{"rotated_flipped.png", true, true, 30, Vec2(50, 45)},
+                                           // Upright: SDL's software renderer must not copy it as a plain rectangle.
+                                           SpriteCase{"rotated_upright.png", true, false, 0, Vec2(50, 45)},
+                                           // Hangs over the left edge: drawn cut to the canvas.
+                                           SpriteCase{"over_edge.png", false, false, 0, Vec2(9, 45)},
+                                           SpriteCase{"over_edge_turned_frame.png", true, true, 180, Vec2(9, 45)}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              return name.substr(0, name.find('.'));

@@ -1,0 +1,151 @@
+// Frames drawn with the software renderer at 640 x 1136, from the real sprite sheets.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/base/Value.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SystemFontMeasurer.h"
+#include "engine/render/SoftwareCanvas.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/View.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/testing/HeadlessRunner.h"
+#include "game/app/GameApp.h"
+
+using namespace engine;
+
+namespace {
+
+const Size WINDOW(640, 1136);
+const char* const SHEETS[] = {"ending_image.plist", "inapp_image.plist", "setting_image.plist", "main_image.plist",
+                              "select_image.plist"};
+
+double residentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The engine as the game sets it up: 320 points wide at content scale 2, the sheets loaded.
+std::vector<std::string> setUpEngineWithSheets() {
+    Director::reset();
+    View* view = View::create("bench", WINDOW);
+    view->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_WIDTH);
+    Director::getInstance()->setOpenGLView(view);
+    Director::getInstance()->setContentScaleFactor(2);
+    static SystemFontMeasurer measurer;
+    TextMeasurer::install(&measurer);
+    FileUtils* files = FileUtils::getInstance();
+    files->setResourceRoot(TESSOLIN_ASSET_ROOT);
+    files->setSearchPaths({"images"});
+    std::vector<std::string> frames;
+    for (const char* sheet : SHEETS) {
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        ValueMap index = files->getValueMapFromFile(sheet);
+        auto found = index.find("frames");
+        if (found == index.end()) continue;
+        for (const auto& [name, frame] : found->second.asValueMap()) frames.push_back(name);
+    }
+    return frames;
+}
+
+void drawFrames(benchmark::State& state, Scene* scene) {
+    SoftwareCanvas canvas(WINDOW);
+    canvas.draw(scene);  // loads the textures once
+    for (auto _ : state) canvas.draw(scene);
+    state.counters["draw_calls"] = canvas.renderer().lastDrawCalls();
+    state.counters["max_rss_MB"] = residentMegabytes();
+}
+
+// About 600 nodes: 500 sprites of every frame of the sheets, small, one in ten turned (the
+// software rasteriser is several times slower on turned quads), and 100 labels.
+void BM_MixedScene600Nodes(benchmark::State& state) {
+    std::vector<std::string> frames = setUpEngineWithSheets();
+    if (frames.empty()) {
+        state.SkipWithError("no sprite sheets under " TESSOLIN_ASSET_ROOT "/images");
+        return;
+    }
+    Scene* scene = Scene::create();
+    for (int i = 0; i < 500; ++i) {
+        Sprite* sprite = Sprite::createWithSpriteFrameName(frames[i % frames.size()]);
+        sprite->setPosition(static_cast<float>(i % 20) * 16 + 8, static_cast<float>(i / 20) * 22 + 8);
+        sprite->setScale(0.25f);
+        if (i % 10 == 0) sprite->setRotation(static_cast<float>(i % 7) * 15);
+        scene->addChild(sprite, i % 3);
+    }
+    for (int i = 0; i < 100; ++i) {
+        Label* label = Label::createWithSystemFont(std::to_string(i + 1), "Arial", 20);
+        label->setPosition(static_cast<float>(i % 10) * 32 + 16, static_cast<float>(i / 10) * 56 + 20);
+        scene->addChild(label, 3);
+    }
+    state.counters["nodes"] = 600;
+    drawFrames(state, scene);
+    Director::reset();
+}
+BENCHMARK(BM_MixedScene600Nodes)->Unit(benchmark::kMillisecond);
+
+// A 12 x 12 board of block sprites, as a stage shows it.
+void BM_Board12x12(benchmark::State& state) {
+    setUpEngineWithSheets();
+    Scene* scene = Scene::create();
+    constexpr int N = 12;
+    constexpr float BLOCK = 300.0f / N;
+    for (int row = 0; row < N; ++row)
+        for (int column = 0; column < N; ++column) {
+            Sprite* block = Sprite::createWithSpriteFrameName("main_box_" + std::to_string(1 + (row * 7 + column * 3) % 5) +
+                                                              ".png");
+            block->setScale(BLOCK / block->getContentSize().width);
+            block->setPosition(10 + (column + 0.5f) * BLOCK, 400 - (row + 0.5f) * BLOCK);
+            scene->addChild(block);
+        }
+    drawFrames(state, scene);
+    Director::reset();
+}
+BENCHMARK(BM_Board12x12)->Unit(benchmark::kMillisecond);
+
+struct GameRun {
+    std::filesystem::path save = std::filesystem::temp_directory_path() / "bench_render_save";
+    HeadlessRunner runner{HeadlessRunner::Options{TESSOLIN_ASSET_ROOT, save.string(), "en", WINDOW, 1767225600}};
+    GameApp app;
+    ~GameRun() { std::filesystem::remove_all(save); }
+};
+
+// The real game's stage map, one frame of game time and one drawing per iteration.
+void BM_GameMapFrame(benchmark::State& state) {
+    GameRun game;
+    game.runner.launch(game.app);
+    game.runner.advance(1);
+    SoftwareCanvas canvas(WINDOW);
+    for (auto _ : state) {
+        game.runner.advance(HeadlessRunner::FRAME);
+        canvas.draw(Director::getInstance()->getRunningScene());
+    }
+    state.counters["draw_calls"] = canvas.renderer().lastDrawCalls();
+    state.counters["max_rss_MB"] = residentMegabytes();
+}
+BENCHMARK(BM_GameMapFrame)->Unit(benchmark::kMillisecond);
+
+// From nothing to the first frame on screen: engine set-up, the game's launch (sheets, sounds,
+// the hub and its map), one frame and its drawing with textures loaded from disk.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        GameRun game;
+        game.runner.launch(game.app);
+        game.runner.advance(HeadlessRunner::FRAME);
+        SoftwareCanvas canvas(WINDOW);
+        canvas.draw(Director::getInstance()->getRunningScene());
+    }
+    state.counters["max_rss_MB"] = residentMegabytes();
+}
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
