@@ -6,7 +6,6 @@
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/FadeIn.h"
-#include "engine/actions/MoveBy.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/platform/Clock.h"
@@ -18,6 +17,7 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
 #include "game/common/CommonFunction.h"
+#include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
 #include "game/menus/SelectionLayer.h"
 #include "game/native/NativeInterface.h"
@@ -27,7 +27,6 @@
 namespace {
 constexpr float kTitleSize = 30;
 constexpr float kLifeLostSize = 23;
-constexpr float kSlideDuration = 0.3f;
 constexpr int kFullLives = 5;
 constexpr int kFirstStageWithSplash = 6;
 constexpr int kSplashCode = 3;
@@ -313,17 +312,13 @@ void ClearLayer::closeTarget() {
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
     GameScene* hub = GameScene::sharedGameScene();
     hub->showBackLayer(false);
-    const float height = engine::Director::getInstance()->getWinSize().height;
-    runAction(engine::MoveBy::create(kSlideDuration, engine::Vec2(0, -height)));
-    runAction(engine::Sequence::create(engine::DelayTime::create(kSlideDuration / 2),
-                                       engine::CallFunc::create([this] { closed(); })));
+    DialogMotion::slideOut(this, [this] { closed(); });
     hub->hideHeader();
 }
 
 void ClearLayer::closed() {
     if (PrivateUserDefault::getLife() <= 0) GameScene::sharedGameScene()->showingIAPLayer();
-    removeAllChildren();
-    removeFromParentAndCleanup(true);
+    DialogMotion::remove(this);
 }
 
 void ClearLayer::nextTapped() {

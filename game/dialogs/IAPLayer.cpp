@@ -1,9 +1,5 @@
 #include "game/dialogs/IAPLayer.h"
 
-#include "engine/actions/CallFunc.h"
-#include "engine/actions/DelayTime.h"
-#include "engine/actions/MoveBy.h"
-#include "engine/actions/Sequence.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
@@ -13,6 +9,7 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
 #include "game/common/CommonFunction.h"
+#include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
 #include "game/native/NativeInterface.h"
 #include "game/native/VideoAdUtil.h"
@@ -21,7 +18,6 @@
 
 namespace {
 
-constexpr float kSlideDuration = 0.3f;
 constexpr const char* kTickKey = "updateTime";
 
 const char* text(const char* japanese, const char* english) {
@@ -154,14 +150,9 @@ void IAPLayer::closeTarget() {
     if (VideoAdUtil::getInstance()->withdrawDelegate(this)) engine::AudioEngine::getInstance()->resumeBackgroundMusic();
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
     GameScene::sharedGameScene()->showBackLayer(false);
-    const float height = engine::Director::getInstance()->getWinSize().height;
-    runAction(engine::MoveBy::create(kSlideDuration, engine::Vec2(0, -height)));
-    runAction(engine::Sequence::create(engine::DelayTime::create(kSlideDuration / 2),
-                                       engine::CallFunc::create([this] { closed(); })));
+    DialogMotion::slideOut(this, [this] { closed(); });
 }
 
 void IAPLayer::closed() {
-    stopAllActions();
-    removeAllChildren();
-    removeFromParentAndCleanup(true);
+    DialogMotion::remove(this);
 }

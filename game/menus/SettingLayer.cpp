@@ -2,10 +2,6 @@
 
 #include <vector>
 
-#include "engine/actions/CallFunc.h"
-#include "engine/actions/DelayTime.h"
-#include "engine/actions/MoveBy.h"
-#include "engine/actions/Sequence.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
@@ -17,13 +13,13 @@
 #include "game/board/GameLayer.h"
 #include "game/board/InputLayer.h"
 #include "game/common/CommonFunction.h"
+#include "game/common/DialogMotion.h"
 #include "game/native/NativeInterface.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
 namespace {
 
-constexpr float kSlideDuration = 0.3f;
 constexpr float kButtonScaleY = 1.1f;
 constexpr const char* kButtonSound = "main_se_btn.mp3";
 constexpr const char* kGameTitle = "テソリン";
@@ -102,16 +98,12 @@ void SettingLayer::closeSetting() {
     GameScene* hub = GameScene::sharedGameScene();
     hub->showBackLayer(false);
     CommonFunction::myEffectPlayWithFile(kButtonSound);
-    const float height = engine::Director::getInstance()->getWinSize().height;
-    runAction(engine::MoveBy::create(kSlideDuration, engine::Vec2(0, -height)));
-    runAction(engine::Sequence::create(engine::DelayTime::create(kSlideDuration / 2),
-                                       engine::CallFunc::create([this] { closed(); })));
+    DialogMotion::slideOut(this, [this] { closed(); });
     if (!_mapFace && hub->getGameLayer()) hub->getGameLayer()->setControlButtonEnable(true, 0);
 }
 
 void SettingLayer::closed() {
-    removeAllChildren();
-    removeFromParentAndCleanup(true);
+    DialogMotion::remove(this);
 }
 
 std::string SettingLayer::shareText(int bestStage) {

@@ -1,9 +1,5 @@
 #include "game/menus/TargetLayer.h"
 
-#include "engine/actions/CallFunc.h"
-#include "engine/actions/DelayTime.h"
-#include "engine/actions/MoveBy.h"
-#include "engine/actions/Sequence.h"
 #include "engine/platform/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
@@ -12,13 +8,13 @@
 #include "engine/scene/Sprite.h"
 #include "game/board/InputLayer.h"
 #include "game/common/CommonFunction.h"
+#include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
 namespace {
 constexpr float kFontSize = 22;
-constexpr float kSlideDuration = 0.3f;
 constexpr int kShownStars = 3;
 // Height of the play button's centre above the frame's bottom, as a share of the frame.
 constexpr float kPlayButtonRise = 0.1693989f;
@@ -100,16 +96,11 @@ void TargetLayer::closeTarget() {
     _isClosing = true;
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
     GameScene::sharedGameScene()->showBackLayer(false);
-    const float height = engine::Director::getInstance()->getWinSize().height;
-    runAction(engine::MoveBy::create(kSlideDuration, engine::Vec2(0, -height)));
-    runAction(engine::Sequence::create(engine::DelayTime::create(kSlideDuration / 2),
-                                       engine::CallFunc::create([this] { closed(); })));
+    DialogMotion::slideOut(this, [this] { closed(); });
 }
 
 void TargetLayer::closed() {
-    stopAllActions();
-    removeAllChildren();
-    removeFromParentAndCleanup(true);
+    DialogMotion::remove(this);
 }
 
 void TargetLayer::playTapped() {

@@ -1,9 +1,5 @@
 #include "game/scene/NotificationLayer.h"
 
-#include "engine/actions/CallFunc.h"
-#include "engine/actions/DelayTime.h"
-#include "engine/actions/MoveBy.h"
-#include "engine/actions/Sequence.h"
 #include "engine/platform/Clock.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
@@ -12,13 +8,13 @@
 #include "engine/scene/Sprite.h"
 #include "game/board/InputLayer.h"
 #include "game/common/CommonFunction.h"
+#include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
 namespace {
 
-constexpr float kSlideDuration = 0.3f;
 constexpr float kBoardMargin = 50;
 constexpr float kTextSpacing = 1.1f;
 
@@ -89,13 +85,9 @@ void NotificationLayer::closeTarget() {
     _closing = true;
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
     GameScene::sharedGameScene()->showBackLayer(false);
-    const float height = engine::Director::getInstance()->getWinSize().height;
-    runAction(engine::MoveBy::create(kSlideDuration, engine::Vec2(0, -height)));
-    runAction(engine::Sequence::create(engine::DelayTime::create(kSlideDuration / 2),
-                                       engine::CallFunc::create([this] { closed(); })));
+    DialogMotion::slideOut(this, [this] { closed(); });
 }
 
 void NotificationLayer::closed() {
-    removeAllChildren();
-    removeFromParentAndCleanup(true);
+    DialogMotion::remove(this);
 }

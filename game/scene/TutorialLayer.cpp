@@ -2,17 +2,16 @@
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
-#include "engine/actions/MoveBy.h"
 #include "engine/actions/Sequence.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Sprite.h"
 #include "game/board/GameLayer.h"
 #include "game/board/InputLayer.h"
 #include "game/common/CommonFunction.h"
+#include "game/common/DialogMotion.h"
 #include "game/scene/GameScene.h"
 
 namespace {
-constexpr float kSlideDuration = 0.3f;
 
 bool isSettingOpen() { return GameScene::sharedGameScene()->getSettingLayer() != nullptr; }
 }  // namespace
@@ -48,10 +47,7 @@ void TutorialLayer::closeTarget() {
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
     GameScene* hub = GameScene::sharedGameScene();
     if (!isSettingOpen()) hub->showBackLayer(false);
-    const float height = engine::Director::getInstance()->getWinSize().height;
-    runAction(engine::MoveBy::create(kSlideDuration, engine::Vec2(0, -height)));
-    runAction(engine::Sequence::create(engine::DelayTime::create(kSlideDuration / 2),
-                                       engine::CallFunc::create([this] { closed(); })));
+    DialogMotion::slideOut(this, [this] { closed(); });
     // The header stays locked while the guided first moves run.
     hub->setButtonTouchEnable(false);
 }
@@ -60,7 +56,5 @@ void TutorialLayer::closed() {
     if (!isSettingOpen()) {
         if (GameLayer* board = GameScene::sharedGameScene()->getGameLayer()) board->showArrow1();
     }
-    stopAllActions();
-    removeAllChildren();
-    removeFromParentAndCleanup(true);
+    DialogMotion::remove(this);
 }
