@@ -61,11 +61,7 @@ engine::Sequence* after(float delay, std::function<void()> step) {
 }
 
 engine::MenuItemSprite* colourButton(int colour, std::function<void()> tapped) {
-    const std::string frame = "main_box_" + std::to_string(colour) + ".png";
-    auto* selected = engine::Sprite::createWithSpriteFrameName(frame);
-    selected->setColor(engine::Color3B::GRAY);
-    return engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(frame), selected,
-                                          [tapped](engine::Ref*) { tapped(); });
+    return CommonFunction::button("main_box_" + std::to_string(colour) + ".png", std::move(tapped));
 }
 }  // namespace
 

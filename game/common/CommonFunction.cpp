@@ -6,6 +6,8 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Random.h"
 #include "engine/runtime/Director.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Sprite.h"
 #include "game/save/PrivateUserDefault.h"
 
 namespace {
@@ -39,3 +41,14 @@ int CommonFunction::getRandInt(int low, int high) {
 }
 
 bool CommonFunction::isJapanese() { return engine::Device::getLanguage() == "ja"; }
+
+engine::Sprite* CommonFunction::greySprite(const std::string& frameName) {
+    auto* sprite = engine::Sprite::createWithSpriteFrameName(frameName);
+    sprite->setColor(engine::Color3B::GRAY);
+    return sprite;
+}
+
+engine::MenuItemSprite* CommonFunction::button(const std::string& frameName, std::function<void()> tapped) {
+    return engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(frameName), greySprite(frameName),
+                                          [tapped = std::move(tapped)](engine::Ref*) { tapped(); });
+}

@@ -1,8 +1,16 @@
 #pragma once
+#include <functional>
+#include <string>
+
 #include "engine/base/Types.h"
 
-// Helpers shared by every screen: the screen ratio, the sound gate, random integers and the
-// language rule.
+namespace engine {
+class MenuItemSprite;
+class Sprite;
+}  // namespace engine
+
+// Helpers shared by every screen: the screen ratio, the sound gate, random integers, the
+// language rule and the buttons.
 class CommonFunction {
 public:
     CommonFunction() = delete;
@@ -20,4 +28,9 @@ public:
 
     // True when the device language is Japanese; asked afresh on every call.
     static bool isJapanese();
+
+    // A sprite of the frame tinted with the engine's grey: the pressed look of every button.
+    static engine::Sprite* greySprite(const std::string& frameName);
+    // A button that shows the frame, greyed while it is pressed.
+    static engine::MenuItemSprite* button(const std::string& frameName, std::function<void()> tapped);
 };

@@ -87,10 +87,7 @@ void IAPLayer::initInterfaces() {
     schedule([this](float dt) { updateTime(dt); }, 1.0f, kTickKey);
 
     if (!NativeInterface::getNeedToDisplayAd()) return;
-    auto* pressed = engine::Sprite::createWithSpriteFrameName("Inapps_btn_heart.png");
-    pressed->setColor(engine::Color3B::GRAY);
-    auto* heart = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("Inapps_btn_heart.png"),
-                                                 pressed, [this](engine::Ref*) { heartTapped(); });
+    auto* heart = CommonFunction::button("Inapps_btn_heart.png", [this] { heartTapped(); });
     auto* menu = engine::Menu::create(heart);
     menu->setAnchorPoint(engine::Vec2(0.5f, 0));
     menu->setPosition(board->getPosition());

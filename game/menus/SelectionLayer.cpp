@@ -45,12 +45,6 @@ constexpr float kMarkerGlideDelay = 0.75f;
 constexpr float kMarkerGlideDuration = 0.4f;
 constexpr int kStarZOrder = 1000;
 
-engine::Sprite* greySprite(const char* frameName) {
-    auto* sprite = engine::Sprite::createWithSpriteFrameName(frameName);
-    sprite->setColor(engine::Color3B::GRAY);
-    return sprite;
-}
-
 float boxHeight(const engine::Node* node) { return node->getBoundingBox().size.height; }
 
 // A value of the platform's random source below 100.
@@ -165,7 +159,7 @@ float SelectionLayer::pinX(int stage) const { return _pinXs[stage]; }
 
 engine::MenuItemSprite* SelectionLayer::makePin(int stage, const char* frameName) const {
     auto* pin = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(frameName),
-                                               greySprite(frameName),
+                                               CommonFunction::greySprite(frameName),
                                                [layer = const_cast<SelectionLayer*>(this)](engine::Ref* sender) {
                                                    layer->stageTouch(sender);
                                                });

@@ -24,16 +24,8 @@ constexpr float kButtonScaleY = 1.1f;
 constexpr const char* kButtonSound = "main_se_btn.mp3";
 constexpr const char* kGameTitle = "テソリン";
 
-engine::Sprite* greySprite(const char* frameName) {
-    auto* sprite = engine::Sprite::createWithSpriteFrameName(frameName);
-    sprite->setColor(engine::Color3B::GRAY);
-    return sprite;
-}
-
 engine::MenuItemSprite* button(const char* frameName, std::function<void()> handler) {
-    auto* item = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(frameName),
-                                                greySprite(frameName),
-                                                [handler = std::move(handler)](engine::Ref*) { handler(); });
+    auto* item = CommonFunction::button(frameName, std::move(handler));
     item->setScaleY(kButtonScaleY);
     return item;
 }
@@ -72,9 +64,9 @@ void SettingLayer::initInterfaces(bool mapFace) {
 
     auto* share = button("select_setting_twitter.png", [this] { twitterTapped(); });
     auto* soundOn = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("select_setting_sounds.png"),
-                                                   greySprite("select_setting_sounds.png"), nullptr);
-    auto* soundOff = engine::MenuItemSprite::create(greySprite("select_setting_sounds.png"),
-                                                    greySprite("select_setting_sounds.png"), nullptr);
+                                                   CommonFunction::greySprite("select_setting_sounds.png"), nullptr);
+    auto* soundOff = engine::MenuItemSprite::create(CommonFunction::greySprite("select_setting_sounds.png"),
+                                                    CommonFunction::greySprite("select_setting_sounds.png"), nullptr);
     auto* sound = engine::MenuItemToggle::createWithCallback([this](engine::Ref*) { soundTapped(); },
                                                              {soundOn, soundOff});
     sound->setTag(kTagSoundToggle);

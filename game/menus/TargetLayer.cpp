@@ -24,12 +24,6 @@ engine::Label* greyLabel(const std::string& text) {
     label->setColor(engine::Color3B::GRAY);
     return label;
 }
-
-engine::Sprite* greySprite(const char* frameName) {
-    auto* sprite = engine::Sprite::createWithSpriteFrameName(frameName);
-    sprite->setColor(engine::Color3B::GRAY);
-    return sprite;
-}
 }  // namespace
 
 TargetLayer* TargetLayer::create(int stage) {
@@ -81,9 +75,7 @@ void TargetLayer::initInterfaces(int stage) {
         addChild(star, kTagStar, kTagStar);
     }
 
-    auto* play = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("select_play.png"),
-                                                greySprite("select_play.png"),
-                                                [this](engine::Ref*) { playTapped(); });
+    auto* play = CommonFunction::button("select_play.png", [this] { playTapped(); });
     auto* menu = engine::Menu::create(play);
     play->setPosition(0, 0);
     menu->setAnchorPoint(engine::Vec2(0.5f, 0));

@@ -171,11 +171,7 @@ void GameScene::addCounters() {
 
 void GameScene::addSettingsButton() {
     const engine::Size window = windowSize();
-    auto* selected = engine::Sprite::createWithSpriteFrameName("select_header_btn_setting.png");
-    selected->setColor(engine::Color3B::GRAY);
-    auto* button =
-        engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("select_header_btn_setting.png"),
-                                       selected, [this](engine::Ref*) { settingTapped(); });
+    auto* button = CommonFunction::button("select_header_btn_setting.png", [this] { settingTapped(); });
     button->setAnchorPoint({1, 1});
     button->setPosition(window.width, window.height);
     _settingsLeft = button->getBoundingBox().getMinX();

@@ -44,10 +44,7 @@ void NotificationLayer::initInterfaces() {
     board->setScaleX((win.width - kBoardMargin) / board->getContentSize().width);
     addChild(board, kTagBoard, kTagBoard);
 
-    auto* pressed = engine::Sprite::createWithSpriteFrameName("main_misslife_btn.png");
-    pressed->setColor(engine::Color3B::GRAY);
-    auto* ok = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("main_misslife_btn.png"),
-                                              pressed, [this](engine::Ref*) { okTapped(); });
+    auto* ok = CommonFunction::button("main_misslife_btn.png", [this] { okTapped(); });
     auto* caption = textLabel("あきらめる", "Restart game");
     caption->setPosition(ok->getContentSize().width / 2, ok->getContentSize().height / 2);
     ok->addChild(caption, kTagText, kTagText);
