@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "desktop/DesktopHost.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
@@ -13,6 +14,7 @@
 #include "engine/platform/SdlMixerAudioBackend.h"
 #include "engine/platform/SystemFontMeasurer.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/plugin/HostActivity.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -111,6 +113,7 @@ void DesktopWindow::setUpEngine() {
     engine::Device::setLanguageOverride(_options.language);
     engine::TextMeasurer::install(new engine::SystemFontMeasurer);
     engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
+    engine::HostActivity::setInstance(std::make_unique<DesktopHost>());
 }
 
 void DesktopWindow::loop(engine::Application& application) {
@@ -216,6 +219,8 @@ void DesktopWindow::cancelTouches() {
 }
 
 void DesktopWindow::close() {
+    // The desktop host needs the clipboard and the running scene, both gone below.
+    engine::HostActivity::setInstance(nullptr);
     engine::Director::reset();
     // The mixer backend closes its audio device before SDL shuts down.
     engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::RecordingAudioBackend>());

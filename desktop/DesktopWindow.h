@@ -16,7 +16,8 @@ class SceneRenderer;
 
 // The desktop front end: an SDL window showing the running scene at 60 frames per second.
 // Mouse and finger events become engine touches; minimising the window sends the app to the
-// background and restoring it brings it back; closing the window ends the run.
+// background and restoring it brings it back; closing the window ends the run. While it is
+// open, a DesktopHost serves the host activity's requests.
 class DesktopWindow {
 public:
     explicit DesktopWindow(const CommandLine& options);

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+#include "engine/plugin/HostActivity.h"
+
+// The host activity of the desktop window. Every request is logged as by the default host;
+// the share text is also copied to the clipboard, and a note saying so shows for two seconds
+// at the bottom of the window, above everything and transparent to touches.
+class DesktopHost : public engine::HostActivity {
+public:
+    void launchTwitter(const std::string& text) override;
+
+private:
+    static void showNote(const std::string& text);
+};
