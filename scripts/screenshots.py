@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Takes a screenshot of every screen of the game, in both languages and at two window sizes.
+
+Each picture is named <screen>-<lang>-<WxH>.png. The runs start from save databases written
+here, so a screen deep in the game (stage 45, no lives left) is reached in a few taps.
+"""
+import argparse
+import os
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+from demo import GREEN, BLUE, ORANGE, RED, Game, colour_button, find, nodes
+
+PURPLE = 5
+COLOURS = {"red": RED, "orange": ORANGE, "green": GREEN, "blue": BLUE, "purple": PURPLE}
+EPOCH = 1_700_000_000
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+class TimedGame(Game):
+    """A game whose wall clock starts at EPOCH, so a stored life time can be made recent."""
+
+    def __init__(self, binary, lang, window, save_dir):
+        self.process = subprocess.Popen(
+            [binary, "--headless", "--script", "-", "--lang", lang, "--window", window, "--save", save_dir,
+             "--epoch", str(EPOCH)],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+
+def write_save(save_dir, values):
+    with sqlite3.connect(os.path.join(save_dir, "UserDefault.sqlite")) as db:
+        db.execute("CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER NOT NULL)")
+        db.executemany("INSERT INTO entries VALUES (?, 'int', ?)",
+                       [(f"Tessolin_{key}", value) for key, value in values.items()])
+
+
+def optimal_taps(stage):
+    tool = os.path.join(ROOT, "build", "tools", "stages", "stagetool")
+    output = subprocess.run([tool, "solve", os.path.join(ROOT, "assets", "stages", f"{stage}.plist")],
+                            capture_output=True, text=True, check=True).stdout
+    line = next(line for line in output.splitlines() if line.startswith("taps:"))
+    return [COLOURS[name] for name in line.split()[1:]]
+
+
+def tap_frame(game, frame):
+    """Taps the first visible sprite showing the named picture."""
+    node = next(n for n in nodes(game.dump()) if n.get("frame") == frame and n["visible"])
+    game.tap(node)
+    game.wait(1)
+
+
+def open_stage(game, stage):
+    game.tap(find(game.dump(), "MenuItemSprite", tag=stage, inside="SelectionLayer"))
+    game.wait(1)
+    tap_frame(game, "select_play.png")
+    game.wait(1)
+
+
+def play(game, colours):
+    for colour in colours:
+        game.tap(colour_button(game.dump(), colour))
+        game.wait(1.5)
+
+
+def clear_stage(game, stage):
+    """Plays a stage from the map with the fewest taps and goes on to the map."""
+    open_stage(game, stage)
+    play(game, optimal_taps(stage))
+    game.wait(2.5)
+    tap_frame(game, "ending_next_txt.png")
+    game.wait(1.5)
+
+
+def first_stages(game, shot):
+    game.wait(1)
+    shot("map")
+    game.tap(find(game.dump(), "MenuItemSprite", tag=1, inside="SelectionLayer"))
+    game.wait(1)
+    shot("target")
+    tap_frame(game, "select_play.png")
+    shot("help")
+    game.wait(2)
+    game.send("tap 160 300")
+    game.wait(1.5)
+    shot("guide")
+    play(game, (GREEN, BLUE, ORANGE, RED, GREEN))
+    game.wait(2.5)
+    shot("result-stars")
+    tap_frame(game, "ending_next_txt.png")
+    game.wait(1.5)
+    clear_stage(game, 2)
+    clear_stage(game, 3)
+    shot("map-cleared")
+    tap_frame(game, "select_header_btn_setting.png")
+    shot("settings-map")
+
+
+def big_board(game, shot):
+    game.wait(1)
+    open_stage(game, 45)
+    play(game, optimal_taps(45)[:5])
+    shot("board")
+    tap_frame(game, "select_header_btn_setting.png")
+    shot("settings-stage")
+    tap_frame(game, "main_pause_restart.png")
+    shot("giveup")
+
+
+def failure(game, shot):
+    """Stage 4 has no orange or blue block: three taps on them waste three turns."""
+    game.wait(1)
+    open_stage(game, 4)
+    play(game, [ORANGE, BLUE, ORANGE] + optimal_taps(4))
+    game.wait(2.5)
+    shot("result-failure")
+
+
+def refill(game, shot):
+    game.wait(1.5)
+    shot("refill")
+
+
+RUNS = [
+    (first_stages, {}),
+    (big_board, {"BestStage": 44, "CurrentStage": 45}),
+    (failure, {"BestStage": 3, "CurrentStage": 4}),
+    (refill, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
+]
+
+
+def take(binary, out, lang, window):
+    for run, save in RUNS:
+        with tempfile.TemporaryDirectory() as save_dir:
+            write_save(save_dir, save)
+            game = TimedGame(binary, lang, window, save_dir)
+            try:
+                run(game, lambda screen: game.shot(f"{out}/{screen}-{lang}-{window}.png"))
+            finally:
+                game.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--binary", default=os.path.join(ROOT, "build", "desktop", "tessolin"))
+    parser.add_argument("--out", default=os.path.join(ROOT, "build", "screenshots"))
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    for lang in ("en", "ja"):
+        for window in ("640x1136", "640x960"):
+            take(args.binary, args.out, lang, window)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
