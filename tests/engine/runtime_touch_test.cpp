@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
+#include "tests/engine/support/FreshDirector.h"
 
 using namespace engine;
 using Phase = EventDispatcher::Phase;
@@ -24,10 +25,7 @@ namespace {
 class TouchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Director::reset();
-        View* view = View::create("test", Size(640, 1136));
-        view->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_WIDTH);
-        Director::getInstance()->setOpenGLView(view);
+        resetDirectorWithView();
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
     }

@@ -12,6 +12,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "tests/engine/support/FreshDirector.h"
 
 using namespace engine;
 
@@ -25,10 +26,7 @@ constexpr float kFrame = 1.0f / 60;
 class NodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Director::reset();
-        View* view = View::create("test", Size(640, 1136));
-        view->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_WIDTH);
-        Director::getInstance()->setOpenGLView(view);
+        resetDirectorWithView();
     }
     void TearDown() override { Director::reset(); }
 };

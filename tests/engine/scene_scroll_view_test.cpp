@@ -13,6 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
+#include "tests/engine/support/FreshDirector.h"
 
 using namespace engine;
 using Phase = EventDispatcher::Phase;
@@ -40,10 +41,7 @@ public:
 class ScrollViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Director::reset();
-        View* view = View::create("test", Size(640, 1136));
-        view->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_WIDTH);
-        Director::getInstance()->setOpenGLView(view);
+        resetDirectorWithView();
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
 

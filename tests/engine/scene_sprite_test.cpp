@@ -16,6 +16,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextMeasurer.h"
+#include "tests/engine/support/FreshDirector.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -25,10 +26,7 @@ namespace {
 class SpriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Director::reset();
-        View* view = View::create("test", Size(640, 1136));
-        view->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_WIDTH);
-        Director::getInstance()->setOpenGLView(view);
+        resetDirectorWithView();
         Director::getInstance()->setContentScaleFactor(2);
         SpriteFrameCache::getInstance()->removeAllSpriteFrames();
         Log::setSink([this](const std::string& line) { logLines.push_back(line); });
