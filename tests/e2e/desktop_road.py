@@ -256,8 +256,8 @@ class Window:
 
     def click(self, point):
         x, y = point
-        run(["xdotool", "mousemove", "--sync", str(self.origin[0] + SCALE * x), str(self.origin[1] + WINDOW[1] - SCALE * y),
-             "click", "1"])
+        pixel = (self.origin[0] + SCALE * x, self.origin[1] + WINDOW[1] - SCALE * y)
+        run(["xdotool", "mousemove", "--sync", "%d" % round(pixel[0]), "%d" % round(pixel[1]), "click", "1"])
 
     def log(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as log:
@@ -285,12 +285,12 @@ class Window:
                 also()
             time.sleep(0.2)
 
-    def wait_for_log(self, line, count):
+    def wait_for_log(self, line):
         deadline = time.monotonic() + STEP_TIMEOUT
-        while self.log().count(line) < count:
+        while line not in self.log():
             self.check_running()
             if time.monotonic() > deadline:
-                raise Failure(f"the game did not log '{line}' {count} time(s) within {STEP_TIMEOUT} s")
+                raise Failure(f"the game did not log '{line}' within {STEP_TIMEOUT} s")
             time.sleep(0.1)
 
     def terminate(self):
@@ -348,7 +348,7 @@ def clipboard_text():
 def check_share(window, settings_step):
     """The share button logs the text, puts it on the clipboard and shows a dark note at the bottom."""
     window.click(centre(settings_step.click))
-    window.wait_for_log(f"host: launchTwitter({SHARE_TEXT})", 1)
+    window.wait_for_log(f"host: launchTwitter({SHARE_TEXT})")
     # The note stays for 2 s: look at it before reading the clipboard.
     note = (0, 24, 320, 28)
     darker = region_difference(window.screenshot("note"), settings_step.reference, note)
@@ -371,7 +371,7 @@ def play_window(window, steps, result, steps_after):
         window.wait_for(step)
         window.click(centre(step.click))
     window.wait_for(result["step"])
-    window.wait_for_log("host: showIconAd(2)", 1)
+    window.wait_for_log("host: showIconAd(2)")
     check_result(window, result)
     window.click(centre(result["step"].click))
     map_again, settings_step = steps_after
@@ -404,9 +404,10 @@ def inside_display(binary, work):
     window = Window(binary, folders["window-save"], os.path.join(work, "game.log"), folders["window-shots"])
     try:
         play_window(window, steps, result, steps_after)
-    finally:
-        if window.process.poll() is None:
-            window.terminate()
+    except BaseException:
+        window.process.kill()
+        raise
+    window.terminate()
     check_save(folders["window-save"])
     print(f"desktop road: passed (screenshots in {folders['window-shots']})")
 
