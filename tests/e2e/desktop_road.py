@@ -336,7 +336,10 @@ def check_result(window, result):
 
 
 def clipboard_text():
-    import tkinter
+    try:
+        import tkinter
+    except ImportError:
+        raise Failure("Python's tkinter is missing (Debian package python3-tk): it reads the clipboard") from None
     root = tkinter.Tk()
     root.withdraw()
     try:
@@ -416,7 +419,7 @@ def start_display(arguments):
     missing = [tool for tool in TOOLS if not shutil.which(tool)]
     if missing:
         raise Failure("missing %s: install the Debian packages xvfb, xdotool, imagemagick and sqlite3 "
-                      "(scripts/test.sh does)" % ", ".join(missing))
+                      "(scripts/setup.sh does)" % ", ".join(missing))
     command = ["xvfb-run", "-a", "-s", f"-screen 0 {SCREEN}", sys.executable, os.path.abspath(__file__),
                "--binary", arguments.binary, "--work", arguments.work, "--inside-display"]
     return subprocess.run(command, stdin=subprocess.DEVNULL).returncode
