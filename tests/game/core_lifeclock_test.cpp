@@ -67,7 +67,9 @@ TEST_P(LifeClockTick, AddsLivesByWholePeriods) {
     EXPECT_EQ(PrivateUserDefault::getLifeTime(),
               c.periodAgeAfter ? static_cast<int>(game.now() - *c.periodAgeAfter) : start);
     EXPECT_EQ(game.hub()->getCountTimingLabel()->getString(), c.clockAfter);
-    if (c.livesAfter != c.lives) EXPECT_EQ(game.hub()->getLifeLabel()->getString(), std::to_string(c.livesAfter));
+    if (c.livesAfter != c.lives) {
+        EXPECT_EQ(game.hub()->getLifeLabel()->getString(), std::to_string(c.livesAfter));
+    }
     if (c.livesAfter == 5 && c.lives < 5) {
         EXPECT_FALSE(game.hub()->getCountTimingLabel()->isVisible());
         EXPECT_FALSE(game.hubChild({GameScene::kTagClockCaption})->isVisible());
