@@ -61,6 +61,7 @@ void drawFrames(benchmark::State& state, Scene* scene) {
     canvas.draw(scene);  // loads the textures once
     for (auto _ : state) canvas.draw(scene);
     state.counters["draw_calls"] = canvas.renderer().lastDrawCalls();
+    state.counters["quads"] = canvas.renderer().lastQuads();
     state.counters["max_rss_MB"] = residentMegabytes();
 }
 
@@ -128,6 +129,7 @@ void BM_GameMapFrame(benchmark::State& state) {
         canvas.draw(Director::getInstance()->getRunningScene());
     }
     state.counters["draw_calls"] = canvas.renderer().lastDrawCalls();
+    state.counters["quads"] = canvas.renderer().lastQuads();
     state.counters["max_rss_MB"] = residentMegabytes();
 }
 BENCHMARK(BM_GameMapFrame)->Unit(benchmark::kMillisecond);

@@ -22,11 +22,13 @@ bool textureRunsAcross(const SDL_Vertex (&corners)[4]) {
 
 }  // namespace
 
-void GeometryBatch::addQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]) {
-    if (texture != _texture) {
+void GeometryBatch::addQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], bool opaque) {
+    if (texture != _texture || opaque != _opaque) {
         flush();
         _texture = texture;
+        _opaque = opaque;
     }
+    ++_quads;
     if (texture && textureRunsAcross(corners)) {
         addFan(corners);
         return;
@@ -53,6 +55,11 @@ void GeometryBatch::addFan(const SDL_Vertex (&corners)[4]) {
 
 void GeometryBatch::flush() {
     if (_vertices.empty()) return;
+    SDL_BlendMode blend = _opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (_texture)
+        SDL_SetTextureBlendMode(_texture, blend);
+    else
+        SDL_SetRenderDrawBlendMode(_renderer, blend);
     SDL_RenderGeometry(_renderer, _texture, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
                        static_cast<int>(_indices.size()));
     ++_drawCalls;

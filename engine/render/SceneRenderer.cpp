@@ -112,18 +112,70 @@ bool clipQuad(SDL_Vertex (&quad)[4], const SDL_FRect& bounds) {
     return true;
 }
 
+// True when the frame's stored pixels in the sheet are all fully opaque.
+bool isOpaqueFrame(TextureCache::Sheet& sheet, const SpriteFrame& frame) {
+    const Rect& r = frame.getRectInPixels();
+    float width = frame.isRotated() ? r.size.height : r.size.width;
+    float height = frame.isRotated() ? r.size.width : r.size.height;
+    int left = static_cast<int>(std::floor(r.origin.x)), top = static_cast<int>(std::floor(r.origin.y));
+    SDL_Rect area{left, top, static_cast<int>(std::ceil(r.origin.x + width)) - left,
+                  static_cast<int>(std::ceil(r.origin.y + height)) - top};
+    return sheet.isOpaque(area);
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// The pixels a quad may touch: its bounding box with a pixel to spare for the rasteriser's
+// rounding, cut to its clip.
+SDL_Rect pixelsReached(const SDL_Vertex (&quad)[4], const SDL_Rect& clip) {
+    float left = quad[0].position.x, right = left, top = quad[0].position.y, bottom = top;
+    for (const SDL_Vertex& corner : quad) {
+        left = std::min(left, corner.position.x);
+        right = std::max(right, corner.position.x);
+        top = std::min(top, corner.position.y);
+        bottom = std::max(bottom, corner.position.y);
+    }
+    int x = static_cast<int>(std::floor(left)) - 1, y = static_cast<int>(std::floor(top)) - 1;
+    SDL_Rect box{x, y, static_cast<int>(std::ceil(right)) + 1 - x, static_cast<int>(std::ceil(bottom)) + 1 - y};
+    SDL_Rect reached{};
+    SDL_IntersectRect(&box, &clip, &reached);
+    return reached;
+}
+
+// Pixels [first, end) that SDL surely fills between two parallel sides at low and high. It
+// draws an upright quad as a rectangle copy that rounds the start and the length apart, so
+// when a side falls inside a pixel, the pixel next to either side may stay unfilled.
+std::pair<int, int> filledSpan(float low, float high) {
+    if (low == std::floor(low) && high == std::floor(high)) return {static_cast<int>(low), static_cast<int>(high)};
+    return {static_cast<int>(std::ceil(low)), static_cast<int>(std::floor(high)) - 1};
+}
+
+// The pixels an upright quad surely fills, cut to its clip; empty for any other quad.
+SDL_Rect pixelsFilled(const SDL_Vertex (&quad)[4], const SDL_Rect& clip) {
+    const SDL_FPoint &a = quad[0].position, &b = quad[1].position, &c = quad[2].position, &d = quad[3].position;
+    bool upright = (a.y == b.y && c.y == d.y && a.x == c.x && b.x == d.x) ||
+                   (a.x == b.x && c.x == d.x && a.y == c.y && b.y == d.y);
+    if (!upright) return SDL_Rect{};
+    auto [left, right] = filledSpan(std::min(a.x, d.x), std::max(a.x, d.x));
+    auto [top, bottom] = filledSpan(std::min(a.y, d.y), std::max(a.y, d.y));
+    SDL_Rect box{left, top, right - left, bottom - top}, filled{};
+    SDL_IntersectRect(&box, &clip, &filled);
+    return filled;
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
     : _renderer(renderer), _textures(renderer), _texts(renderer), _batch(renderer) {}
 
 void SceneRenderer::draw(Node* root) {
-    _batch.resetDrawCalls();
-    _clips.clear();
+    _batch.resetCounts();
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
     SDL_RenderClear(_renderer);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (root) {
         Director* director = Director::getInstance();
         View* view = director->getOpenGLView();
@@ -131,11 +183,14 @@ void SceneRenderer::draw(Node* root) {
         _contentScale = director->getContentScaleFactor();
         int outputWidth = 0, outputHeight = 0;
         SDL_GetRendererOutputSize(_renderer, &outputWidth, &outputHeight);
-        _output = SDL_FRect{0, 0, static_cast<float>(outputWidth), static_cast<float>(outputHeight)};
+        _quads.clear();
+        _regions.assign(1, SDL_Rect{0, 0, outputWidth, outputHeight});
+        _clips.assign(1, 0);
         AffineTransform designToPixels{scale, 0, 0, -scale, 0, static_cast<float>(outputHeight)};
         visit(root, designToPixels.concat(root->getNodeToWorldTransform()));
+        hideCoveredQuads();
+        drawQuads();
     }
-    _batch.flush();
     _texts.endFrame();
 }
 
@@ -165,13 +220,11 @@ void SceneRenderer::drawNode(Node* node, const AffineTransform& toPixels) {
 
 void SceneRenderer::drawSprite(const Sprite& sprite, const AffineTransform& toPixels) {
     const SpriteFrame* frame = sprite.getSpriteFrame();
-    SDL_Texture* texture = frame && !frame->isPlaceholder() ? _textures.get(frame->getTexturePath()) : nullptr;
-    if (!texture) {
+    TextureCache::Sheet* sheet = frame && !frame->isPlaceholder() ? _textures.get(frame->getTexturePath()) : nullptr;
+    if (!sheet) {
         drawPlaceholder(sprite, toPixels);
         return;
     }
-    int textureWidth = 0, textureHeight = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
 
     // The stored picture inside the untrimmed frame, in points: centred, moved by the offset.
     const Size& content = sprite.getContentSize();
@@ -193,10 +246,11 @@ void SceneRenderer::drawSprite(const Sprite& sprite, const AffineTransform& toPi
         y = content.height - y - height;
     }
     for (SDL_FPoint& corner : uv) {
-        corner.x /= static_cast<float>(textureWidth);
-        corner.y /= static_cast<float>(textureHeight);
+        corner.x /= static_cast<float>(sheet->width);
+        corner.y /= static_cast<float>(sheet->height);
     }
-    addQuad(texture, toPixels, Rect(x, y, width, height), uv, displayedColor(sprite));
+    addQuad(sheet->texture, toPixels, Rect(x, y, width, height), uv, displayedColor(sprite),
+            isOpaqueFrame(*sheet, *frame));
 }
 
 void SceneRenderer::drawPlaceholder(const Sprite& sprite, const AffineTransform& toPixels) {
@@ -207,7 +261,7 @@ void SceneRenderer::drawPlaceholder(const Sprite& sprite, const AffineTransform&
                       PLACEHOLDER_SIDE);
     SDL_Color fill = PLACEHOLDER_FILL, cross = PLACEHOLDER_CROSS;
     fill.a = cross.a = sprite.getDisplayedOpacity();
-    addQuad(nullptr, toPixels, square, NO_UV, fill);
+    addQuad(nullptr, toPixels, square, NO_UV, fill, true);
 
     float barWidth = std::min(square.size.width, square.size.height) / 8;
     Vec2 corners[2][2] = {{{square.getMinX(), square.getMinY()}, {square.getMaxX(), square.getMaxY()}},
@@ -220,7 +274,7 @@ void SceneRenderer::drawPlaceholder(const Sprite& sprite, const AffineTransform&
             {toFPoint(toPixels.apply(to - side)), cross, {}},
             {toFPoint(toPixels.apply(to + side)), cross, {}},
         };
-        addClipped(nullptr, bar);
+        addClipped(nullptr, bar, true);
     }
 }
 
@@ -234,34 +288,63 @@ void SceneRenderer::drawLabel(const Label& label, const AffineTransform& toPixel
     const Size& content = label.getContentSize();
     constexpr SDL_FPoint whole[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
     addQuad(texture, toPixels, Rect((content.width - width) / 2, (content.height - height) / 2, width, height), whole,
-            displayedColor(label));
+            displayedColor(label), false);
 }
 
 void SceneRenderer::drawLayerColor(const LayerColor& layer, const AffineTransform& toPixels) {
     const Size& content = layer.getContentSize();
-    addQuad(nullptr, toPixels, Rect(0, 0, content.width, content.height), NO_UV, displayedColor(layer));
+    addQuad(nullptr, toPixels, Rect(0, 0, content.width, content.height), NO_UV, displayedColor(layer), true);
 }
 
 void SceneRenderer::addQuad(SDL_Texture* texture, const AffineTransform& toPixels, const Rect& rect,
-                            const SDL_FPoint (&uv)[4], SDL_Color color) {
+                            const SDL_FPoint (&uv)[4], SDL_Color color, bool opaquePicture) {
     SDL_Vertex corners[4] = {
         {toFPoint(toPixels.apply(Vec2(rect.getMinX(), rect.getMinY()))), color, uv[0]},
         {toFPoint(toPixels.apply(Vec2(rect.getMaxX(), rect.getMinY()))), color, uv[1]},
         {toFPoint(toPixels.apply(Vec2(rect.getMinX(), rect.getMaxY()))), color, uv[2]},
         {toFPoint(toPixels.apply(Vec2(rect.getMaxX(), rect.getMaxY()))), color, uv[3]},
     };
-    addClipped(texture, corners);
+    addClipped(texture, corners, opaquePicture);
 }
 
-void SceneRenderer::addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4]) {
+void SceneRenderer::addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4], bool opaquePicture) {
     if (corners[0].color.a == 0) return;
-    SDL_FRect bounds = _output;
-    if (!_clips.empty()) {
-        const SDL_Rect& clip = _clips.back();
-        bounds = SDL_FRect{static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w),
-                           static_cast<float>(clip.h)};
+    const SDL_Rect& clip = _regions[_clips.back()];
+    SDL_FRect bounds{static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w),
+                     static_cast<float>(clip.h)};
+    if (!clipQuad(corners, bounds)) return;
+    bool opaque = opaquePicture && corners[0].color.a == 255;
+    Quad& quad = _quads.emplace_back(Quad{texture, {}, _clips.back(), opaque, false});
+    std::copy(corners, corners + 4, quad.corners);
+}
+
+// Walks the frame from the front: a quad inside the pixels that a later opaque quad fills is
+// hidden.
+void SceneRenderer::hideCoveredQuads() {
+    std::vector<SDL_Rect> covers;
+    for (auto quad = _quads.rbegin(); quad != _quads.rend(); ++quad) {
+        const SDL_Rect& clip = _regions[quad->region];
+        SDL_Rect reached = pixelsReached(quad->corners, clip);
+        quad->hidden = std::any_of(covers.begin(), covers.end(),
+                                   [&reached](const SDL_Rect& cover) { return contains(cover, reached); });
+        if (quad->hidden || !quad->opaque) continue;
+        SDL_Rect filled = pixelsFilled(quad->corners, clip);
+        if (filled.w > 0 && filled.h > 0) covers.push_back(filled);
     }
-    if (clipQuad(corners, bounds)) _batch.addQuad(texture, corners);
+}
+
+void SceneRenderer::drawQuads() {
+    size_t region = 0;
+    for (const Quad& quad : _quads) {
+        if (quad.hidden) continue;
+        if (quad.region != region) {
+            _batch.flush();
+            region = quad.region;
+            SDL_RenderSetClipRect(_renderer, region == 0 ? nullptr : &_regions[region]);
+        }
+        _batch.addQuad(quad.texture, quad.corners, quad.opaque);
+    }
+    _batch.flush();
 }
 
 bool SceneRenderer::pushClip(const ScrollView& view, const AffineTransform& toPixels) {
@@ -269,21 +352,12 @@ bool SceneRenderer::pushClip(const ScrollView& view, const AffineTransform& toPi
     int left = static_cast<int>(std::lround(area.getMinX())), top = static_cast<int>(std::lround(area.getMinY()));
     SDL_Rect clip{left, top, static_cast<int>(std::lround(area.getMaxX())) - left,
                   static_cast<int>(std::lround(area.getMaxY())) - top};
-    if (!_clips.empty() && !SDL_IntersectRect(&clip, &_clips.back(), &clip)) return false;
-    if (clip.w <= 0 || clip.h <= 0) return false;
-    _clips.push_back(clip);
-    applyClip();
+    if (!SDL_IntersectRect(&clip, &_regions[_clips.back()], &clip)) return false;
+    _clips.push_back(_regions.size());
+    _regions.push_back(clip);
     return true;
 }
 
-void SceneRenderer::popClip() {
-    _clips.pop_back();
-    applyClip();
-}
-
-void SceneRenderer::applyClip() {
-    _batch.flush();
-    SDL_RenderSetClipRect(_renderer, _clips.empty() ? nullptr : &_clips.back());
-}
+void SceneRenderer::popClip() { _clips.pop_back(); }
 
 }  // namespace engine

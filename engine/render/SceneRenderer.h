@@ -20,7 +20,8 @@ class Sprite;
 // its full world transform followed by the design-to-pixel mapping (the view's scale, y
 // flipped); tint and opacity go into the vertex colours. Children are drawn in (z, arrival)
 // order, those with negative z before their parent; invisible subtrees are skipped; a scroll
-// view clips its subtree to its view rectangle.
+// view clips its subtree to its view rectangle. The quads of a frame are collected first; those
+// that later fully opaque quads hide completely are left out.
 class SceneRenderer {
 public:
     explicit SceneRenderer(SDL_Renderer* renderer);
@@ -29,8 +30,18 @@ public:
     void draw(Node* root);
     // SDL_RenderGeometry calls made by the last draw.
     unsigned lastDrawCalls() const { return _batch.drawCalls(); }
+    // Quads sent to SDL by the last draw.
+    unsigned lastQuads() const { return _batch.quads(); }
 
 private:
+    struct Quad {
+        SDL_Texture* texture;
+        SDL_Vertex corners[4];
+        size_t region;  // index in _regions
+        bool opaque;    // every pixel it draws is fully opaque
+        bool hidden;
+    };
+
     void visit(Node* node, const AffineTransform& toPixels);
     void drawNode(Node* node, const AffineTransform& toPixels);
     void drawSprite(const Sprite& sprite, const AffineTransform& toPixels);
@@ -38,24 +49,29 @@ private:
     void drawLabel(const Label& label, const AffineTransform& toPixels);
     void drawLayerColor(const LayerColor& layer, const AffineTransform& toPixels);
     // Quad over rect (node points) with texture coordinates for its corners (bottom left,
-    // bottom right, top left, top right).
+    // bottom right, top left, top right). `opaquePicture`: the texture's pixels under the quad
+    // (or, with no texture, the colour) have alpha 255.
     void addQuad(SDL_Texture* texture, const AffineTransform& toPixels, const Rect& rect, const SDL_FPoint (&uv)[4],
-                 SDL_Color color);
-    // Adds the quad to the batch, cut to the current clip; skipped when fully transparent or
+                 SDL_Color color, bool opaquePicture);
+    // Adds the quad to the frame, cut to the current clip; skipped when fully transparent or
     // outside.
-    void addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4]);
+    void addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4], bool opaquePicture);
+    void hideCoveredQuads();
+    void drawQuads();
     // False (nothing pushed) when the view rectangle is empty or outside the current clip.
     bool pushClip(const ScrollView& view, const AffineTransform& toPixels);
     void popClip();
-    void applyClip();
 
     SDL_Renderer* _renderer;
     TextureCache _textures;
     TextTextureCache _texts;
     GeometryBatch _batch;
     float _contentScale = 1;
-    SDL_FRect _output{};
-    std::vector<SDL_Rect> _clips;
+    std::vector<Quad> _quads;
+    // The clip rectangles of the frame in pixels; the first one is the whole output.
+    std::vector<SDL_Rect> _regions;
+    // Indices in _regions of the clips around the node being visited, innermost last.
+    std::vector<size_t> _clips;
 };
 
 }  // namespace engine

@@ -6,21 +6,66 @@
 
 namespace engine {
 
-TextureCache::~TextureCache() {
-    for (auto& [path, texture] : _textures)
-        if (texture) SDL_DestroyTexture(texture);
+namespace {
+
+// Reads 32-bit pictures with an alpha channel as they are; converts any other first.
+std::vector<bool> opaquePixels(SDL_Surface* picture) {
+    std::vector<bool> opaque;
+    bool readable = picture->format->BytesPerPixel == 4 && picture->format->Amask != 0;
+    SDL_Surface* pixels = readable ? picture : SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!pixels) return opaque;
+    Uint32 alpha = pixels->format->Amask;
+    opaque.reserve(static_cast<size_t>(pixels->w) * pixels->h);
+    for (int y = 0; y < pixels->h; ++y) {
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch);
+        for (int x = 0; x < pixels->w; ++x) opaque.push_back((row[x] & alpha) == alpha);
+    }
+    if (pixels != picture) SDL_FreeSurface(pixels);
+    return opaque;
 }
 
-SDL_Texture* TextureCache::get(const std::string& path) {
-    auto found = _textures.find(path);
-    if (found != _textures.end()) return found->second;
-    SDL_Texture* texture = IMG_LoadTexture(_renderer, path.c_str());
-    if (texture)
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    else
-        log("Renderer: cannot load texture %s: %s", path.c_str(), IMG_GetError());
-    _textures.emplace(path, texture);
-    return texture;
+TextureCache::Sheet load(SDL_Renderer* renderer, const std::string& path) {
+    TextureCache::Sheet sheet;
+    SDL_Surface* picture = IMG_Load(path.c_str());
+    if (!picture) return sheet;
+    sheet.texture = SDL_CreateTextureFromSurface(renderer, picture);
+    if (sheet.texture) {
+        sheet.width = picture->w;
+        sheet.height = picture->h;
+        sheet.opaque = opaquePixels(picture);
+    }
+    SDL_FreeSurface(picture);
+    return sheet;
+}
+
+}  // namespace
+
+TextureCache::~TextureCache() {
+    for (auto& [path, sheet] : _sheets)
+        if (sheet.texture) SDL_DestroyTexture(sheet.texture);
+}
+
+TextureCache::Sheet* TextureCache::get(const std::string& path) {
+    auto found = _sheets.find(path);
+    if (found == _sheets.end()) {
+        found = _sheets.emplace(path, load(_renderer, path)).first;
+        if (!found->second.texture) log("Renderer: cannot load texture %s: %s", path.c_str(), IMG_GetError());
+    }
+    return found->second.texture ? &found->second : nullptr;
+}
+
+bool TextureCache::Sheet::isOpaque(const SDL_Rect& area) {
+    auto key = std::make_tuple(area.x, area.y, area.w, area.h);
+    auto known = opaqueAreas.find(key);
+    if (known != opaqueAreas.end()) return known->second;
+    bool inside =
+        area.x >= 0 && area.y >= 0 && area.w > 0 && area.h > 0 && area.x + area.w <= width && area.y + area.h <= height;
+    bool allOpaque = inside && opaque.size() == static_cast<size_t>(width) * height;
+    for (int y = area.y; allOpaque && y < area.y + area.h; ++y)
+        for (int x = area.x; allOpaque && x < area.x + area.w; ++x)
+            allOpaque = opaque[static_cast<size_t>(y) * width + x];
+    opaqueAreas.emplace(key, allOpaque);
+    return allOpaque;
 }
 
 }  // namespace engine

@@ -1,25 +1,42 @@
 #pragma once
 #include <SDL.h>
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
-// Sheet textures of one SDL renderer, loaded with SDL2_image on first use and kept.
+// Sheet textures of one SDL renderer, loaded with SDL2_image on first use and kept, each with
+// a map of its fully opaque pixels so that the renderer can tell which frames hide what lies
+// behind them.
 class TextureCache {
 public:
+    struct Sheet {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        // Whether the pixel at (x, y) has alpha 255, row by row.
+        std::vector<bool> opaque;
+        // Answers of isOpaque, by area.
+        std::map<std::tuple<int, int, int, int>, bool> opaqueAreas;
+
+        // True when area (sheet pixels) lies inside the sheet and every pixel of it has alpha 255.
+        bool isOpaque(const SDL_Rect& area);
+    };
+
     explicit TextureCache(SDL_Renderer* renderer) : _renderer(renderer) {}
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
     // nullptr (logged once per path) when the image cannot be loaded.
-    SDL_Texture* get(const std::string& path);
+    Sheet* get(const std::string& path);
 
 private:
     SDL_Renderer* _renderer;
-    std::unordered_map<std::string, SDL_Texture*> _textures;
+    std::unordered_map<std::string, Sheet> _sheets;
 };
 
 }  // namespace engine

@@ -46,17 +46,24 @@ void putPixel(SDL_Surface* surface, int x, int y, Color4B c) {
     reinterpret_cast<Uint32*>(row)[x] = SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
 }
 
+// Pixels of the picture left fully transparent by a sheet with a hole: columns 8..11, rows
+// 3..6 (row 0 at the top), around the line between white and green.
+bool inHole(int column, int row) {
+    return column >= 8 && column < 12 && row >= 3 && row < 7;
+}
+
 // Writes a sheet holding the picture at (FRAME_X, FRAME_Y), stored turned 90 degrees
-// clockwise when `rotated`.
-std::string writeSheet(const std::string& path, bool rotated) {
+// clockwise when `rotated`, with a transparent hole in it when `hole`.
+std::string writeSheet(const std::string& path, bool rotated, bool hole) {
     SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, SHEET, SHEET, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, RED.r, RED.g, RED.b, RED.a));
     for (int row = 0; row < PICTURE_H; ++row)
         for (int column = 0; column < PICTURE_W; ++column) {
+            Color4B pixel = hole && inHole(column, row) ? Color4B(0, 0, 0, 0) : picturePixel(column, row);
             if (rotated)
-                putPixel(sheet, FRAME_X + PICTURE_H - 1 - row, FRAME_Y + column, picturePixel(column, row));
+                putPixel(sheet, FRAME_X + PICTURE_H - 1 - row, FRAME_Y + column, pixel);
             else
-                putPixel(sheet, FRAME_X + column, FRAME_Y + row, picturePixel(column, row));
+                putPixel(sheet, FRAME_X + column, FRAME_Y + row, pixel);
         }
     EXPECT_EQ(IMG_SavePNG(sheet, path.c_str()), 0);
     SDL_FreeSurface(sheet);
@@ -104,12 +111,44 @@ protected:
                               static_cast<int>(std::floor(CANVAS - world.y * SCALE)));
     }
 
-    Sprite* pictureSprite(const std::string& name, bool rotated) {
-        std::string texture = writeSheet((directory / (name + ".png")).string(), rotated);
+    Sprite* pictureSprite(const std::string& name, bool rotated, bool hole = false) {
+        std::string texture = writeSheet(sheetPath(name), rotated, hole);
         SpriteFrame* frame = SpriteFrame::create(name, texture, Rect(FRAME_X, FRAME_Y, PICTURE_W, PICTURE_H), rotated,
                                                  Vec2::ZERO, Size(PICTURE_W, PICTURE_H));
         SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
         return Sprite::createWithSpriteFrameName(name);
+    }
+
+    std::string sheetPath(const std::string& pictureName) const {
+        return (directory / (pictureName + ".png")).string();
+    }
+
+    // A solid red square from the red corner of the picture's sheet, 20 points wide, centred on
+    // (50, 50): pixels 80..120 each way.
+    Sprite* redSquare(const std::string& pictureName) {
+        SpriteFrame* frame =
+            SpriteFrame::create("red", sheetPath(pictureName), Rect(0, 0, 4, 4), false, Vec2::ZERO, Size(4, 4));
+        Sprite* red = Sprite::createWithSpriteFrame(frame);
+        red->setScale(10);
+        red->setPosition(50, 50);
+        return red;
+    }
+
+    // The picture scaled to 40 x 40 points centred on (50, 50), over the red square.
+    Sprite* coverOverRed(const std::string& name, bool rotated, bool hole) {
+        Sprite* cover = pictureSprite(name, rotated, hole);
+        cover->setScale(4, 8);
+        cover->setPosition(50, 50);
+        scene->addChild(redSquare(name));
+        scene->addChild(cover);
+        return cover;
+    }
+
+    int redPixels() const {
+        int count = 0;
+        for (int y = 0; y < CANVAS; ++y)
+            for (int x = 0; x < CANVAS; ++x) count += canvas.pixelAt(x, y) == RED;
+        return count;
     }
 
     Scene* scene = nullptr;
@@ -189,6 +228,111 @@ LitArea litArea(const SoftwareCanvas& canvas) {
             area.bottom = std::max(area.bottom, y);
         }
     return area;
+}
+
+struct CoverCase {
+    const char* name;
+    bool rotatedFrame;
+    float rotation;
+};
+
+class OpaqueCoverTest : public RenderTest, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(OpaqueCoverTest, HidesTheSpriteBehindItWithThePixelsUnchanged) {
+    const CoverCase& c = GetParam();
+    Sprite* cover = coverOverRed(c.name, c.rotatedFrame, false);
+    cover->setRotation(c.rotation);
+    canvas.draw(scene);
+
+    EXPECT_EQ(canvas.renderer().lastQuads(), 1u);
+    EXPECT_EQ(redPixels(), 0);
+    // The picture is 10 x 5 points: white on the left half, green on the right, exactly.
+    for (Vec2 point : {Vec2(1, 1), Vec2(2.5f, 2.5f), Vec2(4.5f, 4)})
+        EXPECT_EQ(pixelUnder(cover, point), WHITE) << point.x << ", " << point.y;
+    for (Vec2 point : {Vec2(5.5f, 1), Vec2(7.5f, 2.5f), Vec2(9, 4)})
+        EXPECT_EQ(pixelUnder(cover, point), GREEN) << point.x << ", " << point.y;
+    LitArea lit = litArea(canvas);
+    EXPECT_EQ(lit.count, 80 * 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, OpaqueCoverTest,
+                         ::testing::Values(CoverCase{"upright.png", false, 0}, CoverCase{"turned_frame.png", true, 0},
+                                           CoverCase{"turned_node.png", false, 90}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST_F(RenderTest, HalfTransparentCoverLetsTheSpriteBehindShow) {
+    Sprite* cover = coverOverRed("faded.png", false, false);
+    cover->setOpacity(128);
+    canvas.draw(scene);
+
+    EXPECT_EQ(canvas.renderer().lastQuads(), 2u);
+    // Half green over red.
+    EXPECT_TRUE(near(pixelUnder(cover, Vec2(5.5f, 2.5f)), Color4B(127, 128, 0, 255)));
+}
+
+TEST_F(RenderTest, CoverWithTransparentPixelsLetsTheSpriteBehindShowThroughThem) {
+    Sprite* cover = coverOverRed("holed.png", false, true);
+    canvas.draw(scene);
+
+    EXPECT_EQ(canvas.renderer().lastQuads(), 2u);
+    // The hole: picture columns 8..11, rows 3..6.
+    EXPECT_EQ(pixelUnder(cover, Vec2(5, 2.5f)), RED);
+    EXPECT_EQ(pixelUnder(cover, Vec2(2.5f, 2.5f)), WHITE);
+    EXPECT_EQ(pixelUnder(cover, Vec2(7.5f, 2.5f)), GREEN);
+}
+
+TEST_F(RenderTest, CoverClippedByAScrollViewHidesOnlyWhatIsInsideTheClip) {
+    Sprite* cover = pictureSprite("clipped.png", false);
+    cover->setScale(4, 8);
+    cover->setPosition(50, 50);
+    // The view shows design points y 50..100: the lower half of the red square stays in sight.
+    Node* container = Node::create();
+    container->addChild(cover);
+    ScrollView* view = ScrollView::create(Size(100, 50), container);
+    view->setPosition(0, 50);
+    view->setContentOffset(Vec2(0, -50));
+    scene->addChild(redSquare("clipped.png"));
+    scene->addChild(view);
+    canvas.draw(scene);
+
+    EXPECT_EQ(canvas.renderer().lastQuads(), 2u);
+    EXPECT_EQ(redPixels(), 40 * 20);
+    EXPECT_EQ(canvas.pixelAt(100, 110), RED);
+    EXPECT_EQ(canvas.pixelAt(90, 90), WHITE);
+}
+
+TEST_F(RenderTest, CoverThatFallsShortOfAnEdgeLetsTheSpriteBehindShow) {
+    Sprite* cover = coverOverRed("short.png", false, false);
+    // Left edge at x 40.75 points (pixel 81.5): red keeps pixel column 80.
+    cover->setScale(3.95f, 8);
+    cover->setAnchorPoint(Vec2(0, 0.5f));
+    cover->setPosition(40.75f, 50);
+    canvas.draw(scene);
+
+    EXPECT_EQ(canvas.renderer().lastQuads(), 2u);
+    EXPECT_EQ(canvas.pixelAt(80, 100), RED);
+}
+
+TEST_F(RenderTest, TransparentPixelsShowWhatIsBehindNextToOpaqueQuadsOfTheSameSheet) {
+    // Blue behind a holed picture, then an opaque red square from the same sheet: the picture
+    // blends though the square of its sheet does not.
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 100, 100));
+    Sprite* holed = pictureSprite("same_sheet.png", false, true);
+    holed->setScale(4, 8);
+    holed->setPosition(50, 70);
+    scene->addChild(holed);
+    Sprite* red = redSquare("same_sheet.png");
+    red->setPosition(50, 20);
+    scene->addChild(red);
+    canvas.draw(scene);
+
+    EXPECT_EQ(canvas.renderer().lastDrawCalls(), 3u);
+    EXPECT_EQ(pixelUnder(holed, Vec2(5, 2.5f)), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(pixelUnder(holed, Vec2(2.5f, 2.5f)), WHITE);
+    EXPECT_EQ(pixelUnder(red, Vec2(1, 1)), RED);
 }
 
 TEST_F(RenderTest, LabelPixelsAppearInsideItsBoxAndFollowItsText) {
