@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "engine/platform/AudioEngine.h"
@@ -10,6 +11,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
 #include "engine/platform/RecordingAudioBackend.h"
 #include "engine/platform/SystemFontMeasurer.h"
 #include "engine/platform/UserDefault.h"
@@ -44,6 +46,16 @@ TextMeasurer* systemFontMeasurer() {
     return &measurer;
 }
 
+// A fixed xorshift sequence, so that two runs of one script draw the same random decorations.
+std::function<uint32_t()> repeatableRandomSource() {
+    return [state = uint32_t{0x2545F491}]() mutable {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+}
+
 EventDispatcher* dispatcher() {
     return Director::getInstance()->getEventDispatcher();
 }
@@ -64,6 +76,7 @@ HeadlessRunner::HeadlessRunner(const Options& options) : _options(options), _now
     UserDefault::setDatabasePath(options.saveDirectory + "/UserDefault.sqlite");
 
     Clock::setSource([this] { return _now; });
+    Random::setSource(repeatableRandomSource());
     auto audio = std::make_unique<RecordingAudioBackend>();
     _audio = audio.get();
     AudioEngine::getInstance()->setBackend(std::move(audio));
@@ -75,6 +88,7 @@ HeadlessRunner::~HeadlessRunner() {
     Director::reset();
     UserDefault::destroyInstance();
     Clock::setSource({});
+    Random::setSource({});
     Device::setLanguageOverride("");
     Log::setSink({});
 }

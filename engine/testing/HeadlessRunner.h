@@ -13,7 +13,8 @@ class Node;
 class RecordingAudioBackend;
 class SoftwareCanvas;
 
-// Runs the real application with no window: a virtual wall clock, frames of 1/60 s,
+// Runs the real application with no window: a virtual wall clock, a repeatable random
+// source (the same script gives the same screens), frames of 1/60 s,
 // touches injected at design points, audio recorded instead of played, log lines captured.
 // Used by the `tessolin --headless` script runner and by tests.
 class HeadlessRunner {

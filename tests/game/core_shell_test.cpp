@@ -137,6 +137,20 @@ TEST(RandInt, StaysWithinItsBounds) {
     engine::Random::setSource({});
 }
 
+TEST(Launch, TwoHeadlessRunsDrawTheSameMap) {
+    // The map's decorations are random; the headless runner's repeatable random source makes
+    // a script give the same screens every time.
+    auto mapAfterOneSecond = [] {
+        GameHarness game;
+        game.launch();
+        game.advance(1.0f);
+        return game.dumpJson();
+    };
+    const std::string first = mapAfterOneSecond();
+    EXPECT_NE(first.find("select_back_1.png"), std::string::npos);
+    EXPECT_EQ(mapAfterOneSecond(), first);
+}
+
 TEST(LanguageRule, OnlyJapaneseIsJapaneseAndItIsAskedEachTime) {
     for (const auto& [language, japanese] :
          std::vector<std::pair<std::string, bool>>{{"ja", true}, {"en", false}, {"zh", false}, {"fr", false}}) {
