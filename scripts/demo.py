@@ -13,10 +13,13 @@ import tempfile
 
 
 class Game:
-    def __init__(self, binary, lang, window, save_dir):
+    """The game in the headless runner, conversing through `--script -`."""
+
+    def __init__(self, binary, lang, window, save_dir, options=(), stderr=None):
         self.process = subprocess.Popen(
-            [binary, "--headless", "--script", "-", "--lang", lang, "--window", window, "--save", save_dir],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            [binary, "--headless", "--script", "-", "--lang", lang, "--window", window, "--save", save_dir,
+             *options],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=stderr, text=True)
 
     def send(self, command):
         self.process.stdin.write(command + "\n")

@@ -23,10 +23,7 @@ class TimedGame(Game):
     """A game whose wall clock starts at EPOCH, so a stored life time can be made recent."""
 
     def __init__(self, binary, lang, window, save_dir):
-        self.process = subprocess.Popen(
-            [binary, "--headless", "--script", "-", "--lang", lang, "--window", window, "--save", save_dir,
-             "--epoch", str(EPOCH)],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        super().__init__(binary, lang, window, save_dir, options=("--epoch", str(EPOCH)), stderr=subprocess.DEVNULL)
 
 
 def write_save(save_dir, values):

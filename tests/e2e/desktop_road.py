@@ -12,13 +12,15 @@ Run it as `desktop_road.py --binary PATH/tessolin --work DIR`; it starts itself 
 `xvfb-run` to get a display.
 """
 import argparse
-import json
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from demo import Game  # noqa: E402  (the headless conversation driver)
 
 WINDOW = (640, 1136)
 SCALE = 2  # pixels per design point at this window size
@@ -123,27 +125,18 @@ def item_showing(tree, frame):
     raise Failure(f"the headless run shows no button with the picture {frame}")
 
 
-class Headless:
-    """The game in the headless runner, driven through `--script -`."""
+class Headless(Game):
+    """The game in the headless runner: the reference for every step of the window road."""
 
     def __init__(self, binary, save_dir, shots_dir):
+        super().__init__(binary, "en", "%dx%d" % WINDOW, save_dir, stderr=subprocess.DEVNULL)
         self.shots_dir = shots_dir
-        self.process = subprocess.Popen(
-            [binary, "--headless", "--script", "-", "--lang", "en", "--window", "%dx%d" % WINDOW, "--save", save_dir],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-
-    def send(self, command):
-        self.process.stdin.write(command + "\n")
-        self.process.stdin.flush()
 
     def dump(self):
-        self.send("dump -")
-        lines = []
-        for line in self.process.stdout:
-            if line.strip() == "ok":
-                return json.loads("".join(lines))
-            lines.append(line)
-        raise Failure("the headless run stopped before answering a dump")
+        try:
+            return super().dump()
+        except RuntimeError as error:
+            raise Failure(f"the headless run: {error}")
 
     def shot(self, name):
         path = os.path.join(self.shots_dir, name + ".png")
