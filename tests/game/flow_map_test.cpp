@@ -312,3 +312,33 @@ TEST_P(UnlockAfterClear, NewPinOverTheOldOneAnimatedOnlyWhenMovingOn) {
 
 INSTANTIATE_TEST_SUITE_P(ReplayFlag, UnlockAfterClear,
                          testing::Values(UnlockCase{false, true}, UnlockCase{true, false}));
+
+TEST(StageMap, ClearingTheLastStageOpensNoPinAboveItAndTheMapKeepsWorking) {
+    GameHarness game;
+    PrivateUserDefault::setBestStage(99);
+    ASSERT_TRUE(game.launch());
+    game.advance(0.1f);
+    const size_t pinsBefore = game.findByType("MenuItemSprite").size();
+
+    // Stage 100 was just cleared with three stars and next was pressed.
+    PrivateUserDefault::setBestStage(100);
+    PrivateUserDefault::setStar(100, 3);
+    PrivateUserDefault::setCurrentStage(101);
+    SelectionLayer* map = game.hub()->getSelectionLayer();
+    map->updateUnlockedStage(100);
+    map->updateStarForOldStage(100);
+    game.advance(1.5f);
+
+    EXPECT_TRUE(pinsOf(game, 101).empty());
+    // Only the fresh pin of stage 100 was laid over the old one.
+    EXPECT_EQ(game.findByType("MenuItemSprite").size(), pinsBefore + 1);
+    ASSERT_EQ(pinsOf(game, 100).size(), 2u);
+    EXPECT_TRUE(contains(spriteFrames(pinsOf(game, 100).back()), "select_star_3.png"));
+    EXPECT_FLOAT_EQ(mapView(game)->getContentOffset().y, map->standardOffset(100).y);
+
+    // The last stage can still be replayed from the map.
+    game.tap(pinsOf(game, 100).back());
+    game.advance(1.0f);
+    ASSERT_NE(game.hub()->getTargetLayer(), nullptr);
+    EXPECT_EQ(PrivateUserDefault::getCurrentStage(), 100);
+}
