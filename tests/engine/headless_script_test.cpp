@@ -97,6 +97,7 @@ struct BadScript {
     int line;
     const char* complaint;
 };
+void PrintTo(const BadScript& c, std::ostream* out) { *out << c.name; }
 
 class BadScriptTest : public HeadlessScriptTest, public ::testing::WithParamInterface<BadScript> {};
 
@@ -149,6 +150,7 @@ struct CommandLineCase {
     std::vector<std::string> arguments;
     bool succeeds;
 };
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
 
 class CommandLineTest : public HeadlessScriptTest, public ::testing::WithParamInterface<CommandLineCase> {};
 

@@ -158,6 +158,7 @@ struct BadFile {
     const char* name;
     const char* content;  // null: the file does not exist
 };
+void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
 
 class FileUtilsBadPlistTest : public FileUtilsTest, public ::testing::WithParamInterface<BadFile> {};
 

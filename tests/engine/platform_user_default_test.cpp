@@ -151,6 +151,7 @@ struct Damage {
     const char* name;
     void (*apply)(const std::string& path);
 };
+void PrintTo(const Damage& c, std::ostream* out) { *out << c.name; }
 
 void overwriteWithGarbage(const std::string& path) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(5000, '\xA7') << "not a database";

@@ -163,6 +163,7 @@ struct SpriteCase {
     float rotation;
     Vec2 position;
 };
+void PrintTo(const SpriteCase& c, std::ostream* out) { *out << c.name; }
 
 class SpriteTransformTest : public RenderTest, public ::testing::WithParamInterface<SpriteCase> {};
 
@@ -235,6 +236,7 @@ struct CoverCase {
     bool rotatedFrame;
     float rotation;
 };
+void PrintTo(const CoverCase& c, std::ostream* out) { *out << c.name; }
 
 class OpaqueCoverTest : public RenderTest, public ::testing::WithParamInterface<CoverCase> {};
 

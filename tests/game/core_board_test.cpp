@@ -63,6 +63,7 @@ struct LayoutCase {
     engine::Size framePixels;
     int size;
 };
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.framePixels.width << "x" << c.framePixels.height << ", " << c.size << "x" << c.size; }
 
 class BoardLayout : public testing::TestWithParam<LayoutCase> {};
 
@@ -182,6 +183,7 @@ struct BrokenStageCase {
     std::string plist;  // "" = no file at all
     std::string logged;
 };
+void PrintTo(const BrokenStageCase& c, std::ostream* out) { *out << c.name; }
 
 class BrokenStage : public testing::TestWithParam<BrokenStageCase> {};
 

@@ -70,6 +70,7 @@ struct FloodCase {
     Rows rows;
     std::vector<Step> steps;
 };
+void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.name; }
 
 const FloodCase kFloodCases[] = {
     {"ThreeByThreeInTwo", 7, kThreeByThree,

@@ -37,6 +37,7 @@ struct HeaderCase {
     std::string caption;
     std::string clock;
 };
+void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.language << " with " << c.lives << " lives"; }
 
 class Header : public testing::TestWithParam<HeaderCase> {};
 

@@ -39,6 +39,7 @@ struct TickCase {
     std::optional<int> periodAgeAfter;  // none: the stored start is unchanged
     std::string clockAfter;             // the clock's text after the tick
 };
+void PrintTo(const TickCase& c, std::ostream* out) { *out << c.name; }
 
 const TickCase kTickCases[] = {
     {"StillCounting", 4, 599, 4, std::nullopt, "00:01"},

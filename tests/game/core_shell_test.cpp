@@ -31,6 +31,7 @@ struct WindowCase {
     engine::Size window;  // design points after the launch
     float ratioX, ratioY;
 };
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.framePixels.width << "x" << c.framePixels.height; }
 
 class ScreenRatio : public testing::TestWithParam<WindowCase> {};
 

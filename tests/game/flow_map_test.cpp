@@ -262,6 +262,7 @@ struct UnlockCase {
     bool replay;
     bool animated;  // pop-in of the new pin and glide of the marker
 };
+void PrintTo(const UnlockCase& c, std::ostream* out) { *out << (c.replay ? "replay" : "moving on"); }
 
 class UnlockAfterClear : public testing::TestWithParam<UnlockCase> {};
 

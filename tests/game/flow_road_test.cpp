@@ -273,6 +273,7 @@ struct VerdictCase {
     int livesAfter;
     bool clockStarts;
 };
+void PrintTo(const VerdictCase& c, std::ostream* out) { *out << c.turns << " turns with " << c.livesBefore << " lives"; }
 
 class Verdicts : public testing::TestWithParam<VerdictCase> {};
 

@@ -66,6 +66,7 @@ struct TapCase {
     std::vector<int> taps;
     std::vector<std::vector<int>> regionAfterEachTap;
 };
+void PrintTo(const TapCase& c, std::ostream* out) { *out << c.name; }
 
 class FloodRuleExamples : public testing::TestWithParam<TapCase> {};
 
@@ -109,6 +110,7 @@ struct PassCase {
     int colour;
     int passes;
 };
+void PrintTo(const PassCase& c, std::ostream* out) { *out << "stage " << c.stage << ", colour " << c.colour; }
 
 class PassesPerTap : public testing::TestWithParam<PassCase> {};
 
