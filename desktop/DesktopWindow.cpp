@@ -20,6 +20,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ScrollView.h"
 
 namespace {
 
@@ -157,6 +158,9 @@ void DesktopWindow::handle(const SDL_Event& event, engine::Application& applicat
             if (event.button.button == SDL_BUTTON_LEFT && isDown(MOUSE_TOUCH_ID))
                 touch(Phase::ENDED, MOUSE_TOUCH_ID, toDesign(event.button.x, event.button.y));
             break;
+        case SDL_MOUSEWHEEL:
+            scrollWheel(event.wheel);
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -210,6 +214,16 @@ void DesktopWindow::touch(Phase phase, int id, const engine::Vec2& point) {
     else
         _touchesDown.erase(id);
     dispatcher()->dispatchTouch(phase, id, point);
+}
+
+void DesktopWindow::scrollWheel(const SDL_MouseWheelEvent& wheel) {
+    if (isDown(MOUSE_TOUCH_ID)) return;  // a drag in progress owns the scroll view
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    engine::ScrollView* view = engine::ScrollView::findAt(engine::Director::getInstance()->getRunningScene(),
+                                                          toDesign(static_cast<float>(x), static_cast<float>(y)));
+    const float steps = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.preciseY : wheel.preciseY;
+    if (view) view->scrollByWheel(steps);
 }
 
 void DesktopWindow::cancelTouches() {

@@ -15,7 +15,7 @@ class SceneRenderer;
 }
 
 // The desktop front end: an SDL window showing the running scene at 60 frames per second.
-// Mouse and finger events become engine touches; minimising the window sends the app to the
+// Mouse and finger events become engine touches, the wheel scrolls; minimising the window sends the app to the
 // background and restoring it brings it back; closing the window ends the run. While it is
 // open, a DesktopHost serves the host activity's requests.
 class DesktopWindow {
@@ -40,6 +40,8 @@ private:
     // Sends a touch to the engine and keeps track of the touches that are down.
     void touch(engine::EventDispatcher::Phase phase, int id, const engine::Vec2& point);
     bool isDown(int id) const { return _touchesDown.count(id) > 0; }
+    // The mouse wheel scrolls the scroll view under the pointer (the stage map).
+    void scrollWheel(const SDL_MouseWheelEvent& wheel);
     // Cancels every touch that is down (the window went away under it).
     void cancelTouches();
     void close();

@@ -266,4 +266,24 @@ void ScrollView::decelerate(float dt) {
     if (_velocity.length() < kStopSpeed) unschedule(kGlideKey);
 }
 
+ScrollView* ScrollView::findAt(Node* root, const Vec2& worldPoint) {
+    if (!root || !root->isVisible()) return nullptr;
+    root->sortAllChildren();
+    const auto& children = root->getChildren();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (ScrollView* found = findAt(*child, worldPoint)) return found;
+    }
+    auto* view = dynamic_cast<ScrollView*>(root);
+    if (view && view->isRunning() && view->getWorldBoundingBox().containsPoint(worldPoint)) return view;
+    return nullptr;
+}
+
+void ScrollView::scrollByWheel(float steps) {
+    if (_dragging) return;
+    _container->stopActionByTag(kScrollAnimationTag);
+    unschedule(kGlideKey);
+    const Vec2 delta = _direction == Direction::HORIZONTAL ? Vec2(-steps * WHEEL_STEP, 0) : Vec2(0, -steps * WHEEL_STEP);
+    setContentOffset(clampOffset(getContentOffset() + delta));
+}
+
 }  // namespace engine

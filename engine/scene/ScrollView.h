@@ -44,6 +44,15 @@ public:
     Vec2 minContainerOffset() const;
     Vec2 maxContainerOffset() const;
     bool isDragging() const { return _dragging; }
+
+    // Points the content moves for one step of a mouse wheel.
+    static constexpr float WHEEL_STEP = 40.0f;
+    // The front-most running, visible scroll view in the tree whose view holds the point
+    // (world coordinates), or nullptr.
+    static ScrollView* findAt(Node* root, const Vec2& worldPoint);
+    // A mouse wheel turned by `steps` (positive: away from the user) shows what lies above
+    // (or, for a horizontal view, to the right), as far as the limits allow.
+    void scrollByWheel(float steps);
     bool isTouchMoved() const { return _touchMoved; }
 
     void onEnter() override;

@@ -198,3 +198,29 @@ TEST_F(ScrollViewTest, WithoutBounceTheDragAndTheGlideStopAtTheLimits) {
 }
 
 }  // namespace
+
+TEST_F(ScrollViewTest, TheWheelScrollsTheFrontMostViewUnderThePointerWithinItsLimits) {
+    scroll->setBounceable(false);
+    // A smaller view in front of the map, at the top of the window.
+    auto* panel = ScrollView::create(Size(320, 100), Layer::create());
+    panel->setContentSize(Size(320, 400));
+    panel->setPosition(0, 468);
+    scene->addChild(panel, 2);
+    frames(1);
+
+    EXPECT_EQ(ScrollView::findAt(scene, Vec2(160, 500)), panel);
+    EXPECT_EQ(ScrollView::findAt(scene, Vec2(160, 284)), scroll);
+    EXPECT_EQ(ScrollView::findAt(scene, Vec2(400, 284)), nullptr) << "outside every view";
+    panel->setVisible(false);
+    EXPECT_EQ(ScrollView::findAt(scene, Vec2(160, 500)), scroll) << "a hidden view is skipped";
+
+    // Away from the user shows what lies above: the content moves down.
+    scroll->scrollByWheel(2);
+    EXPECT_EQ(scroll->getContentOffset(), Vec2(0, -1000 - 2 * ScrollView::WHEEL_STEP));
+    scroll->scrollByWheel(-1);
+    EXPECT_EQ(scroll->getContentOffset(), Vec2(0, -1000 - ScrollView::WHEEL_STEP));
+    scroll->scrollByWheel(100);
+    EXPECT_EQ(scroll->getContentOffset(), scroll->minContainerOffset()) << "stops at the top of the content";
+    scroll->scrollByWheel(-100);
+    EXPECT_EQ(scroll->getContentOffset(), Vec2(0, 0)) << "stops at the bottom of the content";
+}
