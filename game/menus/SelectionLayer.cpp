@@ -157,17 +157,15 @@ void SelectionLayer::readPinPositions() {
 
 float SelectionLayer::pinX(int stage) const { return _pinXs[stage]; }
 
-engine::MenuItemSprite* SelectionLayer::makePin(int stage, const char* frameName) const {
+engine::MenuItemSprite* SelectionLayer::makePin(int stage, const char* frameName) {
     auto* pin = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(frameName),
                                                CommonFunction::greySprite(frameName),
-                                               [layer = const_cast<SelectionLayer*>(this)](engine::Ref* sender) {
-                                                   layer->stageTouch(sender);
-                                               });
+                                               [this](engine::Ref* sender) { stageTouch(sender); });
     pin->setTag(stage);
     return pin;
 }
 
-engine::MenuItemSprite* SelectionLayer::makeOpenPin(int stage) const { return makePin(stage, "select_stage_unlocked.png"); }
+engine::MenuItemSprite* SelectionLayer::makeOpenPin(int stage) { return makePin(stage, "select_stage_unlocked.png"); }
 
 void SelectionLayer::addPinInOwnMenu(engine::MenuItemSprite* pin) {
     auto* menu = engine::Menu::create(pin);

@@ -51,8 +51,8 @@ private:
     // x of every pin from the map file, mid-window for a stage without one.
     void readPinPositions();
     float pinX(int stage) const;
-    engine::MenuItemSprite* makeOpenPin(int stage) const;
-    engine::MenuItemSprite* makePin(int stage, const char* frameName) const;
+    engine::MenuItemSprite* makeOpenPin(int stage);
+    engine::MenuItemSprite* makePin(int stage, const char* frameName);
     void addPinInOwnMenu(engine::MenuItemSprite* pin);
     void buildPin(int stage, float y, int bestStage);
     void addStick(engine::MenuItemSprite* pin, const engine::Vec2& from, const engine::Vec2& to) const;
