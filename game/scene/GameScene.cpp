@@ -351,6 +351,8 @@ void GameScene::showGameLayer() {
         board->setScale(ratio.x, ratio.y);
         addChild(board, kTagGame, kTagGame);
     }
+    // The board covers the map; hidden, the map's scroll view cannot be dragged underneath it.
+    if (SelectionLayer* map = getSelectionLayer()) map->setVisible(false);
     if (PrivateUserDefault::getCurrentStage() == kTutorialStage) showFirstPageTutorial();
 }
 
@@ -360,6 +362,7 @@ void GameScene::closeGameLayer() {
     updateTurn(0);
     updateInterface(false);
     if (GameLayer* board = getGameLayer()) board->closeGameLayer();
+    if (SelectionLayer* map = getSelectionLayer()) map->setVisible(true);
 }
 
 // The header

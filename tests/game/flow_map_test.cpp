@@ -343,3 +343,20 @@ TEST(StageMap, ClearingTheLastStageOpensNoPinAboveItAndTheMapKeepsWorking) {
     ASSERT_NE(game.hub()->getTargetLayer(), nullptr);
     EXPECT_EQ(PrivateUserDefault::getCurrentStage(), 100);
 }
+
+TEST(StageMap, DragsOnTheBoardDoNotScrollTheMapBeneathIt) {
+    GameHarness game;
+    PrivateUserDefault::setBestStage(10);
+    ASSERT_TRUE(game.launch());
+    game.advance(0.1f);
+    const engine::Vec2 before = mapView(game)->getContentOffset();
+
+    ASSERT_NE(game.openBoard(11), nullptr);
+    drag(game, {160, 300}, {160, 420}, 0.3f);  // across the blocks, away from the buttons
+    game.hub()->showBackOfGameLayer(false, false);
+    game.advance(1.1f);
+
+    ASSERT_EQ(game.hub()->getGameLayer(), nullptr);
+    EXPECT_TRUE(game.hub()->getSelectionLayer()->isVisible());
+    EXPECT_EQ(mapView(game)->getContentOffset(), before);
+}
