@@ -10,7 +10,7 @@ packages=(
   fonts-liberation fonts-noto-cjk
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless
-  xvfb xdotool
+  xvfb xauth xdotool
   librsvg2-bin lame imagemagick sox python3 python3-tk
 )
 
@@ -24,7 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
 else
   echo "setup: all packages present"
 fi
