@@ -19,6 +19,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
+#include "tests/engine/support/RunningNodeTest.h"
 
 using namespace engine;
 
@@ -26,24 +27,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class ActionsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Director::reset();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        node = Node::create();
-        scene->addChild(node);
-    }
-    void TearDown() override { Director::reset(); }
-
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) Director::getInstance()->mainLoop(kFrame);
-    }
-
-    Scene* scene = nullptr;
-    Node* node = nullptr;
-};
+class ActionsTest : public RunningNodeTest {};
 
 // Counts its destructions so that tests can see when a node is really freed.
 class CountedNode : public Node {

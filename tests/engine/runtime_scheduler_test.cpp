@@ -12,6 +12,7 @@
 #include "engine/runtime/Scheduler.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
+#include "tests/engine/support/RunningNodeTest.h"
 
 using namespace engine;
 
@@ -19,22 +20,9 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class SchedulerTest : public ::testing::Test {
+class SchedulerTest : public RunningNodeTest {
 protected:
-    void SetUp() override {
-        Director::reset();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        node = Node::create();
-        scene->addChild(node);
-    }
-    void TearDown() override { Director::reset(); }
-    void run(float seconds) {
-        int count = static_cast<int>(seconds * 60 + 0.5f);
-        for (int i = 0; i < count; ++i) Director::getInstance()->mainLoop(kFrame);
-    }
-    Scene* scene = nullptr;
-    Node* node = nullptr;
+    void run(float seconds) { frames(static_cast<int>(seconds * 60 + 0.5f)); }
 };
 
 TEST_F(SchedulerTest, OneSecondTimerFiresOncePerSecondOverFiveSecondsOfFrames) {
