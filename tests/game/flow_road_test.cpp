@@ -14,7 +14,6 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
-#include "game/board/FloodRule.h"
 #include "game/board/GameLayer.h"
 #include "game/dialogs/ClearLayer.h"
 #include "game/menus/SelectionLayer.h"
@@ -23,6 +22,8 @@
 #include "game/scene/GameScene.h"
 #include "game/scene/TutorialLayer.h"
 #include "tests/game/support/GameHarness.h"
+#include "tools/stages/Board.h"
+#include "tools/stages/Solver.h"
 
 namespace {
 constexpr int kRed = 1, kOrange = 2, kGreen = 3, kBlue = 4;
@@ -123,41 +124,17 @@ private:
     GameHarness& _game;
 };
 
-// A cell grid for finding a shortest winning sequence with the game's own rule.
-struct Cells {
-    std::vector<int> colours;
-    std::vector<bool> checked;
-    int colourAt(int i) const { return colours[i]; }
-    bool isChecked(int i) const { return checked[i]; }
-    void setChecked(int i) { checked[i] = true; }
-    void paint(int i, int colour) { colours[i] = colour; }
-};
-
-bool solve(const Cells& cells, int n, int stage, int turnsLeft, std::vector<int>& moves) {
-    if (FloodRule::isClear(cells, n)) return true;
-    if (turnsLeft == 0) return false;
-    for (int colour = 1; colour <= 5; ++colour) {
-        if (colour == cells.colours[0]) continue;
-        Cells next = cells;
-        FloodRule::tap(next, n, stage, colour);
-        moves.push_back(colour);
-        if (solve(next, n, stage, turnsLeft - 1, moves)) return true;
-        moves.pop_back();
-    }
-    return false;
-}
-
-// The moves that clear the stage in exactly its par, read from the stage file the game uses.
+// The moves that clear the stage in exactly its par: the stage tool's exact solver on the
+// stage file the game uses.
 std::vector<int> parMoves(GameHarness& game, int stage) {
     const engine::ValueMap data = game.hub()->getStage(stage);
     const int n = data.at("size").asInt();
-    Cells cells;
-    for (int i = 1; i <= n * n; ++i) cells.colours.push_back(data.at(std::to_string(i)).asInt());
-    cells.checked.assign(cells.colours.size(), false);
-    FloodRule::markStartingRegion(cells, n);
-    std::vector<int> moves;
-    EXPECT_TRUE(solve(cells, n, stage, data.at("best").asInt(), moves)) << "stage " << stage;
-    return moves;
+    std::vector<std::uint8_t> colours;
+    for (int i = 1; i <= n * n; ++i) colours.push_back(static_cast<std::uint8_t>(data.at(std::to_string(i)).asInt()));
+    const Board board(n, std::move(colours));
+    const Solution solution = Solver(board, stage).solve();
+    EXPECT_EQ(solution.taps, data.at("best").asInt()) << "stage " << stage;
+    return solution.colours;
 }
 
 void playGuidedFirstStage(GameHarness& game, Road& road) {
