@@ -1,6 +1,6 @@
 #include "engine/base/Value.h"
 
-#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 namespace engine {
@@ -14,11 +14,18 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
+// The shortest text that reads back as the same number (the browser's C++ library has no
+// floating-point to_chars).
 std::string shortestText(double number) {
     char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    return std::string(buffer, result.ptr);
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, number);
+        if (std::strtod(buffer, nullptr) == number) break;
+    }
+    return buffer;
 }
 
 }  // namespace

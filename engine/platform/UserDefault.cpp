@@ -162,6 +162,7 @@ bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
 
 void UserDefault::setBoolForKey(const std::string& key, bool value) {
     writeValue(_db, key, kBoolType, value ? 1 : 0);
+    ++_changeCount;
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
@@ -171,6 +172,7 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
 
 void UserDefault::setIntegerForKey(const std::string& key, int value) {
     writeValue(_db, key, kIntType, value);
+    ++_changeCount;
 }
 
 bool UserDefault::hasKey(const std::string& key) {
@@ -186,6 +188,7 @@ void UserDefault::deleteValueForKey(const std::string& key) {
     Statement remove = prepare(_db, "DELETE FROM entries WHERE key = ?1");
     if (!remove) return;
     bindText(remove.get(), 1, key);
+    ++_changeCount;
     if (sqlite3_step(remove.get()) != SQLITE_DONE) {
         log("UserDefault: cannot delete '%s': %s", key.c_str(), sqlite3_errmsg(_db));
     }
@@ -193,6 +196,7 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 
 void UserDefault::flush() {
     if (!_db) return;
+    ++_changeCount;
     int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK) log("UserDefault: checkpoint failed: %s", sqlite3_errmsg(_db));
 }

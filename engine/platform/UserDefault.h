@@ -27,6 +27,9 @@ public:
     void deleteValueForKey(const std::string& key);
     // Writes are already durable; flush checkpoints the write-ahead log.
     void flush();
+    // Counts the calls that changed the database files (writes, deletions, flushes), so that
+    // a front end that keeps the files elsewhere (the browser's storage) knows when to copy them.
+    unsigned long getChangeCount() const { return _changeCount; }
 
 private:
     UserDefault();
@@ -36,6 +39,7 @@ private:
     // Moves the damaged file aside and starts an empty one in its place.
     void openFresh(const std::string& path);
     sqlite3* _db = nullptr;
+    unsigned long _changeCount = 0;
 };
 
 }  // namespace engine

@@ -1,7 +1,10 @@
 #include "engine/testing/ScriptRunner.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -45,10 +48,13 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
+// strtof, not from_chars: the browser's C++ library has no floating-point from_chars.
 bool parseNumber(const std::string& word, float& value) {
-    const char* end = word.data() + word.size();
-    auto [stop, error] = std::from_chars(word.data(), end, value);
-    return error == std::errc() && stop == end && std::isfinite(value);
+    if (word.empty() || std::isspace(static_cast<unsigned char>(word[0]))) return false;
+    char* stop = nullptr;
+    errno = 0;
+    value = std::strtof(word.c_str(), &stop);
+    return errno == 0 && stop == word.c_str() + word.size() && std::isfinite(value);
 }
 
 bool parseInteger(const std::string& word, long long& value) {
