@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,35 +22,77 @@ bool isRegularFile(const fs::path& path) {
     return fs::is_regular_file(path, error);
 }
 
+// Our property lists are a few KB and nest three levels deep; these limits leave a wide margin
+// and keep a crafted file from exhausting time or the stack.
+constexpr std::uintmax_t kMaxPlistBytes = 1 << 20;
+constexpr int kMaxPlistDepth = 32;
+
 std::optional<std::vector<unsigned char>> readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Calls visit(child) for each element of an array or each value of a dictionary, in order,
+// through libplist's iterators (indexing a parsed binary array is linear per item).
+template <class Visit>
+void forEachChild(plist_t container, Visit visit) {
+    if (plist_get_node_type(container) == PLIST_ARRAY) {
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(container, &iter);
+        for (plist_t item = nullptr; plist_array_next_item(container, iter, &item), item;) visit(item);
+        std::free(iter);
+    } else {
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(container, &iter);
+        // Keys are not asked for here: see hasNulInText.
+        for (plist_t item = nullptr; plist_dict_next_item(container, iter, nullptr, &item), item;) visit(item);
+        std::free(iter);
+    }
+}
+
+bool isContainer(plist_t node) {
+    plist_type type = plist_get_node_type(node);
+    return type == PLIST_ARRAY || type == PLIST_DICT;
+}
+
+// True when no container lies more than `allowed` levels below node.
+bool nestsWithin(plist_t node, int allowed) {
+    if (!isContainer(node)) return true;
+    if (allowed == 0) return false;
+    bool within = true;
+    forEachChild(node, [&](plist_t child) { within = within && nestsWithin(child, allowed - 1); });
+    return within;
+}
+
+// libplist asserts (and aborts) when a dictionary key holding a NUL is read. Its XML writer
+// copies each key and string whole, so a NUL in the XML text finds such a key safely.
+bool hasNulInText(plist_t root) {
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    bool found = xml && std::memchr(xml, 0, length) != nullptr;
+    plist_to_xml_free(xml);
+    return found;
+}
+
 Value valueFromPlist(plist_t node);
 
 ValueMap mapFromPlist(plist_t dict) {
     ValueMap map;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(dict, &iter);
-    while (true) {
+    forEachChild(dict, [&](plist_t item) {
         char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(dict, iter, &key, &item);
-        if (!item) break;
-        map.emplace(key, valueFromPlist(item));
+        plist_get_key_val(plist_dict_item_get_key(item), &key);
+        if (key) map.emplace(key, valueFromPlist(item));
         std::free(key);
-    }
-    std::free(iter);
+    });
     return map;
 }
 
 ValueVector vectorFromPlist(plist_t array) {
     ValueVector vector;
-    uint32_t count = plist_array_get_size(array);
-    vector.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) vector.push_back(valueFromPlist(plist_array_get_item(array, i)));
+    vector.reserve(plist_array_get_size(array));
+    forEachChild(array, [&](plist_t item) { vector.push_back(valueFromPlist(item)); });
     return vector;
 }
 
@@ -87,9 +130,18 @@ Value valueFromPlist(plist_t node) {
 // The parsed root of a property-list file, or null (logged) when there is none of the wanted kind.
 plist_t readPlistRoot(const FileUtils& files, const std::string& name, plist_type wanted) {
     std::string path = files.fullPathForFilename(name);
-    auto data = path.empty() ? std::nullopt : readWholeFile(path);
-    if (!data) {
+    if (path.empty()) {
         log("FileUtils: property list '%s' not found", name.c_str());
+        return nullptr;
+    }
+    std::error_code error;
+    if (fs::file_size(path, error) > kMaxPlistBytes) {
+        log("FileUtils: property list '%s' is larger than %ju bytes", path.c_str(), kMaxPlistBytes);
+        return nullptr;
+    }
+    auto data = readWholeFile(path);
+    if (!data) {
+        log("FileUtils: property list '%s' cannot be read", path.c_str());
         return nullptr;
     }
     plist_t root = nullptr;
@@ -104,6 +156,16 @@ plist_t readPlistRoot(const FileUtils& files, const std::string& name, plist_typ
         plist_free(root);
         return nullptr;
     }
+    if (!nestsWithin(root, kMaxPlistDepth)) {
+        log("FileUtils: property list '%s' nests deeper than %d levels", path.c_str(), kMaxPlistDepth);
+        plist_free(root);
+        return nullptr;
+    }
+    if (hasNulInText(root)) {
+        log("FileUtils: property list '%s' has a NUL character in a key or a string", path.c_str());
+        plist_free(root);
+        return nullptr;
+    }
     return root;
 }
 
@@ -115,7 +177,10 @@ FileUtils* FileUtils::getInstance() {
 }
 
 void FileUtils::setResourceRoot(const std::string& directory) {
-    _root = directory;
+    // Absolute, so that a full path found below it names the same file when looked up again.
+    std::error_code error;
+    fs::path absolute = fs::absolute(directory, error);
+    _root = error ? directory : absolute.lexically_normal().string();
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
