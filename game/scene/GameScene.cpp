@@ -22,6 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/board/GameLayer.h"
+#include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
 #include "game/common/GameConstants.h"
 #include "game/dialogs/ClearLayer.h"
@@ -381,7 +382,8 @@ void GameScene::hideHeader() {
 void GameScene::updateInterface(bool playing) {
     for (int tag : {kTagTurnPlate, kTagTurnLabel, kTagTarget}) getChildByTag(tag)->setVisible(playing);
     if (playing) {
-        const int best = getStage(PrivateUserDefault::getCurrentStage())["best"].asInt();
+        const int stage = PrivateUserDefault::getCurrentStage();
+        const int best = StageData::readBest(getStage(stage), stage).value_or(0);
         static_cast<engine::Label*>(getChildByTag(kTagTarget))->setString(targetText(best + 2));
     }
     const int lives = PrivateUserDefault::getLife();
@@ -418,6 +420,15 @@ void GameScene::placeHearts(float y) {
 }
 
 engine::ValueMap GameScene::getStage(int stage) {
+    // The dialogs, the board and the header all ask for the stage being played: read it once.
+    if (stage != _readStage) {
+        _readStageData = readStage(stage);
+        _readStage = stage;
+    }
+    return _readStageData;
+}
+
+engine::ValueMap GameScene::readStage(int stage) {
     const std::string file = engine::stringFormat("%d.plist", stage);
     const std::string key = engine::stringFormat("stage_%d", stage);
     const engine::ValueMap root = engine::FileUtils::getInstance()->getValueMapFromFile(file);

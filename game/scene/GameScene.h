@@ -84,6 +84,7 @@ public:
     void updateInterface(bool playing);
 
     // The stage's dictionary from "%d.plist" (key "stage_%d"); empty when it cannot be read.
+    // The last stage asked for is kept, so its file is read once however often it is asked for.
     engine::ValueMap getStage(int stage);
 
     void addTurn(int n);
@@ -126,6 +127,7 @@ private:
     void setClockVisible(bool visible);
     void placeHearts(float y);
     void runHeartGain(engine::Sprite* heart);
+    static engine::ValueMap readStage(int stage);
 
     _GameMode _gameMode = kGameModeSelection;
     float _maxViewY = 0;
@@ -136,4 +138,6 @@ private:
     float _lifePlateRight = 0;
     float _settingsLeft = 0;
     float _headerMiddleY = 0;
+    int _readStage = 0;  // the stage whose dictionary _readStageData holds; 0: none
+    engine::ValueMap _readStageData;
 };
