@@ -32,6 +32,7 @@
 #include "game/menus/TargetLayer.h"
 #include "game/native/NativeInterface.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/scene/LifeClock.h"
 #include "game/scene/NotificationLayer.h"
 #include "game/scene/TutorialLayer.h"
 
@@ -61,13 +62,7 @@ std::string targetText(int turns) {
 std::string clockText(int seconds) { return engine::stringFormat("%.2d:%.2d", seconds / 60, seconds % 60); }
 
 // Seconds left in the running regeneration period, 0 when none runs.
-int secondsLeftInPeriod() {
-    const int64_t start = PrivateUserDefault::getLifeTime();
-    if (start <= 0) return 0;
-    const int64_t now = engine::Clock::now();
-    if (now - start >= GameScene::kSecondsPerLife) return 0;
-    return static_cast<int>(start + GameScene::kSecondsPerLife - now);
-}
+int secondsLeftInPeriod() { return LifeClock::secondsLeft(PrivateUserDefault::getLifeTime(), engine::Clock::now()); }
 }  // namespace
 
 engine::Scene* GameScene::sceneWithGameMode(_GameMode mode) { return sceneWithGameMode(mode, false); }
@@ -459,13 +454,13 @@ void GameScene::updateTime(float /*dt*/) {
     if (PrivateUserDefault::getLife() >= kMaxLives) return;
     int secondsLeft = 0;
     int64_t sincePeriodStart = 0;  // only once the period is over
-    const int64_t start = PrivateUserDefault::getLifeTime();
-    if (start > 0) {
-        const int64_t now = engine::Clock::now();
-        if (now - start < kSecondsPerLife) {
-            secondsLeft = static_cast<int>(start + kSecondsPerLife - now);
+    const int start = PrivateUserDefault::getLifeTime();
+    if (start != 0) {
+        const int64_t elapsed = LifeClock::secondsSince(start, engine::Clock::now());
+        if (elapsed < kSecondsPerLife) {
+            secondsLeft = static_cast<int>(kSecondsPerLife - elapsed);
         } else {
-            sincePeriodStart = now - start;
+            sincePeriodStart = elapsed;
         }
     }
     showTime(secondsLeft);
@@ -480,7 +475,7 @@ void GameScene::updateTime(float /*dt*/) {
     if (lives <= kMaxLives - 1) {
         // The new period began when the last whole period ended: time spent closed is kept.
         const int rest = static_cast<int>(sincePeriodStart % kSecondsPerLife);
-        PrivateUserDefault::setLifeTime(static_cast<int>(engine::Clock::now() - rest));
+        PrivateUserDefault::setLifeTime(LifeClock::stamp(engine::Clock::now() - rest));
         engine::log(" rest of time: %d", rest);
         if (_gameMode == kGameModeSelection) {
             for (int i = 0; i < kMaxLives; ++i) {

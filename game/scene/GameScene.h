@@ -3,6 +3,7 @@
 
 #include "engine/base/Value.h"
 #include "engine/scene/Layer.h"
+#include "game/scene/LifeClock.h"
 
 namespace engine {
 class Label;
@@ -55,7 +56,7 @@ public:
         kTagNotify = 204,
     };
     static constexpr int kMaxLives = 5;
-    static constexpr int kSecondsPerLife = 600;
+    static constexpr int kSecondsPerLife = LifeClock::kSecondsPerLife;
 
     static engine::Scene* sceneWithGameMode(_GameMode mode);
     static engine::Scene* sceneWithGameMode(_GameMode mode, bool flag);
