@@ -114,7 +114,7 @@ void SettingLayer::soundTapped() {
     auto* toggle = menu ? dynamic_cast<engine::MenuItemToggle*>(menu->getChildByTag(kTagSoundToggle)) : nullptr;
     if (!toggle) return;
     const unsigned state = toggle->getSelectedIndex();
-    engine::log("%s toggle.selected:%d", "soundTapped", static_cast<int>(state));
+    engine::logDebug("%s toggle.selected:%d", "soundTapped", static_cast<int>(state));
     if (state == 0) {
         PrivateUserDefault::setSound(true);
         CommonFunction::myEffectPlayWithFile(kButtonSound);
