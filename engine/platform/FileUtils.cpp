@@ -3,13 +3,13 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/PlistShape.h"
 
 namespace engine {
 
@@ -33,54 +33,11 @@ std::optional<std::vector<unsigned char>> readWholeFile(const std::string& path)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Calls visit(child) for each element of an array or each value of a dictionary, in order,
-// through libplist's iterators (indexing a parsed binary array is linear per item).
-template <class Visit>
-void forEachChild(plist_t container, Visit visit) {
-    if (plist_get_node_type(container) == PLIST_ARRAY) {
-        plist_array_iter iter = nullptr;
-        plist_array_new_iter(container, &iter);
-        for (plist_t item = nullptr; plist_array_next_item(container, iter, &item), item;) visit(item);
-        std::free(iter);
-    } else {
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(container, &iter);
-        // Keys are not asked for here: see hasNulInText.
-        for (plist_t item = nullptr; plist_dict_next_item(container, iter, nullptr, &item), item;) visit(item);
-        std::free(iter);
-    }
-}
-
-bool isContainer(plist_t node) {
-    plist_type type = plist_get_node_type(node);
-    return type == PLIST_ARRAY || type == PLIST_DICT;
-}
-
-// True when no container lies more than `allowed` levels below node.
-bool nestsWithin(plist_t node, int allowed) {
-    if (!isContainer(node)) return true;
-    if (allowed == 0) return false;
-    bool within = true;
-    forEachChild(node, [&](plist_t child) { within = within && nestsWithin(child, allowed - 1); });
-    return within;
-}
-
-// libplist asserts (and aborts) when a dictionary key holding a NUL is read. Its XML writer
-// copies each key and string whole, so a NUL in the XML text finds such a key safely.
-bool hasNulInText(plist_t root) {
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    bool found = xml && std::memchr(xml, 0, length) != nullptr;
-    plist_to_xml_free(xml);
-    return found;
-}
-
 Value valueFromPlist(plist_t node);
 
 ValueMap mapFromPlist(plist_t dict) {
     ValueMap map;
-    forEachChild(dict, [&](plist_t item) {
+    PlistShape::forEachChild(dict, [&](plist_t item) {
         char* key = nullptr;
         plist_get_key_val(plist_dict_item_get_key(item), &key);
         if (key) map.emplace(key, valueFromPlist(item));
@@ -92,7 +49,7 @@ ValueMap mapFromPlist(plist_t dict) {
 ValueVector vectorFromPlist(plist_t array) {
     ValueVector vector;
     vector.reserve(plist_array_get_size(array));
-    forEachChild(array, [&](plist_t item) { vector.push_back(valueFromPlist(item)); });
+    PlistShape::forEachChild(array, [&](plist_t item) { vector.push_back(valueFromPlist(item)); });
     return vector;
 }
 
@@ -156,12 +113,12 @@ plist_t readPlistRoot(const FileUtils& files, const std::string& name, plist_typ
         plist_free(root);
         return nullptr;
     }
-    if (!nestsWithin(root, kMaxPlistDepth)) {
+    if (!PlistShape::nestsWithin(root, kMaxPlistDepth)) {
         log("FileUtils: property list '%s' nests deeper than %d levels", path.c_str(), kMaxPlistDepth);
         plist_free(root);
         return nullptr;
     }
-    if (hasNulInText(root)) {
+    if (PlistShape::hasNulInText(root)) {
         log("FileUtils: property list '%s' has a NUL character in a key or a string", path.c_str());
         plist_free(root);
         return nullptr;
