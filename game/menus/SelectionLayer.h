@@ -48,6 +48,8 @@ public:
     engine::Vec2 standardOffset(int bestStage) const;
 
 private:
+    // The top of the marker over the newest open stage, in the scroll view's container.
+    float newestStageTop(int bestStage) const;
     // x of every pin from the map file, mid-window for a stage without one.
     void readPinPositions();
     float pinX(int stage) const;

@@ -227,9 +227,8 @@ void GameScene::addTargetAndResultHeader() {
     target->setPosition(window.width / 2, _headerMiddleY);
     addChild(target, kTagTarget, kTagTarget);
 
-    const engine::Vec2 ratio = CommonFunction::scaleRatio();
     auto* resultHeader = engine::Sprite::createWithSpriteFrameName("ending_header.png");
-    resultHeader->setScale(ratio.x, ratio.y);
+    resultHeader->setScale(CommonFunction::widthFitScale(resultHeader->getContentSize().width));
     resultHeader->setPosition(window.width / 2, window.height + resultHeader->getBoundingBox().size.height / 2);
     addChild(resultHeader, kTagResultHeader, kTagResultHeader);
 }
@@ -263,11 +262,7 @@ void GameScene::showTargetLayer(int stage) {
 
 void GameScene::showClearLayer() {
     if (getClearLayer()) return;
-    ClearLayer* dialog = ClearLayer::create(true);
-    if (!dialog) return;
-    const engine::Vec2 ratio = CommonFunction::scaleRatio();
-    dialog->setScale(ratio.x, ratio.y);
-    openDialog(dialog, kTagClear);
+    if (ClearLayer* dialog = ClearLayer::create(true)) openDialog(dialog, kTagClear);
 }
 
 void GameScene::showNotifyLayer() {
@@ -347,8 +342,6 @@ void GameScene::showGameLayer() {
             updateInterface(false);
             return;
         }
-        const engine::Vec2 ratio = CommonFunction::scaleRatio();
-        board->setScale(ratio.x, ratio.y);
         addChild(board, kTagGame, kTagGame);
     }
     // The board covers the map; hidden, the map's scroll view cannot be dragged underneath it.
