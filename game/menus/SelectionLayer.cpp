@@ -157,18 +157,25 @@ engine::Vec2 SelectionLayer::standardOffset(int bestStage) const {
     if (bestStage > 4) {
         y = static_cast<float>(static_cast<double>(height) - 1.75 * static_cast<double>(_pinUnit) * (bestStage + 5));
     }
-    // The newest open stage and its marker stand below the header, whatever the window's height.
+    // The newest open stage stands above the window's bottom and its marker below the header,
+    // whatever the window's height.
     const GameScene* hub = GameScene::sharedGameScene();
-    if (hub && !_pins.empty()) y = std::min(y, hub->getMaxViewY() - kHeaderClearance - newestStageTop(bestStage));
+    if (hub && !_pins.empty()) {
+        const auto [bottom, top] = newestStageSpan(bestStage);
+        y = std::max(y, kHeaderClearance - bottom);
+        y = std::min(y, hub->getMaxViewY() - kHeaderClearance - top);
+    }
     return engine::Vec2(0, y);
 }
 
-float SelectionLayer::newestStageTop(int bestStage) const {
+std::pair<float, float> SelectionLayer::newestStageSpan(int bestStage) const {
     const int stage = std::clamp(bestStage + 1, 1, kStageCount);
     // The marker stands over the newest open stage (and stays over the last one once it is cleared).
-    const float top = _pinUnit + 1.25f * boxHeight(engine::Sprite::createWithSpriteFrameName("select_stage_pin.png"));
+    const float markerTop =
+        _pinUnit + 1.25f * boxHeight(engine::Sprite::createWithSpriteFrameName("select_stage_pin.png"));
     const float pinBottom = _pins[kStageCount - stage]->getPositionY() - _pinUnit / 2;
-    return kStripStretch * kPinMenuScaleY * (pinBottom + top);
+    const float stretch = kStripStretch * kPinMenuScaleY;
+    return {stretch * pinBottom, stretch * (pinBottom + markerTop)};
 }
 
 void SelectionLayer::readPinPositions() {
