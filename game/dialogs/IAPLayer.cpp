@@ -127,7 +127,7 @@ void IAPLayer::heartTapped() {
 }
 
 void IAPLayer::showVideoAdCallbackDidFinishVideoSucceeded() {
-    engine::log("IAPLayer::%s", "showVideoAdCallbackDidFinishVideoSucceeded");
+    engine::logDebug("IAPLayer::%s", "showVideoAdCallbackDidFinishVideoSucceeded");
     closeTarget();
     PrivateUserDefault::setLife(GameScene::kMaxLives);
     GameScene::sharedGameScene()->showFullHeartAfterIAP();
@@ -135,7 +135,7 @@ void IAPLayer::showVideoAdCallbackDidFinishVideoSucceeded() {
 }
 
 void IAPLayer::showVideoAdCallbackDidFinishVideoFailed() {
-    engine::log("IAPLayer::%s", "showVideoAdCallbackDidFinishVideoFailed");
+    engine::logDebug("IAPLayer::%s", "showVideoAdCallbackDidFinishVideoFailed");
     NativeInterface::showAlert("", text("動画の再生に失敗しました。\nしばらく時間をおいてからお試しください。",
                                         "Playing video is failed. \nPlease retry some minutes later."));
     engine::AudioEngine::getInstance()->resumeBackgroundMusic();

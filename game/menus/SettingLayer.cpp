@@ -116,7 +116,7 @@ void SettingLayer::soundTapped() {
         return;
     }
     const unsigned state = toggle->getSelectedIndex();
-    engine::log("%s toggle.selected:%d", "soundTapped", static_cast<int>(state));
+    engine::logDebug("%s toggle.selected:%d", "soundTapped", static_cast<int>(state));
     if (state == 0) {
         PrivateUserDefault::setSound(true);
         CommonFunction::myEffectPlayWithFile(kButtonSound);

@@ -570,7 +570,7 @@ void GameScene::updateTime(float /*dt*/) {
         // The new period began when the last whole period ended: time spent closed is kept.
         const int rest = static_cast<int>(sincePeriodStart % kSecondsPerLife);
         PrivateUserDefault::setLifeTime(static_cast<int>(engine::Clock::now() - rest));
-        engine::log(" rest of time: %d", rest);
+        engine::logDebug(" rest of time: %d", rest);
         if (_gameMode == kGameModeSelection) {
             for (int i = 0; i < kMaxLives; ++i) {
                 if (i <= lives - 1 && _fullHearts[i]->getOpacity() == 0) runHeartGain(_fullHearts[i]);
