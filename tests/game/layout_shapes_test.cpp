@@ -200,10 +200,10 @@ TEST_P(Layout, EveryDialogStaysInsideTheWindow) {
     game->tap(colourButton(2));
     hub()->settingTapped();
     expectDialog(GameScene::kTagSetting, "settings, stage face");
-    hub()->showNotifyLayer();
+    hub()->getSettingLayer()->restartTapped();
+    game->advance(0.5f);
     expectDialog(GameScene::kTagNotify, "give-up");
     hub()->getNotifyLayer()->closeTarget();
-    hub()->getSettingLayer()->closeSetting();
     game->advance(0.5f);
     closeBoard();
 
