@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "engine/platform/Log.h"
-#include "engine/plugin/HostNote.h"
 
 void DesktopHost::launchTwitter(const std::string& text) {
     HostActivity::launchTwitter(text);
@@ -11,5 +10,5 @@ void DesktopHost::launchTwitter(const std::string& text) {
         engine::log("host: cannot copy to the clipboard: %s", SDL_GetError());
         return;
     }
-    engine::HostNote::show("Copied to the clipboard: " + text);
+    showCopied(text);
 }

@@ -1,11 +1,11 @@
 #pragma once
 #include <string>
 
-#include "engine/plugin/HostActivity.h"
+#include "engine/plugin/NoteHost.h"
 
-// The host activity of the desktop window. Every request is logged as by the default host;
-// the share text is also copied to the clipboard, and a host note says so.
-class DesktopHost : public engine::HostActivity {
+// The host activity of the desktop window: the share text is copied to the clipboard, and a
+// note says so.
+class DesktopHost : public engine::NoteHost {
 public:
     void launchTwitter(const std::string& text) override;
 };

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include "engine/platform/Log.h"
-#include "engine/plugin/HostNote.h"
 
 namespace {
 
@@ -27,10 +26,7 @@ extern "C" {
 
 // Called by the page when the clipboard took the text (1) or refused it (0).
 EMSCRIPTEN_KEEPALIVE void tessolinClipboardWritten(int written, const char* text) {
-    if (written)
-        engine::HostNote::show(std::string("Copied to the clipboard: ") + text);
-    else
-        engine::log("host: cannot copy to the clipboard");
+    WebHost::clipboardWritten(written != 0, text ? text : "");
 }
 
 }  // extern "C"
@@ -38,4 +34,11 @@ EMSCRIPTEN_KEEPALIVE void tessolinClipboardWritten(int written, const char* text
 void WebHost::launchTwitter(const std::string& text) {
     HostActivity::launchTwitter(text);
     shareText(text.c_str());
+}
+
+void WebHost::clipboardWritten(bool written, const std::string& text) {
+    if (written)
+        showCopied(text);
+    else
+        engine::log("host: cannot copy to the clipboard");
 }

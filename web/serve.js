@@ -16,6 +16,7 @@ const TYPES = {
   ".data": "application/octet-stream",
   ".webmanifest": "application/manifest+json",
   ".png": "image/png",
+  ".ico": "image/x-icon",
   ".svg": "image/svg+xml",
 };
 

@@ -1,6 +1,7 @@
 "use strict";
-// The browser build in Debian's headless chromium, driven over DevTools: stage 1 played by touch
-// and the save surviving a reload; the board on a phone's screen. Each screen is first played in
+// The browser build in Debian's headless chromium, driven over DevTools: stage 1 played by touch,
+// the save surviving a reload, the page offline from its service worker; the board on a phone's
+// screen; a damaged save. Each screen is first played in
 // the headless runner at the canvas's pixel size, which tells where every button is and how the
 // screen should look; the page is tapped only once it shows what the headless run showed.
 //
@@ -73,7 +74,7 @@ after(async () => {
 });
 
 test("stage 1 played by touch, judged with three stars, and kept over a reload", async () => {
-  const page = await browser.newPage({ width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true });
+  const page = await browser.newPage({ width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true }, folder("road-page"));
   await page.open(browser.url);
   const pixels = `${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`;
   assert.equal(pixels, "720x1280", "the canvas is drawn at the device's pixel density");
@@ -124,11 +125,18 @@ test("stage 1 played by touch, judged with three stars, and kept over a reload",
 
   await page.open();
   await page.waitFor(reloaded);
+
+  // Offline, the service worker serves the page from its cache, and the save is still there.
+  await page.page.evaluate(() => navigator.serviceWorker.ready);
+  await page.page.setOfflineMode(true);
+  await page.open();
+  await page.waitFor(reloaded);
   assert.deepEqual(page.errors, [], "the console shows no error");
 });
 
 test("on a phone the board is square, clear of the buttons and drawn as in the headless run", async () => {
-  const page = await browser.newPage({ width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+  const page = await browser.newPage({ width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+    folder("phone-page"));
   await page.open(browser.url);
   assert.deepEqual([page.canvas.width, page.canvas.height], [390, 844], "the canvas fills the phone's screen");
   const pixels = `${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`;
@@ -155,10 +163,28 @@ test("on a phone the board is square, clear of the buttons and drawn as in the h
   }
 
   await browserToBoard(page, steps, boardStep);
-  const screen = await page.screenshot();
-  for (const box of [board, ...buttons]) {
-    const mismatch = regionDifference(screen, boardStep.reference, box);
-    assert.ok(mismatch < REGION_TOLERANCE, `the page draws ${box} as the headless run (difference ${mismatch.toFixed(1)})`);
-  }
+  // The guide's bouncing sign covers the green button; the other regions hold still.
+  const still = [board, ...buttons.filter((button, index) => index + 1 !== GREEN)];
+  for (const box of still) await page.waitFor(new Step(`the board's region ${box}`, null, box, boardStep.reference));
+  assert.deepEqual(page.errors, [], "the console shows no error");
+});
+
+test("a damaged save starts a fresh game and is kept aside", async () => {
+  const page = await browser.newPage({ width: 360, height: 640, deviceScaleFactor: 1, hasTouch: true },
+    folder("damaged-page"));
+  await page.open(browser.url);
+  const pixels = `${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`;
+  const game = new Headless(binary, pixels, folder("damaged-save"), folder("damaged-frames"));
+  game.send("wait 1");
+  const pin1 = find(find(await game.dump(), "SelectionLayer"), "MenuItemSprite", { tag: 1 }).box;
+  const fresh = new Step("the map of a fresh game", pin1, pin1, await game.shot("map"));
+  await game.close();
+
+  // Damaged as a whole: no write-ahead log left to read the pages from.
+  await page.storeFile("/save/UserDefault.sqlite", Buffer.from("this is not a database ".repeat(200)));
+  await page.storeFile("/save/UserDefault.sqlite-wal", null);
+  await page.open();
+  await page.waitFor(fresh);
+  assert.ok(page.lines.some((line) => line.includes("UserDefault: moved")), "the damaged file is moved aside");
   assert.deepEqual(page.errors, [], "the console shows no error");
 });

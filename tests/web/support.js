@@ -37,11 +37,22 @@ class Picture {
     return new Picture(PNG.sync.read(fs.readFileSync(file)));
   }
 
+  // The mean colour of the design point's square (one design point wide), so that renderers
+  // that smooth edges a little differently still agree.
   at(x, y) {
-    const px = Math.min(this.png.width - 1, Math.round((x * this.png.width) / DESIGN_WIDTH));
-    const py = Math.min(this.png.height - 1, Math.round(((this.designHeight - y) * this.png.height) / this.designHeight));
-    const offset = 4 * (py * this.png.width + px);
-    return [this.png.data[offset], this.png.data[offset + 1], this.png.data[offset + 2]];
+    const { width, height, data } = this.png;
+    const scale = width / DESIGN_WIDTH;
+    const cx = (x * width) / DESIGN_WIDTH, cy = ((this.designHeight - y) * height) / this.designHeight;
+    const sum = [0, 0, 0];
+    let count = 0;
+    for (let py = Math.floor(cy - scale / 2); py <= Math.floor(cy + scale / 2); py++) {
+      for (let px = Math.floor(cx - scale / 2); px <= Math.floor(cx + scale / 2); px++) {
+        const offset = 4 * (Math.min(height - 1, Math.max(0, py)) * width + Math.min(width - 1, Math.max(0, px)));
+        for (let k = 0; k < 3; k++) sum[k] += data[offset + k];
+        count++;
+      }
+    }
+    return sum.map((value) => value / count);
   }
 }
 
@@ -168,10 +179,11 @@ class Browser {
   }
 
   // A fresh profile (its own storage) and a page in it with the viewport given.
-  async newPage(viewport) {
+  // Screenshots of a step that timed out go to shotsDir.
+  async newPage(viewport, shotsDir) {
     const context = await this.chromium.createBrowserContext();
     const page = await context.newPage();
-    const game = new GamePage(page);
+    const game = new GamePage(page, shotsDir);
     await page.setViewport(viewport);
     return game;
   }
@@ -184,10 +196,13 @@ class Browser {
 
 // The game's page: the canvas in design points, taps by touch, screenshots of the canvas.
 class GamePage {
-  constructor(page) {
+  constructor(page, shotsDir) {
     this.page = page;
+    this.shotsDir = shotsDir;
     this.errors = [];
+    this.lines = [];
     page.on("console", (message) => {
+      this.lines.push(message.text());
       if (message.type() === "error") this.errors.push(message.text());
     });
     page.on("pageerror", (error) => this.errors.push(String(error)));
@@ -195,7 +210,8 @@ class GamePage {
 
   // Opens (or reloads) the page and waits for its first drawn frame.
   async open(url) {
-    if (url) await this.page.goto(url);
+    if (url) this.url = url;
+    if (url || this.page.url() !== this.url) await this.page.goto(this.url);
     else await this.page.reload();
     await this.page.waitForFunction("Module.tessolinFrames > 0", { timeout: STEP_TIMEOUT_MS });
     this.canvas = await this.page.$eval("#canvas", (canvas) => {
@@ -204,6 +220,31 @@ class GamePage {
         pixelWidth: canvas.width, pixelHeight: canvas.height };
     });
     this.designHeight = (DESIGN_WIDTH * this.canvas.pixelHeight) / this.canvas.pixelWidth;
+  }
+
+  // Replaces a file of the save folder in IndexedDB, where the page keeps it between visits
+  // (emscripten's IDBFS: a database named after the folder, one record per file); null bytes
+  // remove it. Meanwhile the browser shows another file of the site, not the game (which would
+  // store its own copy over it).
+  async storeFile(file, bytes) {
+    await this.page.goto(new URL("manifest.webmanifest", this.url).href);
+    await this.page.evaluate(async (name, contents) => {
+      const folder = name.slice(0, name.lastIndexOf("/"));
+      const db = await new Promise((resolve, reject) => {
+        const request = indexedDB.open(folder);
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      await new Promise((resolve, reject) => {
+        const transaction = db.transaction("FILE_DATA", "readwrite");
+        const files = transaction.objectStore("FILE_DATA");
+        if (contents) files.put({ timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(contents) }, name);
+        else files.delete(name);
+        transaction.oncomplete = resolve;
+        transaction.onerror = () => reject(transaction.error);
+      });
+      db.close();
+    }, file, bytes ? [...bytes] : null);
   }
 
   async screenshot() {
@@ -225,7 +266,10 @@ class GamePage {
       const mismatch = regionDifference(await this.screenshot(), step.reference, step.probe);
       if (mismatch < REGION_TOLERANCE) return;
       if (Date.now() > deadline) {
-        throw new Error(`${step.name} did not show within ${STEP_TIMEOUT_MS / 1000} s (mean difference ${mismatch.toFixed(1)})`);
+        const file = path.join(this.shotsDir, "timeout.png");
+        fs.writeFileSync(file, PNG.sync.write((await this.screenshot()).png));
+        throw new Error(`${step.name} did not show within ${STEP_TIMEOUT_MS / 1000} s ` +
+          `(mean difference ${mismatch.toFixed(1)}); see ${file}`);
       }
       if (also) await also();
       await sleep(200);
