@@ -20,7 +20,9 @@ done
 prefixes="$("$root/scripts/setup-web.sh" | sed -n 's/^prefixes: //p')"
 export NODE_PATH=/usr/share/nodejs
 
-emcmake cmake -S "$root" -B "$build/web-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+emcmake cmake -S "$root" -B "$build/web-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DTESSOLIN_WEB_PREFIXES="$prefixes" -DTESSOLIN_WEB_OUTPUT="$build/web" >/dev/null
 cmake --build "$build/web-cmake" --parallel "${TESSOLIN_WEB_JOBS:-$(nproc)}"
 echo "web: built into $build/web"
