@@ -53,18 +53,32 @@ bool takesValue(const std::string& option) {
     return false;
 }
 
+// Options without a value; false when the option is not one of them.
+bool applyFlag(CommandLine& options, const std::string& option) {
+    if (option == "--headless")
+        options.headless = true;
+    else if (option == "--help")
+        options.help = true;
+    else if (option == "--version")
+        options.version = true;
+    else if (option == "--verbose")
+        options.verbose = true;
+    else if (option == "--reset")
+        options.reset = true;
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv, std::ostream& errors) {
     CommandLine options;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
-        if (option == "--headless") {
-            options.headless = true;
-            continue;
-        }
+        if (applyFlag(options, option)) continue;
         if (!takesValue(option)) {
-            errors << "tessolin: unknown option '" << option << "'\n";
+            errors << "tessolin: unknown option '" << option << "' (tessolin --help lists the options)\n";
             return std::nullopt;
         }
         if (i + 1 == argc) {
@@ -82,4 +96,26 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         return std::nullopt;
     }
     return options;
+}
+
+void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDirectory) {
+    out << "Usage: tessolin [OPTION]...\n"
+           "Plays Tessolin, a colour-flood puzzle of 100 stages, in a window.\n"
+           "\n"
+           "  --save DIR       keep the saved game in DIR instead of " << defaultSaveDirectory << "\n"
+           "  --assets DIR     read the pictures, sounds and stages from DIR\n"
+           "                   (default: the assets next to the program)\n"
+           "  --lang ja|en     texts in Japanese or English (default: from the locale)\n"
+           "  --window WxH     window size in pixels (default: 640x1136)\n"
+           "  --reset          start a fresh game; the saved game is first moved to a backup\n"
+           "                   copy beside it (asks first when standard input is a terminal)\n"
+           "  --verbose        also print debug lines (host, ads and bridge calls)\n"
+           "  --headless       no window: a virtual clock, for scripts and tests\n"
+           "  --script FILE|-  with --headless, run the commands in FILE (- reads standard input)\n"
+           "  --epoch T        start the game's wall clock at T seconds since 1970\n"
+           "  --help           show this help and exit\n"
+           "  --version        show the version and exit\n"
+           "\n"
+           "Progress is saved in " << defaultSaveDirectory << "/UserDefault.sqlite (or in DIR with\n"
+           "--save; a headless run without --save keeps nothing).\n";
 }

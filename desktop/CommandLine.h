@@ -8,16 +8,22 @@
 
 // The options of the tessolin executable:
 //   tessolin [--headless [--script FILE|-]] [--save DIR] [--assets DIR] [--lang ja|en]
-//            [--window WxH] [--epoch T]
+//            [--window WxH] [--epoch T] [--reset] [--verbose] [--help] [--version]
 struct CommandLine {
     bool headless = false;
+    bool help = false;
+    bool version = false;
+    bool verbose = false;
+    bool reset = false;
     std::string script;         // "" runs a short smoke run, "-" reads commands from stdin
     std::string saveDirectory;  // "" = the front end's default
     std::string assetRoot = TESSOLIN_ASSET_ROOT;
     std::string language;       // "" = from the locale
-    engine::Size window{640, 1136};
+    std::optional<engine::Size> window;  // nullopt = the last run's size, else the default
     std::optional<int64_t> epoch;
 
     // nullopt, with the reason written to `errors`, for an unknown option or a bad value.
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::ostream& errors);
+    // The --help text; defaultSaveDirectory is where the window keeps the game without --save.
+    static void printUsage(std::ostream& out, const std::string& defaultSaveDirectory);
 };

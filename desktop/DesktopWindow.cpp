@@ -87,9 +87,9 @@ bool DesktopWindow::open() {
         engine::log("tessolin: cannot start SDL video: %s", SDL_GetError());
         return false;
     }
-    _window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               static_cast<int>(_options.window.width), static_cast<int>(_options.window.height),
-                               SDL_WINDOW_ALLOW_HIGHDPI);
+    const engine::Size size = _options.window.value_or(engine::Size(640, 1136));
+    _window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
+                               static_cast<int>(size.height), SDL_WINDOW_ALLOW_HIGHDPI);
     if (!_window) {
         engine::log("tessolin: cannot open a window: %s", SDL_GetError());
         return false;

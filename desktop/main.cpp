@@ -1,10 +1,14 @@
 // tessolin: the game in a desktop window, or headless (virtual clock, no window) for scripts.
+#include <unistd.h>
+
 #include <fstream>
 #include <iostream>
 
 #include "desktop/CommandLine.h"
 #include "desktop/DesktopWindow.h"
+#include "desktop/SaveReset.h"
 #include "desktop/TemporaryDirectory.h"
+#include "engine/platform/Log.h"
 #include "engine/testing/HeadlessRunner.h"
 #include "engine/testing/ScriptRunner.h"
 #include "game/app/GameApp.h"
@@ -20,7 +24,7 @@ int runHeadless(const CommandLine& options) {
     runnerOptions.assetRoot = options.assetRoot;
     runnerOptions.saveDirectory = options.saveDirectory.empty() ? temporarySave.path() : options.saveDirectory;
     runnerOptions.language = options.language;
-    runnerOptions.windowPixels = options.window;
+    if (options.window) runnerOptions.windowPixels = *options.window;
     if (options.epoch) runnerOptions.epoch = *options.epoch;
 
     std::ifstream scriptFile;
@@ -53,10 +57,31 @@ int runWindow(const CommandLine& options) {
     return window.run(application);
 }
 
+// The directory whose save --reset clears: the one the run is going to use.
+std::string saveDirectoryOf(const CommandLine& options) {
+    if (!options.saveDirectory.empty()) return options.saveDirectory;
+    return options.headless ? "" : DesktopWindow::defaultSaveDirectory();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     auto options = CommandLine::parse(argc, argv, std::cerr);
     if (!options) return engine::ScriptRunner::BAD_SCRIPT;
+    if (options->help) {
+        CommandLine::printUsage(std::cout, DesktopWindow::defaultSaveDirectory());
+        return 0;
+    }
+    if (options->version) {
+        std::cout << "tessolin " << TESSOLIN_VERSION << "\n";
+        return 0;
+    }
+    engine::Log::setVerbose(options->verbose);
+    if (options->reset && !saveDirectoryOf(*options).empty()) {
+        // A script on standard input is not a player who can answer.
+        bool ask = isatty(STDIN_FILENO) && options->script != "-";
+        auto outcome = SaveReset::run(saveDirectoryOf(*options), ask, std::cin, std::cerr);
+        if (outcome == SaveReset::Outcome::DECLINED || outcome == SaveReset::Outcome::FAILED) return 1;
+    }
     return options->headless ? runHeadless(*options) : runWindow(*options);
 }

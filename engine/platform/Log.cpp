@@ -2,6 +2,7 @@
 
 #include <android/log.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -21,9 +22,22 @@ std::function<void(const std::string&)>& logSink() {
     return sink;
 }
 
+std::atomic<bool> s_verbose{false};
+
 void writeAndroidLine(const __android_logger_data* data, const char* message) {
     std::string tag = data && data->tag ? data->tag : "";
-    Log::write(tag + ": " + (message ? message : ""));
+    bool warning = data && data->priority >= ANDROID_LOG_WARN;
+    Log::write(tag + ": " + (message ? message : ""), warning ? Log::Level::WARNING : Log::Level::DEBUG);
+}
+
+std::string formatLine(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string line(length > 0 ? length : 0, '\0');
+    if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, args);
+    return line;
 }
 
 }  // namespace
@@ -31,14 +45,17 @@ void writeAndroidLine(const __android_logger_data* data, const char* message) {
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string line(length > 0 ? length : 0, '\0');
-    if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, args);
+    std::string line = formatLine(format, args);
     va_end(args);
-    Log::write(line);
+    Log::write(line, Log::Level::WARNING);
+}
+
+void logDebug(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string line = formatLine(format, args);
+    va_end(args);
+    Log::write(line, Log::Level::DEBUG);
 }
 
 void Log::setSink(std::function<void(const std::string& line)> sink) {
@@ -46,15 +63,19 @@ void Log::setSink(std::function<void(const std::string& line)> sink) {
     logSink() = std::move(sink);
 }
 
-void Log::write(const std::string& line) {
+void Log::write(const std::string& line, Level level) {
     std::lock_guard lock(logMutex());
-    std::fprintf(stderr, "%s\n", line.c_str());
+    if (level != Level::DEBUG || s_verbose) std::fprintf(stderr, "%s\n", line.c_str());
     if (logSink()) logSink()(line);
 }
 
+void Log::setVerbose(bool verbose) { s_verbose = verbose; }
+
+bool Log::isVerbose() { return s_verbose; }
+
 void Log::installAndroidLogger() {
     __android_log_set_logger(writeAndroidLine);
-    // Debug lines (the JNI bridge logs at debug priority) must come through too.
+    // Debug lines (the JNI bridge logs at debug priority) reach the sink, and stderr when verbose.
     __android_log_set_minimum_priority(ANDROID_LOG_VERBOSE);
 }
 

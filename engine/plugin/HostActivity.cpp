@@ -22,19 +22,27 @@ void HostActivity::setInstance(std::unique_ptr<HostActivity> host) {
 }
 
 void HostActivity::launchTwitter(const std::string& text) {
-    log("host: launchTwitter(%s)", text.c_str());
+    logDebug("host: launchTwitter(%s)", text.c_str());
 }
 
 void HostActivity::showIconAd(int code) {
-    log("host: showIconAd(%d)", code);
+    logDebug("host: showIconAd(%d)", code);
 }
 
 void HostActivity::showAdSplash(int code) {
-    log("host: showAdSplash(%d)", code);
+    logDebug("host: showAdSplash(%d)", code);
 }
 
 void HostActivity::showApplipromotion() {
-    log("host: showApplipromotion()");
+    logDebug("host: showApplipromotion()");
+}
+
+void HostActivity::showLeaderboard() {
+    logDebug("host: showLeaderboard()");
+}
+
+void HostActivity::showAlert(const std::string& title, const std::string& message) {
+    logDebug("host: showAlert(%s, %s)", title.c_str(), message.c_str());
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@ public:
     virtual void showIconAd(int code);
     virtual void showAdSplash(int code);
     virtual void showApplipromotion();
+    virtual void showLeaderboard();
+    virtual void showAlert(const std::string& title, const std::string& message);
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/scene/Layer.h"
 
 class BlockSprite;
+class BoardLayout;
 
 // The board of the current stage: N x N blocks under the header, the start star, the five
 // colour buttons and, on the first stage, the guide that leads the player's first five moves.
@@ -53,9 +54,12 @@ public:
     void hideArrow();
 
     int getBoardSize() const { return _boardSize; }
+    // The first stage, whose moves the guide leads.
+    bool isGuided() const { return _isTutorial; }
     const std::vector<BlockSprite*>& getBlocks() const { return _blocks; }
 
 private:
+    static BoardLayout layout();
     void addColourButtons();
     void addGuideSprites();
     void colourTapped(int colour);
@@ -66,6 +70,7 @@ private:
     int _boardSize = 0;
     float _blockScale = 1;
     float _blockWidth = 0;
+    float _boardScale = 1;  // the one scale of blocks, buttons and guide
     float _mergeGrowth = 0;
     bool _isInitialPass = true;
     std::vector<BlockSprite*> _blocks;

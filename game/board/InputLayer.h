@@ -17,12 +17,9 @@ public:
     bool init() override;
     void onExit() override;
 
-    // One dismiss step per touch that began; moves and lifts change nothing.
+    // One dismiss step of the hub per touch that began; moves and lifts change nothing.
     void onTouchesBegan(const std::vector<engine::Touch*>& touches);
 
 private:
-    // Closes the first open dialog of: target, settings, give-up, help (once it accepts taps).
-    void dismissOpenDialog();
-
     engine::EventListenerTouchAllAtOnce* _listener = nullptr;
 };

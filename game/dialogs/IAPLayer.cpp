@@ -49,6 +49,7 @@ bool IAPLayer::init() {
     if (!engine::Layer::init()) return false;
     _closing = false;
     initInterfaces();
+    CommonFunction::fitDialog(this, 0);
     return true;
 }
 
@@ -114,6 +115,8 @@ void IAPLayer::updateTime(float /*dt*/) {
 }
 
 void IAPLayer::heartTapped() {
+    // Sliding out, the heart would start a video that nobody answers.
+    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
     VideoAdUtil* videos = VideoAdUtil::getInstance();
     if (!videos->confirmIsVideoAvalable()) {
         NativeInterface::showAlert("", text("通信に失敗しました。\nしばらく時間をおいてからお試しください。",
@@ -125,7 +128,7 @@ void IAPLayer::heartTapped() {
 }
 
 void IAPLayer::showVideoAdCallbackDidFinishVideoSucceeded() {
-    engine::log("IAPLayer::%s", "showVideoAdCallbackDidFinishVideoSucceeded");
+    engine::logDebug("IAPLayer::%s", "showVideoAdCallbackDidFinishVideoSucceeded");
     closeTarget();
     PrivateUserDefault::setLife(GameScene::kMaxLives);
     GameScene::sharedGameScene()->showFullHeartAfterIAP();
@@ -133,7 +136,7 @@ void IAPLayer::showVideoAdCallbackDidFinishVideoSucceeded() {
 }
 
 void IAPLayer::showVideoAdCallbackDidFinishVideoFailed() {
-    engine::log("IAPLayer::%s", "showVideoAdCallbackDidFinishVideoFailed");
+    engine::logDebug("IAPLayer::%s", "showVideoAdCallbackDidFinishVideoFailed");
     NativeInterface::showAlert("", text("動画の再生に失敗しました。\nしばらく時間をおいてからお試しください。",
                                         "Playing video is failed. \nPlease retry some minutes later."));
     engine::AudioEngine::getInstance()->resumeBackgroundMusic();
@@ -146,7 +149,7 @@ void IAPLayer::closeTarget() {
     // paused comes back now, since no result will resume it.
     if (VideoAdUtil::getInstance()->withdrawDelegate(this)) engine::AudioEngine::getInstance()->resumeBackgroundMusic();
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
-    GameScene::sharedGameScene()->showBackLayer(false);
+    GameScene::sharedGameScene()->dialogClosing(this);
     DialogMotion::slideOut(this, [this] { closed(); });
 }
 

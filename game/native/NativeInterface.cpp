@@ -87,7 +87,10 @@ bool NativeInterface::getNeedToDisplayAd() {
     return true;
 }
 
-void NativeInterface::showAlert(const char* /*title*/, const char* /*message*/) {}
+// The Android host shows no alert and no leaderboard; a host without a Java VM may.
+void NativeInterface::showAlert(const char* title, const char* message) {
+    if (!hasJavaVM()) engine::HostActivity::getInstance()->showAlert(title ? title : "", message ? message : "");
+}
 
 void NativeInterface::showIconAd(int code) {
     showIconAdJNI(code);
@@ -101,7 +104,9 @@ void NativeInterface::showAppliPromotion() {
     showApplipromotionJNI();
 }
 
-void NativeInterface::leaderBoard() {}
+void NativeInterface::leaderBoard() {
+    if (!hasJavaVM()) engine::HostActivity::getInstance()->showLeaderboard();
+}
 
 extern "C" {
 

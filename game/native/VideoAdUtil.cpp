@@ -48,17 +48,17 @@ bool VideoAdUtil::withdrawDelegate(VideoAdDelegate* delegate) {
 }
 
 void VideoAdUtil::onAdColonyAdAvailabilityChange(bool success, const char* zoneID, const char* msg) {
-    engine::log("%s, success: %d, zoneID: %s, msg: %s", "onAdColonyAdAvailabilityChange", success ? 1 : 0, zoneID,
+    engine::logDebug("%s, success: %d, zoneID: %s, msg: %s", "onAdColonyAdAvailabilityChange", success ? 1 : 0, zoneID,
                 msg);
     _available = success;
 }
 
 void VideoAdUtil::onAdColonyAdStarted() {
-    engine::log("%s", "onAdColonyAdStarted");
+    engine::logDebug("%s", "onAdColonyAdStarted");
 }
 
 void VideoAdUtil::onAdColonyAdAttemptFinished(bool adShown) {
-    engine::log("%s, adShown: %d", "onAdColonyAdAttemptFinished", adShown ? 1 : 0);
+    engine::logDebug("%s, adShown: %d", "onAdColonyAdAttemptFinished", adShown ? 1 : 0);
     // Forgotten before the call, so a delegate that asks again from its callback keeps its request.
     VideoAdDelegate* delegate = _delegate;
     _delegate = nullptr;

@@ -23,6 +23,7 @@ bool TutorialLayer::init() {
     _isClosing = false;
     _canTouch = false;
     initInterfaces();
+    CommonFunction::fitDialog(this, 0);
     // Over an open settings popup the overlay takes a tap at once.
     if (isSettingOpen()) _canTouch = true;
     runAction(engine::Sequence::create(engine::DelayTime::create(kTouchDelay),
@@ -45,11 +46,9 @@ void TutorialLayer::closeTarget() {
     if (_isClosing) return;
     _isClosing = true;
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
-    GameScene* hub = GameScene::sharedGameScene();
-    if (!isSettingOpen()) hub->showBackLayer(false);
+    // The header stays locked while the guided first moves run (the hub's rule).
+    GameScene::sharedGameScene()->dialogClosing(this);
     DialogMotion::slideOut(this, [this] { closed(); });
-    // The header stays locked while the guided first moves run.
-    hub->setButtonTouchEnable(false);
 }
 
 void TutorialLayer::closed() {

@@ -223,7 +223,7 @@ class Window:
         self.log_path = log_path
         environment = dict(os.environ, SDL_AUDIODRIVER="dummy")
         with open(log_path, "w") as log:
-            self.process = subprocess.Popen([binary, "--lang", "en", "--window", "%dx%d" % WINDOW, "--save", save_dir],
+            self.process = subprocess.Popen([binary, "--verbose", "--lang", "en", "--window", "%dx%d" % WINDOW, "--save", save_dir],
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                             env=environment)
         try:

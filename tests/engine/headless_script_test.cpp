@@ -1,4 +1,5 @@
-// The tessolin binary run headless with scripts: errors, a full script and a conversation.
+// The tessolin binary run headless with scripts: errors, a full script and a conversation;
+// its information options, its console and --reset.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/platform/UserDefault.h"
 
 namespace {
 
@@ -86,6 +89,14 @@ protected:
         int status = 0;
         ::waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // The stored best stage of a save database, -1 when none is stored.
+    static int storedBestStage(const std::filesystem::path& database) {
+        engine::UserDefault::setDatabasePath(database.string());
+        int best = engine::UserDefault::getInstance()->getIntegerForKey("Tessolin_BestStage", -1);
+        engine::UserDefault::destroyInstance();
+        return best;
     }
 
     std::filesystem::path directory;
@@ -175,6 +186,74 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"EmptyWindow", {"--headless", "--window", "0x960"}, false},
                       CommandLineCase{"MissingScript", {"--headless", "--script", "/no/such/script"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct InformationCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> shown;  // each must be in the standard output
+};
+void PrintTo(const InformationCase& c, std::ostream* out) { *out << c.name; }
+
+class InformationTest : public HeadlessScriptTest, public ::testing::WithParamInterface<InformationCase> {};
+
+// --help and --version answer on standard output and exit at once, whatever else is asked.
+TEST_P(InformationTest, PrintsAndExitsWithoutRunning) {
+    ::setenv("XDG_DATA_HOME", directory.c_str(), 1);
+    Finished finished = run(GetParam().arguments);
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(finished.exitCode, 0) << finished.errors;
+    for (const std::string& text : GetParam().shown) EXPECT_NE(finished.out.find(text), std::string::npos) << text;
+    EXPECT_EQ(finished.errors, "");
+    EXPECT_FALSE(std::filesystem::exists(directory / "tessolin")) << "nothing is saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, InformationTest,
+    ::testing::Values(
+        InformationCase{"Help",
+                        {"--help"},
+                        {"Usage: tessolin", "--save DIR", "--assets DIR", "--lang ja|en", "--window WxH", "--reset",
+                         "--verbose", "--headless", "--script FILE|-", "--epoch T", "--help", "--version",
+                         // where the save lives, from XDG_DATA_HOME
+                         "headless_script_test_" + std::to_string(::getpid()) + "/tessolin/UserDefault.sqlite"}},
+        InformationCase{"HelpBeforeOtherOptions", {"--help", "--headless", "--lang", "ja"}, {"Usage: tessolin"}},
+        InformationCase{"Version", {"--version"}, {"tessolin " TESSOLIN_VERSION "\n"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The host and ad debug lines stay out of the console unless --verbose asks for them.
+TEST_F(HeadlessScriptTest, ConsoleIsQuietUnlessVerbose) {
+    Finished quiet = run(withSave({"--headless"}));
+    Finished verbose = run(withSave({"--headless", "--verbose"}));
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(verbose.exitCode, 0);
+    EXPECT_EQ(quiet.errors, "");
+    EXPECT_NE(verbose.errors.find("host: showIconAd(0)"), std::string::npos) << verbose.errors;
+}
+
+// --reset keeps the old save as a backup copy and the game starts fresh; with no terminal
+// on standard input it asks nothing.
+TEST_F(HeadlessScriptTest, ResetKeepsABackupAndStartsAFreshGame) {
+    const std::filesystem::path save = directory / "save";
+    std::filesystem::create_directories(save);
+    engine::UserDefault::setDatabasePath((save / "UserDefault.sqlite").string());
+    engine::UserDefault::getInstance()->setIntegerForKey("Tessolin_BestStage", 7);
+    engine::UserDefault::destroyInstance();
+
+    std::string dump = (directory / "scene.json").string();
+    std::ofstream(directory / "script.txt") << "wait 0.5\ndump " << dump << "\n";
+    Finished finished = run(withSave({"--headless", "--reset", "--script", (directory / "script.txt").string()}));
+    EXPECT_EQ(finished.exitCode, 0) << finished.errors;
+    EXPECT_NE(finished.errors.find("fresh game"), std::string::npos) << finished.errors;
+
+    std::vector<std::filesystem::path> backups;
+    for (const auto& entry : std::filesystem::directory_iterator(save))
+        if (entry.path().filename().string().rfind("UserDefault.sqlite.backup-", 0) == 0) backups.push_back(entry.path());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(storedBestStage(backups[0]), 7) << "the backup holds the old game";
+    EXPECT_LE(storedBestStage(save / "UserDefault.sqlite"), 0) << "the new game has no stage cleared";
+    // Stage 2's pin is locked again: the running game read the fresh save.
+    EXPECT_NE(readFile(dump).find("select_stage_locked.png"), std::string::npos);
+}
 
 // Reads lines from the game until a line "ok"; fails after a minute without output.
 std::string readAnswer(int fd) {

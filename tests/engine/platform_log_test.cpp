@@ -13,7 +13,10 @@ protected:
     void SetUp() override {
         engine::Log::setSink([this](const std::string& line) { lines.push_back(line); });
     }
-    void TearDown() override { engine::Log::setSink(nullptr); }
+    void TearDown() override {
+        engine::Log::setSink(nullptr);
+        engine::Log::setVerbose(false);
+    }
 
     std::vector<std::string> lines;
 };
@@ -30,17 +33,42 @@ TEST_F(LogTest, EachCallIsOneLineOnStderrAndInTheSink) {
     EXPECT_EQ(err, "stage 12 has no file\n" + std::string(5000, 'x') + "\n");
 }
 
+// Debug lines reach the sink always and stderr only when verbose; warnings reach both.
+TEST_F(LogTest, DebugLinesReachStderrOnlyWhenVerbose) {
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        lines.clear();
+        engine::Log::setVerbose(verbose);
+        ::testing::internal::CaptureStderr();
+        engine::logDebug("host: showIconAd(%d)", 0);
+        engine::log("Sprite: missing sprite frame '%s'", "x.png");
+        std::string err = ::testing::internal::GetCapturedStderr();
+
+        const std::vector<std::string> expected = {"host: showIconAd(0)", "Sprite: missing sprite frame 'x.png'"};
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(err, verbose ? expected[0] + "\n" + expected[1] + "\n" : expected[1] + "\n");
+    }
+}
+
+// The Android log keeps its priorities: below warning it counts as a debug line.
 TEST_F(LogTest, TheAndroidLogReachesTheSinkWithItsTag) {
     engine::Log::installAndroidLogger();
-    ::testing::internal::CaptureStderr();
-    __android_log_print(ANDROID_LOG_DEBUG, "NativeInterface", "Failed to find static method id of %s", "showIconAd");
-    __android_log_write(ANDROID_LOG_ERROR, "main", "started");
-    std::string err = ::testing::internal::GetCapturedStderr();
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        lines.clear();
+        engine::Log::setVerbose(verbose);
+        ::testing::internal::CaptureStderr();
+        __android_log_print(ANDROID_LOG_DEBUG, "NativeInterface", "Failed to find static method id of %s", "showIconAd");
+        __android_log_write(ANDROID_LOG_WARN, "ads", "no fill");
+        __android_log_write(ANDROID_LOG_ERROR, "main", "started");
+        std::string err = ::testing::internal::GetCapturedStderr();
 
-    const std::vector<std::string> expected = {"NativeInterface: Failed to find static method id of showIconAd",
-                                               "main: started"};
-    EXPECT_EQ(lines, expected);
-    EXPECT_EQ(err, expected[0] + "\n" + expected[1] + "\n");
+        const std::vector<std::string> expected = {"NativeInterface: Failed to find static method id of showIconAd",
+                                                   "ads: no fill", "main: started"};
+        EXPECT_EQ(lines, expected);
+        const std::string warnings = expected[1] + "\n" + expected[2] + "\n";
+        EXPECT_EQ(err, verbose ? expected[0] + "\n" + warnings : warnings);
+    }
 }
 
 }  // namespace
