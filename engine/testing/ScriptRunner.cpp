@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/platform/Log.h"
+#include "engine/runtime/KeyCode.h"
 #include "engine/testing/AdReportHook.h"
 #include "engine/testing/HeadlessRunner.h"
 
@@ -26,6 +27,7 @@ constexpr Command COMMANDS[] = {
     {"clock", 1, "clock +SECONDS"},
     {"tap", 2, "tap X Y"},
     {"drag", 5, "drag X1 Y1 X2 Y2 SECONDS"},
+    {"key", 1, "key NAME"},
     {"ad", 1, "ad CODE"},
     {"dump", 1, "dump FILE|-"},
     {"shot", 1, "shot FILE"},
@@ -108,6 +110,12 @@ std::string ScriptRunner::execute(const std::vector<std::string>& words) {
         long long value = 0;
         if (!parseInteger(seconds, value) || value < 0) return badNumber(arguments[0]);
         _runner.advanceClock(value);
+        return "";
+    }
+    if (name == "key") {
+        KeyCode key = keyForName(arguments[0]);
+        if (key == KeyCode::NONE) return "unknown key '" + arguments[0] + "'";
+        _runner.pressKey(key);
         return "";
     }
     if (name == "ad") {

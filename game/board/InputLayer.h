@@ -20,9 +20,10 @@ public:
     // One dismiss step per touch that began; moves and lifts change nothing.
     void onTouchesBegan(const std::vector<engine::Touch*>& touches);
 
-private:
     // Closes the first open dialog of: target, settings, give-up, help (once it accepts taps).
-    void dismissOpenDialog();
+    // Esc runs it as well.
+    static void dismissOpenDialog();
 
+private:
     engine::EventListenerTouchAllAtOnce* _listener = nullptr;
 };

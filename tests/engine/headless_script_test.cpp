@@ -136,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"FractionalClock", "clock +1.5", 1, "bad number '+1.5'"},
                       BadScript{"BadDragTime", "drag 0 0 10 10 x", 1, "bad number 'x'"},
                       BadScript{"BadAdCode", "ad one", 1, "bad number 'one'"},
+                      BadScript{"UnknownKey", "key Escape\nkey F13", 2, "unknown key 'F13'"},
+                      BadScript{"KeyWithoutName", "key", 1, "expected: key NAME"},
                       BadScript{"DumpWithoutTarget", "dump", 1, "expected: dump"},
                       BadScript{"UnwritableShot", "shot /no/such/dir/x.png", 1, "cannot write"}),
     [](const auto& info) { return std::string(info.param.name); });
