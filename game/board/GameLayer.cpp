@@ -205,8 +205,7 @@ void GameLayer::blueTapped() { colourTapped(kBlue); }
 void GameLayer::purpleTapped() { colourTapped(kPurple); }
 
 void GameLayer::colourTapped(int colour) {
-    GameScene* hub = GameScene::sharedGameScene();
-    if (hub->getClearLayer() || hub->getSettingLayer()) return;
+    if (!GameScene::sharedGameScene()->takeTouch(TouchGate::Control::ColourButton)) return;
     const int passes = FloodRule::passesForTap(_stage, colour);
     for (int k = 0; k < passes; ++k) controlBlock(colour);
     _currentColour = colour;
@@ -223,6 +222,7 @@ void GameLayer::updateTurn() {
     // dialog after the first one has closed, which would judge the stage twice.
     if (!_isClearScheduled && isClear()) {
         _isClearScheduled = true;
+        hub->stageJudged();
         runAction(after(0.5f, [] { GameScene::sharedGameScene()->showClearLayer(); }));
     }
 }

@@ -53,6 +53,8 @@ public:
     void hideArrow();
 
     int getBoardSize() const { return _boardSize; }
+    // The first stage, whose moves the guide leads.
+    bool isGuided() const { return _isTutorial; }
     const std::vector<BlockSprite*>& getBlocks() const { return _blocks; }
 
 private:

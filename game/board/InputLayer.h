@@ -17,12 +17,8 @@ public:
     bool init() override;
     void onExit() override;
 
-    // One dismiss step per touch that began; moves and lifts change nothing.
+    // One dismiss step of the hub per touch that began; moves and lifts change nothing.
     void onTouchesBegan(const std::vector<engine::Touch*>& touches);
-
-    // Closes the first open dialog of: target, settings, give-up, help (once it accepts taps).
-    // Esc runs it as well.
-    static void dismissOpenDialog();
 
 private:
     engine::EventListenerTouchAllAtOnce* _listener = nullptr;

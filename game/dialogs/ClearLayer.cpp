@@ -8,7 +8,6 @@
 #include "engine/actions/FadeIn.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
-#include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/runtime/Director.h"
@@ -108,7 +107,7 @@ void ClearLayer::initInterfaces() {
 
     const engine::Rect frame = addFrameAndNumber();
     const float lifeFrameY = failed ? addFailureElements(frame, best) : addClearButtons(frame);
-    if (failed) spendLife();
+    if (failed) GameScene::spendLife();
     const engine::Rect lifeFrame = addLifeRow(frame, lifeFrameY, failed);
     if (failed) return;
 
@@ -202,13 +201,6 @@ float ClearLayer::addClearButtons(const engine::Rect& frame) {
     menu->setPosition(frame.getMidX(), frame.getMinY() + 0.475f * retryHeight);
     addChild(menu, kTagMenu, kTagMenu);
     return menu->getPositionY() + retryHeight / 2 - 3;
-}
-
-void ClearLayer::spendLife() {
-    const int lives = PrivateUserDefault::getLife();
-    // Spending from a full supply starts the regeneration clock.
-    if (lives == kFullLives) PrivateUserDefault::setLifeTime(static_cast<int>(engine::Clock::now()));
-    PrivateUserDefault::setLife(std::max(0, lives - 1));
 }
 
 engine::Rect ClearLayer::addLifeRow(const engine::Rect& frame, float lifeFrameY, bool failed) {
@@ -311,7 +303,7 @@ void ClearLayer::closeTarget() {
     _isClosing = true;
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
     GameScene* hub = GameScene::sharedGameScene();
-    hub->showBackLayer(false);
+    hub->dialogClosing(this);
     DialogMotion::slideOut(this, [this] { closed(); });
     hub->hideHeader();
 }
@@ -323,7 +315,7 @@ void ClearLayer::closed() {
 
 void ClearLayer::nextTapped() {
     // A second tap during the slide must not update the map or switch screens again.
-    if (_isClosing) return;
+    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
     closeTarget();
     PrivateUserDefault::setCurrentStage(_stage + 1);
     GameScene* hub = GameScene::sharedGameScene();
@@ -334,7 +326,7 @@ void ClearLayer::nextTapped() {
 }
 
 void ClearLayer::restartTapped() {
-    if (_isClosing) return;
+    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
     closeTarget();
     GameScene* hub = GameScene::sharedGameScene();
     SelectionLayer* map = hub->getSelectionLayer();
@@ -346,7 +338,7 @@ void ClearLayer::restartTapped() {
 }
 
 void ClearLayer::backTapped() {
-    if (_isClosing) return;
+    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
     closeTarget();
     GameScene::sharedGameScene()->showBackOfGameLayer(false, false);
 }

@@ -47,7 +47,6 @@ private:
     float addClearButtons(const engine::Rect& frame);
     engine::Rect addLifeRow(const engine::Rect& frame, float lifeFrameY, bool failed);
     void addStarTable(const engine::Rect& frame, const engine::Rect& lifeFrame, int best);
-    void spendLife();
     void storeClear();
 
     int _stage = 0;

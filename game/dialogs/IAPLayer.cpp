@@ -114,6 +114,8 @@ void IAPLayer::updateTime(float /*dt*/) {
 }
 
 void IAPLayer::heartTapped() {
+    // Sliding out, the heart would start a video that nobody answers.
+    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
     VideoAdUtil* videos = VideoAdUtil::getInstance();
     if (!videos->confirmIsVideoAvalable()) {
         NativeInterface::showAlert("", text("通信に失敗しました。\nしばらく時間をおいてからお試しください。",
@@ -146,7 +148,7 @@ void IAPLayer::closeTarget() {
     // paused comes back now, since no result will resume it.
     if (VideoAdUtil::getInstance()->withdrawDelegate(this)) engine::AudioEngine::getInstance()->resumeBackgroundMusic();
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
-    GameScene::sharedGameScene()->showBackLayer(false);
+    GameScene::sharedGameScene()->dialogClosing(this);
     DialogMotion::slideOut(this, [this] { closed(); });
 }
 

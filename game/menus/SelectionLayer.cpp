@@ -291,7 +291,9 @@ void SelectionLayer::scrollViewDidZoom(engine::ScrollView*) {}
 
 void SelectionLayer::stageTouch(engine::Ref* sender) {
     GameScene* hub = GameScene::sharedGameScene();
-    if (hub->getSettingLayer() || hub->getGameLayer() || hub->getTargetLayer()) return;
+    if (hub->getGameLayer()) return;
+    // Behind an open dialog the tap only closes that dialog, as any tap outside it does.
+    if (!hub->takeTouch(TouchGate::Control::Pin)) return;
     if (PrivateUserDefault::getLife() <= 0) return;
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
     auto* pin = dynamic_cast<engine::Node*>(sender);

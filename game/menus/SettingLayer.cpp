@@ -30,10 +30,6 @@ engine::MenuItemSprite* button(const char* frameName, std::function<void()> hand
     return item;
 }
 
-bool helpOverlayOpen() {
-    return GameScene::sharedGameScene()->getTutorialLayer() != nullptr;
-}
-
 }  // namespace
 
 SettingLayer* SettingLayer::create(bool mapFace) {
@@ -88,7 +84,7 @@ void SettingLayer::closeSetting() {
     if (_closing) return;
     _closing = true;
     GameScene* hub = GameScene::sharedGameScene();
-    hub->showBackLayer(false);
+    hub->dialogClosing(this);
     CommonFunction::myEffectPlayWithFile(kButtonSound);
     DialogMotion::slideOut(this, [this] { closed(); });
     if (!_mapFace && hub->getGameLayer()) hub->getGameLayer()->setControlButtonEnable(true, 0);
@@ -102,17 +98,23 @@ std::string SettingLayer::shareText(int bestStage) {
     return engine::stringFormat("ベストスコア%d%s Android アプリゲーム「%s」 #%s", bestStage, "", kGameTitle, kGameTitle);
 }
 
+bool SettingLayer::mayAct() const { return GameScene::sharedGameScene()->mayUseDialog(this); }
+
 void SettingLayer::twitterTapped() {
-    if (helpOverlayOpen()) return;
+    if (!mayAct()) return;
     CommonFunction::myEffectPlayWithFile(kButtonSound);
     NativeInterface::launchTwitter(shareText(PrivateUserDefault::getBestStage()).c_str());
 }
 
 void SettingLayer::soundTapped() {
-    if (helpOverlayOpen()) return;
     engine::Node* menu = getChildByTag(kTagMenu);
     auto* toggle = menu ? dynamic_cast<engine::MenuItemToggle*>(menu->getChildByTag(kTagSoundToggle)) : nullptr;
     if (!toggle) return;
+    if (!mayAct()) {
+        // The toggle switched its picture before it called; a refused tap switches it back.
+        toggle->setSelectedIndex(1 - toggle->getSelectedIndex());
+        return;
+    }
     const unsigned state = toggle->getSelectedIndex();
     engine::logDebug("%s toggle.selected:%d", "soundTapped", static_cast<int>(state));
     if (state == 0) {
@@ -127,24 +129,25 @@ void SettingLayer::soundTapped() {
 }
 
 void SettingLayer::moreAppTapped() {
-    if (helpOverlayOpen()) return;
+    if (!mayAct()) return;
     CommonFunction::myEffectPlayWithFile(kButtonSound);
     NativeInterface::showAppliPromotion();
 }
 
 void SettingLayer::homeTapped() {
-    if (helpOverlayOpen() || !_mapFace) return;
+    if (!mayAct() || !_mapFace) return;
     CommonFunction::myEffectPlayWithFile(kButtonSound);
     NativeInterface::leaderBoard();
 }
 
 void SettingLayer::resumeTapped() {
+    if (!mayAct()) return;
     closeSetting();
 }
 
 void SettingLayer::restartTapped() {
     // A second tap while the popup slides away must not ask a second time.
-    if (_closing) return;
+    if (!mayAct()) return;
     closeSetting();
     if (GameScene::sharedGameScene()->getTurn() > 0) GameScene::sharedGameScene()->showNotifyLayer();
 }

@@ -34,6 +34,9 @@ public:
     static std::string shareText(int bestStage);
 
 private:
+    // The buttons act only while the popup is the open dialog and not sliding out.
+    bool mayAct() const;
+
     bool _mapFace = true;
     bool _closing = false;
 };

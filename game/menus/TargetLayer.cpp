@@ -87,7 +87,7 @@ void TargetLayer::closeTarget() {
     if (_isClosing) return;
     _isClosing = true;
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
-    GameScene::sharedGameScene()->showBackLayer(false);
+    GameScene::sharedGameScene()->dialogClosing(this);
     DialogMotion::slideOut(this, [this] { closed(); });
 }
 
@@ -97,7 +97,7 @@ void TargetLayer::closed() {
 
 void TargetLayer::playTapped() {
     // A second tap while the dialog slides away must not run the cover switch again.
-    if (_isClosing) return;
+    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
     closeTarget();
     GameScene::sharedGameScene()->showBackOfGameLayer(true, false);
 }

@@ -245,7 +245,14 @@ void GameScene::onEnter() {
 
 // Dialogs
 
+bool GameScene::waitForOtherDialog(std::function<void()> request) {
+    if (!_gate.hasDialog()) return false;
+    _waitingDialogs.push_back(std::move(request));
+    return true;
+}
+
 void GameScene::openDialog(engine::Node* dialog, int tag) {
+    _gate.dialogOpened(tag);
     showBackLayer(true);
     if (tag == kTagClear || tag == kTagNotify) {
         if (GameLayer* board = getGameLayer()) board->setControlButtonEnable(false, 0);
@@ -260,11 +267,14 @@ void GameScene::openDialog(engine::Node* dialog, int tag) {
 
 void GameScene::showTargetLayer(int stage) {
     if (getTargetLayer()) return;
+    if (waitForOtherDialog([this, stage] { showTargetLayer(stage); })) return;
     if (TargetLayer* dialog = TargetLayer::create(stage)) openDialog(dialog, kTagTargetDialog);
 }
 
 void GameScene::showClearLayer() {
     if (getClearLayer()) return;
+    if (waitForOtherDialog([this] { showClearLayer(); })) return;
+    _gate.judgementShown();
     ClearLayer* dialog = ClearLayer::create(true);
     if (!dialog) return;
     const engine::Vec2 ratio = CommonFunction::scaleRatio();
@@ -274,28 +284,38 @@ void GameScene::showClearLayer() {
 
 void GameScene::showNotifyLayer() {
     if (getNotifyLayer()) return;
+    if (waitForOtherDialog([this] { showNotifyLayer(); })) return;
     if (NotificationLayer* dialog = NotificationLayer::create()) openDialog(dialog, kTagNotify);
 }
 
 void GameScene::showFirstPageTutorial() {
     if (getTutorialLayer()) return;
+    if (waitForOtherDialog([this] { showFirstPageTutorial(); })) return;
     if (TutorialLayer* dialog = TutorialLayer::create()) openDialog(dialog, kTagTutorial);
 }
 
 void GameScene::showingIAPLayer() {
     if (PrivateUserDefault::getLife() > 0) return;
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.75f),
-                                       engine::CallFunc::create([this] { showIAPLayer(); })));
+    _gate.dialogComing();
+    refreshHeader();
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.75f), engine::CallFunc::create([this] {
+                                           _gate.dialogArrived();
+                                           showIAPLayer();
+                                           if (!_gate.hasDialog()) dialogGone();
+                                       })));
 }
 
 void GameScene::showIAPLayer() {
     if (getIAPLayer()) return;
+    if (waitForOtherDialog([this] { showIAPLayer(); })) return;
     if (IAPLayer* dialog = IAPLayer::create()) openDialog(dialog, kTagIAP);
 }
 
 void GameScene::settingTapped() {
-    if (getTargetLayer() || getClearLayer()) return;
-    if (!getSettingLayer()) {
+    // A second press while the popup is open only sounds.
+    const bool popupOpen = getSettingLayer() && mayUseDialog(getSettingLayer());
+    if (!popupOpen && !mayTouch(TouchGate::Control::SettingsButton)) return;
+    if (!popupOpen) {
         const bool playing = _gameMode == kGameModePlaying;
         if (SettingLayer* popup = SettingLayer::create(!playing)) {
             if (playing) {
@@ -308,7 +328,7 @@ void GameScene::settingTapped() {
 }
 
 void GameScene::showBackLayer(bool dim) {
-    setButtonTouchEnable(!dim);
+    setButtonTouchEnable(!dim && mayTouch(TouchGate::Control::SettingsButton));
     engine::Node* dimmer = getChildByTag(kTagDimmer);
     dimmer->stopAllActions();
     dimmer->runAction(engine::FadeTo::create(0.25f, dim ? kDimmedOpacity : 0));
@@ -318,6 +338,73 @@ void GameScene::setButtonTouchEnable(bool enable) {
     if (auto* menu = dynamic_cast<engine::Menu*>(getChildByTag(kTagHeaderMenu))) menu->setEnabled(enable);
 }
 
+void GameScene::refreshHeader() { setButtonTouchEnable(mayTouch(TouchGate::Control::SettingsButton)); }
+
+// Who may act now
+
+bool GameScene::mayTouch(TouchGate::Control control) const {
+    if (!_gate.mayTouch(control)) return false;
+    // The header stays locked while the first stage's guide leads the moves.
+    if (control == TouchGate::Control::SettingsButton) {
+        const GameLayer* board = getGameLayer();
+        return !(board && board->isGuided());
+    }
+    return true;
+}
+
+bool GameScene::takeTouch(TouchGate::Control control) {
+    if (mayTouch(control)) return true;
+    if (!_gate.isSwitching()) dismissOpenDialog();
+    return false;
+}
+
+bool GameScene::mayUseDialog(const engine::Node* dialog) const {
+    return dialog && dialog->getParent() == this && _gate.mayUseDialog(dialog->getTag());
+}
+
+void GameScene::dialogClosing(const engine::Node* dialog) { _gate.dialogClosing(dialog->getTag()); }
+
+void GameScene::stageJudged() {
+    _gate.stageJudged();
+    refreshHeader();
+}
+
+void GameScene::dismissOpenDialog() {
+    if (TargetLayer* target = getTargetLayer()) {
+        target->closeTarget();
+    } else if (SettingLayer* setting = getSettingLayer()) {
+        setting->closeSetting();
+    } else if (NotificationLayer* notify = getNotifyLayer()) {
+        notify->closeTarget();
+        if (GameLayer* board = getGameLayer()) board->setControlButtonEnable(true, 0);
+    } else if (TutorialLayer* tutorial = getTutorialLayer()) {
+        if (tutorial->getCanTouch()) tutorial->closeTarget();
+    }
+}
+
+void GameScene::removeChild(engine::Node* child, bool cleanup) {
+    const int tag = child ? child->getTag() : 0;
+    const bool isDialog = child && child->getParent() == this &&
+                          (tag == kTagTargetDialog || tag == kTagSetting || tag == kTagClear || tag == kTagTutorial ||
+                           tag == kTagIAP || tag == kTagNotify);
+    engine::Layer::removeChild(child, cleanup);
+    if (!isDialog) return;
+    _gate.dialogGone(tag);
+    dialogGone();
+}
+
+// The next waiting dialog opens; with none, the screen is undimmed and the header given back.
+void GameScene::dialogGone() {
+    if (_gate.hasDialog()) return;
+    if (!_waitingDialogs.empty()) {
+        const std::function<void()> request = std::move(_waitingDialogs.front());
+        _waitingDialogs.erase(_waitingDialogs.begin());
+        request();
+        return;
+    }
+    showBackLayer(false);
+}
+
 // The covered switch between map and board
 
 void GameScene::showBackOfGameLayer(bool show, bool restart) {
@@ -325,14 +412,21 @@ void GameScene::showBackOfGameLayer(bool show, bool restart) {
     auto* fadeOut = engine::FadeTo::create(0.5f, 0);
     auto* closeBoard = engine::CallFunc::create([this] { closeGameLayer(); });
     auto* openBoard = engine::CallFunc::create([this] { showGameLayer(); });
+    auto* switchEnded = engine::CallFunc::create([this] {
+        _gate.switchEnded();
+        refreshHeader();
+    });
     engine::Sequence* switchSequence = nullptr;
     if (restart) {
-        switchSequence = engine::Sequence::create(fadeIn, closeBoard, openBoard, fadeOut);
+        switchSequence = engine::Sequence::create(fadeIn, closeBoard, openBoard, fadeOut, switchEnded);
     } else if (show) {
-        switchSequence = engine::Sequence::create(fadeIn, openBoard, fadeOut);
+        switchSequence = engine::Sequence::create(fadeIn, openBoard, fadeOut, switchEnded);
     } else {
-        switchSequence = engine::Sequence::create(fadeIn, closeBoard, fadeOut);
+        switchSequence = engine::Sequence::create(fadeIn, closeBoard, fadeOut, switchEnded);
     }
+    // From now until the cover is clear nothing else reacts.
+    _gate.switchStarted();
+    refreshHeader();
     engine::Node* cover = getChildByTag(kTagCover);
     cover->stopAllActions();
     cover->runAction(switchSequence);
@@ -359,6 +453,7 @@ void GameScene::showGameLayer() {
 }
 
 void GameScene::closeGameLayer() {
+    _gate.judgementShown();
     _turn = -1;
     _gameMode = kGameModeSelection;
     updateTurn(0);
@@ -381,6 +476,11 @@ void GameScene::hideHeader() {
 }
 
 void GameScene::updateInterface(bool playing) {
+    // A heart gain still running would undo the new face.
+    for (auto* heart : _fullHearts) {
+        heart->stopAllActions();
+        heart->setScale(1.0f);
+    }
     for (int tag : {kTagTurnPlate, kTagTurnLabel, kTagTarget}) getChildByTag(tag)->setVisible(playing);
     if (playing) {
         const int best = getStage(PrivateUserDefault::getCurrentStage())["best"].asInt();
@@ -493,6 +593,12 @@ void GameScene::showFullHeartAfterIAP() {
     for (auto* heart : _fullHearts) runHeartGain(heart);
     placeHearts(_headerMiddleY);
     getLifeLabel()->setString(std::to_string(kMaxLives));
+}
+
+void GameScene::spendLife() {
+    const int lives = std::min(PrivateUserDefault::getLife(), kMaxLives);
+    if (lives == kMaxLives) PrivateUserDefault::setLifeTime(static_cast<int>(engine::Clock::now()));
+    PrivateUserDefault::setLife(std::max(0, lives - 1));
 }
 
 void GameScene::setLifeCount(int lives) {

@@ -1,8 +1,10 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/base/Value.h"
 #include "engine/scene/Layer.h"
+#include "game/scene/TouchGate.h"
 
 namespace engine {
 class Label;
@@ -90,6 +92,28 @@ public:
     void updateTurn(int n);
     void updateTime(float dt);
     void showFullHeartAfterIAP();
+    // Spends one life (never below 0); from a full supply the regeneration clock starts now.
+    static void spendLife();
+
+    // Who may act now. Every tap handler asks before it acts.
+    bool mayTouch(TouchGate::Control control) const;
+    // As mayTouch, but a refused touch on a control behind an open dialog is a tap outside
+    // that dialog and runs the dismiss step.
+    bool takeTouch(TouchGate::Control control);
+    // Whether the dialog's buttons may act: it is open, not sliding out, and no switch runs.
+    bool mayUseDialog(const engine::Node* dialog) const;
+    // A dialog starts to slide out. The screen is undimmed and the header given back only
+    // when the last dialog has gone.
+    void dialogClosing(const engine::Node* dialog);
+    // The board's finishing move: from now until the result dialog is up, the stage can be
+    // neither played on nor given up.
+    void stageJudged();
+    // A tap outside the open dialog's buttons: closes the target dialog, the settings popup,
+    // the give-up dialog (and gives the board back) or the help overlay once it takes taps.
+    void dismissOpenDialog();
+
+    // Removing a dialog tells the gate it has gone.
+    void removeChild(engine::Node* child, bool cleanup = true) override;
 
     virtual float getMaxViewY() const { return _maxViewY; }
     virtual int getTurn() const { return _turn; }
@@ -121,6 +145,10 @@ private:
     void addClock();
     void addTargetAndResultHeader();
     void openDialog(engine::Node* dialog, int tag);
+    // True when another dialog is open or coming: the request then waits until it has gone.
+    bool waitForOtherDialog(std::function<void()> request);
+    void dialogGone();
+    void refreshHeader();
     void setLifeCount(int lives);
     void showTime(int secondsLeft);
     void setClockVisible(bool visible);
@@ -136,4 +164,6 @@ private:
     float _lifePlateRight = 0;
     float _settingsLeft = 0;
     float _headerMiddleY = 0;
+    TouchGate _gate;
+    std::vector<std::function<void()>> _waitingDialogs;  // opening requests, oldest first
 };

@@ -9,7 +9,6 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/ScrollView.h"
 #include "game/board/GameLayer.h"
-#include "game/board/InputLayer.h"
 #include "game/common/CommonFunction.h"
 #include "game/dialogs/ClearLayer.h"
 #include "game/dialogs/IAPLayer.h"
@@ -107,7 +106,7 @@ bool KeyboardRouter::pressColour(int colour) {
 
 bool KeyboardRouter::dismissOrOpenSettings() {
     if (isDismissibleDialogOpen()) {
-        InputLayer::dismissOpenDialog();
+        hub()->dismissOpenDialog();
         return true;
     }
     // Locked, like a tap on it, while a dialog or the guided first moves hold the header.
@@ -120,7 +119,7 @@ bool KeyboardRouter::pressMainButton() {
     if (NotificationLayer* notify = scene->getNotifyLayer()) return press(firstItemOf(notify, NotificationLayer::kTagMenu));
     if (IAPLayer* refill = scene->getIAPLayer()) return press(firstItemOf(refill, IAPLayer::kTagHeartMenu));
     if (scene->getTutorialLayer()) {
-        InputLayer::dismissOpenDialog();
+        scene->dismissOpenDialog();
         return true;
     }
     if (ClearLayer* result = scene->getClearLayer()) {

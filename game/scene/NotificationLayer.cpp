@@ -1,6 +1,5 @@
 #include "game/scene/NotificationLayer.h"
 
-#include "engine/platform/Clock.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
@@ -66,13 +65,10 @@ void NotificationLayer::initInterfaces() {
 
 void NotificationLayer::okTapped() {
     // The button stays pressable while the dialog slides away; a life is given up only once.
-    if (_closing) return;
-    if (PrivateUserDefault::getLife() == GameScene::kMaxLives) {
-        PrivateUserDefault::setLifeTime(static_cast<int>(engine::Clock::now()));
-    }
-    PrivateUserDefault::setLife(PrivateUserDefault::getLife() - 1);
-    closeTarget();
     GameScene* hub = GameScene::sharedGameScene();
+    if (!hub->mayUseDialog(this)) return;
+    GameScene::spendLife();
+    closeTarget();
     hub->showBackOfGameLayer(false, false);
     if (PrivateUserDefault::getLife() <= 0) hub->showingIAPLayer();
 }
@@ -81,7 +77,7 @@ void NotificationLayer::closeTarget() {
     if (_closing) return;
     _closing = true;
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
-    GameScene::sharedGameScene()->showBackLayer(false);
+    GameScene::sharedGameScene()->dialogClosing(this);
     DialogMotion::slideOut(this, [this] { closed(); });
 }
 

@@ -45,11 +45,9 @@ void TutorialLayer::closeTarget() {
     if (_isClosing) return;
     _isClosing = true;
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
-    GameScene* hub = GameScene::sharedGameScene();
-    if (!isSettingOpen()) hub->showBackLayer(false);
+    // The header stays locked while the guided first moves run (the hub's rule).
+    GameScene::sharedGameScene()->dialogClosing(this);
     DialogMotion::slideOut(this, [this] { closed(); });
-    // The header stays locked while the guided first moves run.
-    hub->setButtonTouchEnable(false);
 }
 
 void TutorialLayer::closed() {

@@ -143,16 +143,18 @@ TEST(Turn, SoundSwitchOffSilencesTheTaps) {
     EXPECT_TRUE(flood.game().audio().playedEffects().empty());
 }
 
-// Taps between the clearing move and the dialog still count; one dialog opens, judged on all
-// of them, and the board's taps stop once it is open.
-TEST(Turn, TapsBeforeTheResultDialogCountAndOneDialogOpens) {
+// The clearing move judges the stage: taps between it and the dialog do nothing, one dialog
+// opens, judged on the turns up to the clearing move, and the board's taps stay off.
+TEST(Turn, TapsBeforeTheResultDialogDoNothingAndOneDialogOpens) {
     FloodGame flood(7, kThreeByThree, 2);
     flood.tapColour(2);
     flood.tapColour(1);
+    const std::string cleared = colours(flood.board());
     flood.game().advance(0.2f);
     flood.tapColour(3);
     flood.tapColour(3);
-    EXPECT_EQ(flood.turn(), 4);
+    EXPECT_EQ(flood.turn(), 2);
+    EXPECT_EQ(colours(flood.board()), cleared);
     flood.game().advance(0.35f);
     ASSERT_NE(flood.game().hub()->getClearLayer(), nullptr);
     flood.game().advance(1.5f);
@@ -166,7 +168,7 @@ TEST(Turn, TapsBeforeTheResultDialogCountAndOneDialogOpens) {
     }
     const std::string before = colours(flood.board());
     flood.board()->blueTapped();
-    EXPECT_EQ(flood.turn(), 4);
+    EXPECT_EQ(flood.turn(), 2);
     EXPECT_EQ(colours(flood.board()), before);
 }
 
@@ -199,8 +201,9 @@ TEST(Turn, ColourButtonsAreSwitchedOneAgainstTheOthers) {
 // that one would judge the stage again and spend a second life for one failure.
 TEST(Turn, ALateTapDoesNotJudgeTheStageTwice) {
     FloodGame flood(7, kThreeByThree, 0);
+    flood.tapColour(3);  // no green block: a wasted turn
     flood.tapColour(2);
-    flood.tapColour(1);  // clear after 2 turns; with a best of 0 that is a failure
+    flood.tapColour(1);  // clear after 3 turns; with a best of 0 that is a failure
     flood.game().advance(0.4f);
     flood.tapColour(4);
     flood.game().advance(0.15f);

@@ -373,7 +373,12 @@ TEST(DialogTexts, FollowTheDeviceLanguage) {
         game.advance(1.0f);
         ASSERT_NE(game.hub()->getIAPLayer(), nullptr);
         EXPECT_TRUE(hasAll(labelTexts(game.hub()->getIAPLayer()), c.refill));
+        // One dialog at a time: the give-up dialog waits until the refill dialog has gone.
         game.hub()->showNotifyLayer();
+        EXPECT_EQ(game.hub()->getNotifyLayer(), nullptr);
+        PrivateUserDefault::setLife(1);
+        game.advance(1.0f);
+        EXPECT_EQ(game.hub()->getIAPLayer(), nullptr);
         ASSERT_NE(game.hub()->getNotifyLayer(), nullptr);
         EXPECT_TRUE(hasAll(labelTexts(game.hub()->getNotifyLayer()), c.giveUp));
     }

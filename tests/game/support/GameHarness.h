@@ -48,6 +48,7 @@ public:
     // Launches GameApp; returns what the launch returned.
     bool launch();
     void advance(float seconds) { _runner->advance(seconds); }
+    engine::HeadlessRunner& runner() const { return *_runner; }
     void advanceClock(int64_t seconds) { _runner->advanceClock(seconds); }
     int64_t now() const { return _runner->now(); }
 
