@@ -50,8 +50,6 @@ bool isDismissibleDialogOpen() {
     return hub()->getTargetLayer() || hub()->getSettingLayer() || hub()->getNotifyLayer() || hub()->getTutorialLayer();
 }
 
-bool isAnyDialogOpen() { return isDismissibleDialogOpen() || hub()->getClearLayer() || hub()->getIAPLayer(); }
-
 }  // namespace
 
 void KeyboardRouter::attachTo(GameScene* hub) {
@@ -138,7 +136,8 @@ bool KeyboardRouter::pressMainButton() {
 
 bool KeyboardRouter::scrollMap(KeyCode key) {
     SelectionLayer* map = hub()->getSelectionLayer();
-    if (!map || !map->isVisible() || isAnyDialogOpen()) return false;
+    // The map scrolls by keys when its pins could be tapped: no dialog, no covered switch.
+    if (!map || !map->isVisible() || !hub()->mayTouch(TouchGate::Control::Pin)) return false;
     auto* view = dynamic_cast<engine::ScrollView*>(map->getChildByTag(SelectionLayer::kTagScrollView));
     if (!view || view->isDragging()) return false;
     const float page = kPageShare * view->getViewSize().height / engine::ScrollView::WHEEL_STEP;
