@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "engine/base/Value.h"
@@ -30,6 +31,9 @@ public:
 
     // The stage's entry of "selection_map.plist"; null when it has none.
     engine::Value getMap(int stage) const;
+    // Pin x of each stage (index 0 unused) as a fraction of the window's width: the map file's
+    // "x", or 0.5 (logged) when it is missing or not a number within 0..1.
+    static std::vector<float> pinFractions(const engine::ValueMap& mapFile);
     void stageTouch(engine::Ref* sender);
     // Scrolls, animated, to the standard position for the best stage.
     void updatePosition();
@@ -50,6 +54,9 @@ public:
     engine::Vec2 standardOffset(int bestStage) const;
 
 private:
+    // The bottom of the newest open stage's pin and the top of the marker over it, in the
+    // scroll view's container.
+    std::pair<float, float> newestStageSpan(int bestStage) const;
     // x of every pin from the map file, mid-window for a stage without one.
     void readPinPositions();
     float pinX(int stage) const;

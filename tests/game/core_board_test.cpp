@@ -59,43 +59,34 @@ TEST(Board, StageOneOpensThroughTheHubWithRealAssets) {
     EXPECT_EQ(board->getChildByTag(GameLayer::kTagArrow)->getOpacity(), 0);
 }
 
-struct LayoutCase {
-    engine::Size framePixels;
-    int size;
-};
-void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.framePixels.width << "x" << c.framePixels.height << ", " << c.size << "x" << c.size; }
+class BoardLayout : public testing::TestWithParam<int> {};
 
-class BoardLayout : public testing::TestWithParam<LayoutCase> {};
-
-// N blocks and N + 1 one-point gaps fill the width; the top row sits half a block and 8
-// points (both scaled by the screen ratio) under the header; the board is scaled by the ratio.
+// On the reference phone (640 x 1136 pixels) the board is drawn at scale 1: N blocks and
+// N + 1 one-point gaps fill the width, and the top row sits half a block and 8 points under
+// the header. Other window shapes are measured by the layout test.
 TEST_P(BoardLayout, BlocksFillTheWidthUnderTheHeader) {
-    const LayoutCase& c = GetParam();
-    GameHarness game({.windowPixels = c.framePixels});
-    game.writeStage(7, uniformRows(c.size, 2), 1);
+    const int size = GetParam();
+    GameHarness game;
+    game.writeStage(7, uniformRows(size, 2), 1);
     ASSERT_TRUE(game.launch());
     GameLayer* board = game.openBoard(7);
     ASSERT_NE(board, nullptr);
-    const engine::Vec2 ratio = CommonFunction::scaleRatio();
-    EXPECT_FLOAT_EQ(board->getScaleX(), ratio.x);
-    EXPECT_FLOAT_EQ(board->getScaleY(), ratio.y);
+    EXPECT_FLOAT_EQ(board->getScaleX(), 1);
+    EXPECT_FLOAT_EQ(board->getScaleY(), 1);
 
-    const float width = engine::Director::getInstance()->getWinSize().width;
-    const float blockWidth = (width - c.size - 1) / c.size;
-    const float topY = game.hub()->getMaxViewY() - blockWidth / 2 * ratio.y - 8 * ratio.y;
-    ASSERT_EQ(board->getBlocks().size(), static_cast<size_t>(c.size * c.size));
-    for (int row = 0; row < c.size; ++row) {
-        for (int column = 0; column < c.size; ++column) {
-            const BlockSprite* block = board->getBlocks()[row * c.size + column];
+    const float blockWidth = (320.0f - size - 1) / size;
+    const float topY = game.hub()->getMaxViewY() - blockWidth / 2 - 8;
+    ASSERT_EQ(board->getBlocks().size(), static_cast<size_t>(size * size));
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            const BlockSprite* block = board->getBlocks()[row * size + column];
             EXPECT_NEAR(block->getPositionX(), blockWidth / 2 + 1 + column * (blockWidth + 1), 1e-3);
             EXPECT_NEAR(block->getPositionY(), topY - row * (blockWidth + 1), 1e-3);
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, BoardLayout,
-                         testing::Values(LayoutCase{{640, 1136}, 6}, LayoutCase{{640, 960}, 5},
-                                         LayoutCase{{640, 1280}, 3}));
+INSTANTIATE_TEST_SUITE_P(Sizes, BoardLayout, testing::Values(3, 6, 12));
 
 TEST(Board, SixBySixColumnsOnATallPhone) {
     GameHarness game;
@@ -203,12 +194,17 @@ TEST_P(BrokenStage, IsLoggedAndTheHubStaysOnTheMap) {
     EXPECT_FALSE(game.hubChild({GameScene::kTagTarget})->isVisible());
     EXPECT_TRUE(game.logContains(c.logged)) << c.logged;
     EXPECT_EQ(game.hubChild({GameScene::kTagCover})->getOpacity(), 0);
+    EXPECT_EQ(PrivateUserDefault::getLife(), 5);
 }
 
 namespace {
 std::string plist(const std::string& stageBody) {
     return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>stage_7</key><dict>" + stageBody +
            "</dict></dict></plist>";
+}
+
+std::string stageWithBest(const std::string& best) {
+    return plist("<key>size</key><integer>1</integer><key>1</key><integer>1</integer><key>best</key>" + best);
 }
 
 const BrokenStageCase kBrokenStages[] = {
@@ -218,6 +214,15 @@ const BrokenStageCase kBrokenStages[] = {
      "no key \"stage_7\""},
     {"NoSize", plist("<key>1</key><integer>1</integer><key>best</key><integer>1</integer>"), "key \"size\" is missing"},
     {"TooLarge", plist("<key>size</key><integer>25</integer>"), "outside 1..20"},
+    {"NoBest", plist("<key>size</key><integer>1</integer><key>1</key><integer>1</integer>"),
+     "key \"best\" is missing"},
+    {"BestNotANumber", stageWithBest("<string>abc</string>"), "key \"best\" is \"abc\""},
+    {"BestZero", stageWithBest("<integer>0</integer>"), "key \"best\" is \"0\""},
+    {"BestNegative", stageWithBest("<integer>-3</integer>"), "key \"best\" is \"-3\""},
+    {"BestHugeReal", stageWithBest("<real>1e10</real>"), "key \"best\" is \"1e+10\""},
+    {"BestBeyond32Bits", stageWithBest("<integer>4294967296</integer>"), "key \"best\" is \"4294967296\""},
+    {"BestNearIntMax", stageWithBest("<integer>2147483646</integer>"), "key \"best\" is \"2147483646\""},
+    {"BestNaN", stageWithBest("<string>nan</string>"), "key \"best\" is \"nan\""},
     {"InertStart",
      plist("<key>size</key><integer>2</integer><key>1</key><integer>0</integer><key>2</key><integer>1</integer>"
            "<key>3</key><integer>1</integer><key>4</key><integer>1</integer>"),
@@ -243,4 +248,37 @@ TEST(Board, BadCellsBecomeInert) {
     EXPECT_EQ(colours, (std::vector<int>{1, 0, 0, 1}));
     EXPECT_TRUE(game.logContains("7.plist: key \"2\" has colour 9"));
     EXPECT_TRUE(game.logContains("7.plist: key \"3\" is missing"));
+}
+
+// Codes that are not numbers once read as colour 0 without a word.
+TEST(Board, CellsThatAreNotNumbersAreInertAndLogged) {
+    GameHarness game;
+    game.writeStageText(7, plist("<key>size</key><integer>2</integer><key>1</key><integer>1</integer>"
+                                 "<key>2</key><string>abc</string><key>3</key><string></string>"
+                                 "<key>4</key><string>1</string><key>best</key><integer>1</integer>"));
+    ASSERT_TRUE(game.launch());
+    GameLayer* board = game.openBoard(7);
+    ASSERT_NE(board, nullptr);
+    std::vector<int> colours;
+    for (const BlockSprite* block : board->getBlocks()) colours.push_back(block->getBlockColor());
+    EXPECT_EQ(colours, (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_TRUE(game.logContains("7.plist: key \"2\" is \"abc\", not a number"));
+    EXPECT_TRUE(game.logContains("7.plist: key \"3\" is \"\", not a number"));
+}
+
+// The target dialog, the board, the header and the result dialog all need the stage: its file is
+// read once, when the target dialog opens (a crafted file once froze each of them in turn).
+TEST(Board, TheStageFileIsReadOncePerPlay) {
+    GameHarness game;
+    game.writeStage(7, {{1, 2}, {2, 1}}, 2);
+    ASSERT_TRUE(game.launch());
+    PrivateUserDefault::setCurrentStage(7);
+    game.hub()->showTargetLayer(7);
+    game.advance(1.0f);
+    ASSERT_NE(game.hub()->getTargetLayer(), nullptr);
+    game.removeStage(7);
+    GameLayer* board = game.openBoard(7);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->getBoardSize(), 2);
+    EXPECT_FALSE(game.logContains("7.plist"));
 }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
+#include "engine/platform/Log.h"
 #include "engine/platform/RecordingAudioBackend.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -53,6 +55,14 @@ std::vector<std::string> spriteFrames(const engine::Node* pin) {
     std::vector<std::string> frames;
     for (auto* sprite : childrenOfType<engine::Sprite>(pin)) frames.push_back(sprite->getSpriteFrameName());
     return frames;
+}
+
+engine::Node* markerOf(const engine::Node* pin) {
+    for (engine::Node* child : pin->getChildren()) {
+        auto* sprite = dynamic_cast<engine::Sprite*>(child);
+        if (sprite && sprite->getSpriteFrameName() == "select_stage_pin.png") return sprite;
+    }
+    return nullptr;
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
@@ -121,14 +131,15 @@ TEST(StageMap, FiveClearedStagesShowTheirStarsAndPinSixIsNext) {
     for (int stage = 1; stage <= 5; ++stage) {
         engine::MenuItemSprite* pin = pinsOf(game, stage).front();
         EXPECT_TRUE(pin->isEnabled());
-        engine::Label* number = numberOf(pin);
-        EXPECT_FLOAT_EQ(number->getPositionY(), 0.7f * number->getBoundingBox().size.height) << stage;
+        // The number low in the pin, the stars on its top edge, clear of the number.
+        const engine::Rect number = numberOf(pin)->getBoundingBox();
+        EXPECT_LT(number.getMidY(), unit / 2) << stage;
         const std::string picture = "select_star_" + std::to_string(stars[stage]) + ".png";
         bool placed = false;
         for (auto* sprite : childrenOfType<engine::Sprite>(pin)) {
             if (sprite->getSpriteFrameName() != picture) continue;
-            const float h = sprite->getBoundingBox().size.height;
-            placed = std::abs(sprite->getPositionY() - (stars[stage] == 2 ? unit - h - 1 : unit - 0.75f * h - 1)) < 0.01f;
+            const engine::Rect box = sprite->getBoundingBox();
+            placed = box.getMinY() >= number.getMaxY() - 0.01f && box.getMinY() < unit && box.getMaxY() <= unit + 2;
         }
         EXPECT_TRUE(placed) << stage;
         EXPECT_FALSE(contains(spriteFrames(pin), "select_stage_pin.png")) << stage;
@@ -137,7 +148,12 @@ TEST(StageMap, FiveClearedStagesShowTheirStarsAndPinSixIsNext) {
     EXPECT_TRUE(pin6->isEnabled());
     EXPECT_TRUE(contains(spriteFrames(pin6), "select_stage_pin.png"));
     EXPECT_FALSE(pinsOf(game, 7).front()->isEnabled());
-    EXPECT_FLOAT_EQ(mapView(game)->getContentOffset().y, winHeight() - 17.5f * unit);
+    // The marker over pin 6 stands below the header, bobbing at most 10 points lower.
+    const engine::Node* marker = markerOf(pin6);
+    ASSERT_NE(marker, nullptr);
+    const float markerTop = marker->getWorldBoundingBox().getMaxY();
+    EXPECT_LE(markerTop, game.hub()->getMaxViewY());
+    EXPECT_GE(markerTop, game.hub()->getMaxViewY() - 6 - 10 - 0.01f);
 }
 
 TEST(StageMap, DragsStopHardAtBothEnds) {
@@ -215,6 +231,28 @@ TEST(StageMap, BadMapEntriesAreLoggedAndThePinsStandMidWindow) {
     game.tap(pinsOf(game, 1).front());
     game.advance(0.6f);
     EXPECT_NE(game.hub()->getTargetLayer(), nullptr);
+}
+
+// A pin x that is not a fraction of the width once reached the renderer as NaN or far-off vertices.
+TEST(StageMap, PinXOutsideTheWidthFallsBackToMidWindow) {
+    std::vector<std::string> lines;
+    engine::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+    const engine::Value xs[] = {engine::Value("nan"), engine::Value("1e20"), engine::Value(-0.5),
+                                engine::Value(std::numeric_limits<double>::infinity()), engine::Value(1.5)};
+    engine::ValueMap mapFile;
+    for (int i = 0; i < 5; ++i) mapFile[std::to_string(i + 1)] = engine::Value(engine::ValueMap{{"x", xs[i]}});
+    mapFile["6"] = engine::Value(engine::ValueMap{{"x", engine::Value(0.75)}});
+    const std::vector<float> fractions = SelectionLayer::pinFractions(mapFile);
+    engine::Log::setSink(nullptr);
+    for (int stage = 1; stage <= 5; ++stage) EXPECT_FLOAT_EQ(fractions[stage], 0.5f) << stage;
+    EXPECT_FLOAT_EQ(fractions[6], 0.75f);
+    for (int stage = 1; stage <= 5; ++stage) {
+        const std::string expected = "for stage " + std::to_string(stage) + ", not within 0..1";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(expected) != std::string::npos; }),
+                  1)
+            << expected;
+    }
 }
 
 TEST(Dialogs, OpenOnceCloseOnceAndButtonsDoNotDismiss) {
@@ -298,8 +336,9 @@ TEST_P(UnlockAfterClear, NewPinOverTheOldOneAnimatedOnlyWhenMovingOn) {
     game.advance(1.5f);
     EXPECT_FLOAT_EQ(fresh->getScale(), 1.0f);
     EXPECT_TRUE(contains(spriteFrames(pinsOf(game, 3).front()), "select_star_2.png"));
-    engine::Label* number3 = numberOf(pinsOf(game, 3).front());
-    EXPECT_FLOAT_EQ(number3->getPositionY(), 0.7f * number3->getBoundingBox().size.height);
+    // The number moved low, under the stars.
+    const engine::Rect number3 = numberOf(pinsOf(game, 3).front())->getBoundingBox();
+    EXPECT_LT(number3.getMidY(), map->getPinUnit() / 2);
     // One marker shows: above pin 4 once it has glided there, or still above pin 3 after a replay.
     std::vector<engine::Node*> shown;
     for (engine::Node* marker : markers) {
