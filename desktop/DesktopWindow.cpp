@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -20,6 +21,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/FramePacer.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
@@ -32,8 +34,6 @@ constexpr int MOUSE_TOUCH_ID = 0;
 constexpr int DEFAULT_WIDTH = 640;
 constexpr int DEFAULT_HEIGHT = 1136;
 constexpr int MIN_WINDOW_SIDE = WindowGeometry::MIN_SIDE;
-// Longest step the game clock takes at once (after a stall, the game slows down instead of jumping).
-constexpr double MAX_FRAME_SECONDS = 0.25;
 
 using Phase = engine::EventDispatcher::Phase;
 
@@ -46,8 +46,16 @@ int touchIdOf(SDL_FingerID finger) {
     return static_cast<int>(finger % 1000000) + 1;
 }
 
-double secondsSince(Uint64 start) {
-    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+double secondsNow() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Sleeps until an event comes or `seconds` have passed (rounded up to whole milliseconds, so
+// that a timer is due on waking); true with the event.
+bool waitForEvent(SDL_Event& event, double seconds) {
+    if (seconds <= 0) return SDL_PollEvent(&event);
+    if (seconds > INT32_MAX / 1000.0) return SDL_WaitEvent(&event);
+    return SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(seconds * 1000)));
 }
 
 }  // namespace
@@ -162,22 +170,21 @@ void DesktopWindow::setUpEngine() {
 
 void DesktopWindow::loop(engine::Application& application) {
     engine::Director* director = engine::Director::getInstance();
-    Uint64 lastFrame = SDL_GetPerformanceCounter();
+    engine::FramePacer pacer(secondsNow());
     while (_running) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handle(event, application);
-        if (!_running) break;
-
-        double interval = director->getAnimationInterval();
-        double elapsed = secondsSince(lastFrame);
-        if (elapsed < interval) {
-            SDL_Delay(static_cast<Uint32>((interval - elapsed) * 1000));
-            continue;
+        bool frameRan = false;
+        if (waitForEvent(event, pacer.secondsToWait(secondsNow()))) {
+            frameRan = pacer.catchUp(secondsNow());
+            do handle(event, application);
+            while (_running && SDL_PollEvent(&event));
+            if (!_running) break;
         }
-        lastFrame = SDL_GetPerformanceCounter();
-        if (director->mainLoop(static_cast<float>(std::min(elapsed, MAX_FRAME_SECONDS)))) {
+        frameRan |= pacer.runDueFrame(secondsNow());
+        if (frameRan && director->needsDrawing()) {
             _sceneRenderer->draw(director->getRunningScene());
             SDL_RenderPresent(_renderer);
+            director->didDraw();
         }
     }
 }
@@ -242,6 +249,9 @@ void DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event, engine::Appl
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             fitView();
             break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            engine::Director::getInstance()->requestDrawing();
+            break;
         default:
             break;
     }
@@ -262,6 +272,7 @@ void DesktopWindow::fitView() {
     int pixelWidth = 0, pixelHeight = 0;
     SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
     if (view) view->fitViewportInto(engine::Size(pixelWidth, pixelHeight));
+    engine::Director::getInstance()->requestDrawing();
 }
 
 bool DesktopWindow::isFullScreen() const {
