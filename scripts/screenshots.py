@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Takes a screenshot of every screen of the game, in both languages and at two window sizes.
+"""Takes a screenshot of every screen of the game, in both languages and at every window shape.
 
 Each picture is named <screen>-<lang>-<WxH>.png. The runs start from save databases written
-here, so a screen deep in the game (stage 45, no lives left) is reached in a few taps.
+here, so a screen deep in the game (stage 45, no lives left, every stage cleared) is reached in
+a few taps.
 """
 import argparse
 import os
@@ -16,6 +17,10 @@ from demo import GREEN, BLUE, ORANGE, RED, Game, colour_button, find, nodes
 PURPLE = 5
 COLOURS = {"red": RED, "orange": ORANGE, "green": GREEN, "blue": BLUE, "purple": PURPLE}
 EPOCH = 1_700_000_000
+# Phones old and new, a tablet, a small phone and one landscape window.
+WINDOWS = ("640x1136", "640x960", "768x1024", "1080x1920", "1080x2400", "1170x2532", "480x800", "1136x640")
+# Stage 4 has no orange and no blue block: a tap on either wastes a turn and changes nothing.
+WASTED = (ORANGE, BLUE, ORANGE)
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
@@ -105,30 +110,65 @@ def big_board(game, shot):
     shot("giveup")
 
 
-def failure(game, shot):
-    """Stage 4 has no orange or blue block: three taps on them waste three turns."""
-    game.wait(1)
-    open_stage(game, 4)
-    play(game, [ORANGE, BLUE, ORANGE] + optimal_taps(4))
-    game.wait(2.5)
-    shot("result-failure")
+def results(game, shot):
+    """Stage 4 with one and two wasted turns (two stars, one star) and three (a failure)."""
+    for wasted, screen in ((1, "result-2-stars"), (2, "result-1-star"), (3, "result-failure")):
+        game.wait(1)
+        open_stage(game, 4)
+        play(game, list(WASTED[:wasted]) + optimal_taps(4))
+        game.wait(2.5)
+        shot(screen)
+        tap_frame(game, "ending_back.png" if wasted < 3 else "ending_bg_3.png")
+        game.wait(2)
 
 
 def refill(game, shot):
     game.wait(1.5)
     shot("refill")
+    tap_frame(game, "Inapps_btn_heart.png")
+    shot("video")
+    game.wait(5)
+    shot("video-watched")
+
+
+def video_skipped(game, shot):
+    game.wait(1.5)
+    tap_frame(game, "Inapps_btn_heart.png")
+    skip = next(n for n in nodes(game.dump()) if n.get("text") == "Skip" and n["visible"])
+    game.tap(skip)
+    game.wait(0.5)
+    shot("video-skipped")
+
+
+def no_video(game, shot):
+    """The heart tapped before the network has reported a video: the refill dialog says so."""
+    game.send("ad 1")
+    game.wait(1.5)
+    tap_frame(game, "Inapps_btn_heart.png")
+    shot("no-video")
+
+
+def last_stage(game, shot):
+    game.wait(1)
+    clear_stage(game, 100)
+    shot("after-100")
+    game.wait(2)
+    shot("after-100-settled")
 
 
 RUNS = [
     (first_stages, {}),
     (big_board, {"BestStage": 44, "CurrentStage": 45}),
-    (failure, {"BestStage": 3, "CurrentStage": 4}),
+    (results, {"BestStage": 3, "CurrentStage": 4}),
     (refill, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
+    (video_skipped, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
+    (no_video, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
+    (last_stage, {"BestStage": 99, "CurrentStage": 100}),
 ]
 
 
-def take(binary, out, lang, window):
-    for run, save in RUNS:
+def take(binary, out, lang, window, runs):
+    for run, save in runs:
         with tempfile.TemporaryDirectory() as save_dir:
             write_save(save_dir, save)
             game = TimedGame(binary, lang, window, save_dir)
@@ -142,11 +182,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "desktop", "tessolin"))
     parser.add_argument("--out", default=os.path.join(ROOT, "build", "screenshots"))
+    parser.add_argument("--windows", nargs="+", default=WINDOWS, help="window sizes in pixels, WxH")
+    parser.add_argument("--langs", nargs="+", default=("en", "ja"))
+    parser.add_argument("--runs", nargs="+", choices=[run.__name__ for run, _ in RUNS],
+                        help="only these runs (all when not given)")
     args = parser.parse_args()
+    runs = [(run, save) for run, save in RUNS if not args.runs or run.__name__ in args.runs]
     os.makedirs(args.out, exist_ok=True)
-    for lang in ("en", "ja"):
-        for window in ("640x1136", "640x960"):
-            take(args.binary, args.out, lang, window)
+    for lang in args.langs:
+        for window in args.windows:
+            take(args.binary, args.out, lang, window, runs)
     return 0
 
 

@@ -16,6 +16,7 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
 #include "game/board/BlockSprite.h"
+#include "game/board/BoardLayout.h"
 #include "game/board/FloodRule.h"
 #include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr int kRed = 1, kOrange = 2, kGreen = 3, kBlue = 4, kPurple = 5;
 constexpr int kTutorialStage = 1;
 constexpr const char* kButtonFrame = "main_box_1.png";
+// The arrow's centre above two button widths, in half its height plus this (reference points).
+constexpr float kArrowRise = 2;
 
 // How much wider a block of the region is drawn, by board size (2 to 6; 1.2 for any other).
 float mergeGrowthFor(int size) {
@@ -78,6 +81,7 @@ bool GameLayer::init() {
     _currentColour = 0;
     _isTutorial = PrivateUserDefault::getCurrentStage() == kTutorialStage;
     if (_isTutorial) _buttonUnit = engine::Sprite::createWithSpriteFrameName(kButtonFrame)->getContentSize().width;
+    _boardScale = layout().scale();
     initInterfaces();
     _stage = PrivateUserDefault::getCurrentStage();
     if (!initContent(_stage)) return false;
@@ -94,10 +98,15 @@ void GameLayer::initInterfaces() {
     if (_isTutorial) addGuideSprites();
 }
 
+BoardLayout GameLayer::layout() {
+    return BoardLayout(engine::Director::getInstance()->getWinSize(), GameScene::sharedGameScene()->getMaxViewY());
+}
+
 void GameLayer::addColourButtons() {
     const std::array<std::function<void()>, 5> handlers = {
         [this] { redTapped(); }, [this] { orangeTapped(); }, [this] { greenTapped(); },
         [this] { blueTapped(); }, [this] { purpleTapped(); }};
+    const BoardLayout board = layout();
     std::vector<engine::MenuItemSprite*> buttons;
     float rowWidth = 0;
     for (int colour = kRed; colour <= kPurple; ++colour) {
@@ -105,14 +114,15 @@ void GameLayer::addColourButtons() {
         buttons.back()->setTag(kTagFirstButton + colour - 1);
         rowWidth += buttons.back()->getContentSize().width;
     }
-    // Side by side with no gap, the row centred on the window's middle.
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
-    const float rowY = 1.4f * buttons.front()->getContentSize().height * CommonFunction::scaleRatio().y;
-    float left = window.width / 2 - rowWidth / 2;
+    // Side by side with no gap, the row centred on the middle, its centre line 1.4 button
+    // heights up (reference points).
+    const float rowY = 1.4f * buttons.front()->getContentSize().height;
+    float left = BoardLayout::kReferenceWidth / 2 - rowWidth / 2;
     auto* menu = engine::Menu::create();
     menu->setPosition(0, 0);
     for (auto* button : buttons) {
-        button->setPosition(left + button->getContentSize().width / 2, rowY);
+        button->setScale(board.scale());
+        button->setPosition(board.lowerPart({left + button->getContentSize().width / 2, rowY}));
         left += button->getContentSize().width;
         menu->addItem(button);
     }
@@ -120,18 +130,23 @@ void GameLayer::addColourButtons() {
 }
 
 void GameLayer::addGuideSprites() {
+    const BoardLayout board = layout();
     const float d = _buttonUnit;
     auto* arrow = engine::Sprite::createWithSpriteFrameName("main_arrow.png");
     const float h = arrow->getContentSize().height;
-    arrow->setPosition(2.5f * d + 3, 2 * d + h / 2 + 5);
+    arrow->setScale(board.scale());
+    // Over the green button; at the top of its bob it stays clear of the blocks.
+    arrow->setPosition(board.lowerPart({2.5f * d + 3, 2 * d + h / 2 + kArrowRise}));
     arrow->setOpacity(0);
+    const float bob = board.scale() * h / 3;
     arrow->runAction(engine::RepeatForever::create(
-        engine::Sequence::create(engine::MoveBy::create(0.25f, {0, h / 3}), engine::DelayTime::create(0.1f),
-                                 engine::MoveBy::create(0.25f, {0, -h / 3}), engine::DelayTime::create(0.1f))));
+        engine::Sequence::create(engine::MoveBy::create(0.25f, {0, bob}), engine::DelayTime::create(0.1f),
+                                 engine::MoveBy::create(0.25f, {0, -bob}), engine::DelayTime::create(0.1f))));
     addChild(arrow, kTagArrow, kTagArrow);
 
     auto* tapSign = engine::Sprite::createWithSpriteFrameName("TAP.png");
-    tapSign->setPosition(2.5f * d + 3, 1.5f * d);
+    tapSign->setScale(board.scale());
+    tapSign->setPosition(board.lowerPart({2.5f * d + 3, 1.5f * d}));
     tapSign->setOpacity(0);
     addChild(tapSign, kTagTapSign, kTagTapSign);
 }
@@ -142,22 +157,22 @@ bool GameLayer::initContent(int stage) {
     _boardSize = data->size();
     _mergeGrowth = mergeGrowthFor(_boardSize);
 
-    // N blocks and N + 1 gaps of one point fill the window's width.
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    // N blocks and N + 1 gaps of one point fill the reference width; all is drawn at the board's scale.
+    const BoardLayout board = layout();
     auto* probe = engine::Sprite::createWithSpriteFrameName(kButtonFrame);
     if (probe->getContentSize().width <= 0) {
         engine::log("Board: frame %s has no width; the board cannot be laid out", kButtonFrame);
         return false;
     }
-    _blockScale = (window.width - _boardSize - 1) / _boardSize / probe->getContentSize().width;
+    const float referenceWidth = (BoardLayout::kReferenceWidth - _boardSize - 1) / _boardSize;
+    _blockScale = board.scale() * referenceWidth / probe->getContentSize().width;
     probe->setScale(_blockScale);
     _blockWidth = probe->getContentSize().width * probe->getScaleX();
 
-    const float ry = CommonFunction::scaleRatio().y;
-    float y = GameScene::sharedGameScene()->getMaxViewY() - (_blockWidth / 2) * ry - 8 * ry;
+    float y = board.referenceHeaderBottom() - referenceWidth / 2 - BoardLayout::kHeaderGap;
     int firstColour = 0;
     for (int row = 0; row < _boardSize; ++row) {
-        float x = _blockWidth / 2 + 1;
+        float x = referenceWidth / 2 + 1;
         for (int column = 0; column < _boardSize; ++column) {
             const int i = row * _boardSize + column;
             auto* block = BlockSprite::create(kButtonFrame);
@@ -167,19 +182,19 @@ bool GameLayer::initContent(int stage) {
                 firstColour = block->getBlockColor();
                 block->setIsChecked(true);
             }
-            block->setPosition(x, y);
+            block->setPosition(board.blockPart({x, y}));
             if (i == 0) {
                 auto* star = engine::Sprite::createWithSpriteFrameName("main_star.png");
                 star->setAnchorPoint({0.5f, 0.5f});
                 star->setScale(0.75f * _blockScale);
-                star->setPosition(x, y);
+                star->setPosition(block->getPosition());
                 addChild(star, kTagStar, kTagStar);
             }
-            x = block->getPositionX() + _blockWidth + 1;
+            x += referenceWidth + 1;
             addChild(block, kTagBlock, kTagBlock);
             _blocks.push_back(block);
         }
-        y = _blocks.back()->getPositionY() - _blockWidth - 1;
+        y -= referenceWidth + 1;
     }
 
     // The starting region: one pass at the plain scale, then two that draw it grown.
@@ -190,7 +205,10 @@ bool GameLayer::initContent(int stage) {
     return true;
 }
 
-float GameLayer::mergedBlockScale() const { return _blockScale * (_blockWidth + _mergeGrowth) / _blockWidth; }
+// The growth is in reference points, drawn at the board's scale like the gaps it closes.
+float GameLayer::mergedBlockScale() const {
+    return _blockScale * (_blockWidth + _mergeGrowth * _boardScale) / _blockWidth;
+}
 
 void GameLayer::controlBlock(int colour) {
     BlockCells cells{_blocks, !_isInitialPass, mergedBlockScale()};
@@ -300,7 +318,8 @@ void GameLayer::showGuideStep(int button, float moveByUnits) {
         if (moveByUnits == 0) {
             sprite->runAction(engine::FadeIn::create(0.25f));
         } else {
-            sprite->runAction(engine::Sequence::create(engine::MoveBy::create(0.1f, {moveByUnits * _buttonUnit, 0}),
+            const float step = moveByUnits * _buttonUnit * _boardScale;
+            sprite->runAction(engine::Sequence::create(engine::MoveBy::create(0.1f, {step, 0}),
                                                        engine::FadeIn::create(0.25f)));
         }
     }

@@ -4,6 +4,7 @@
 #include "engine/scene/Layer.h"
 
 class BlockSprite;
+class BoardLayout;
 
 // The board of the current stage: N x N blocks under the header, the start star, the five
 // colour buttons and, on the first stage, the guide that leads the player's first five moves.
@@ -58,6 +59,7 @@ public:
     const std::vector<BlockSprite*>& getBlocks() const { return _blocks; }
 
 private:
+    static BoardLayout layout();
     void addColourButtons();
     void addGuideSprites();
     void colourTapped(int colour);
@@ -68,6 +70,7 @@ private:
     int _boardSize = 0;
     float _blockScale = 1;
     float _blockWidth = 0;
+    float _boardScale = 1;  // the one scale of blocks, buttons and guide
     float _mergeGrowth = 0;
     bool _isInitialPass = true;
     std::vector<BlockSprite*> _blocks;

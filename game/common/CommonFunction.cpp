@@ -1,12 +1,15 @@
 #include "game/common/CommonFunction.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Random.h"
 #include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "game/save/PrivateUserDefault.h"
 
@@ -14,12 +17,54 @@ namespace {
 constexpr float kReferenceWidth = 320;
 constexpr float kReferenceHeight = 568;
 
+// Points a dialog keeps from the window's edges.
+constexpr float kDialogMargin = 4;
+
 float foldBelowOne(float ratio) { return ratio > 1 ? 1 / ratio : ratio; }
+
+// The largest k at most 1 with centre + k * reach within limit (both measured from the centre).
+float fitWithin(float reach, float room) { return reach > room && reach > 0 ? std::max(0.0f, room) / reach : 1; }
 }  // namespace
 
 engine::Vec2 CommonFunction::scaleRatio() {
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     return {foldBelowOne(window.width / kReferenceWidth), foldBelowOne(window.height / kReferenceHeight)};
+}
+
+float CommonFunction::widthFitScale(float width) {
+    const float window = engine::Director::getInstance()->getWinSize().width;
+    return width > window && width > 0 ? window / width : 1;
+}
+
+float CommonFunction::dialogScale(const engine::Rect& box, float topReserve) {
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    const engine::Vec2 centre(window.width / 2, window.height / 2);
+    return std::min({fitWithin(box.getMaxX() - centre.x, window.width - kDialogMargin - centre.x),
+                     fitWithin(centre.x - box.getMinX(), centre.x - kDialogMargin),
+                     fitWithin(box.getMaxY() - centre.y, window.height - topReserve - kDialogMargin - centre.y),
+                     fitWithin(centre.y - box.getMinY(), centre.y - kDialogMargin)});
+}
+
+namespace {
+// The box that the pictures and texts under the node cover, in the coordinates of the tree's root.
+void addDrawnBoxes(const engine::Node* node, engine::Rect& box, bool& found) {
+    for (const engine::Node* child : node->getChildren()) {
+        if (dynamic_cast<const engine::Sprite*>(child) || dynamic_cast<const engine::Label*>(child)) {
+            const engine::Rect childBox = child->getWorldBoundingBox();
+            box = found ? box.unionWithRect(childBox) : childBox;
+            found = true;
+        }
+        addDrawnBoxes(child, box, found);
+    }
+}
+}  // namespace
+
+void CommonFunction::fitDialog(engine::Node* dialog, float topReserve) {
+    // The dialog is not in the scene yet and stands at the origin: its tree's coordinates are the window's.
+    engine::Rect box;
+    bool found = false;
+    addDrawnBoxes(dialog, box, found);
+    if (found) dialog->setScale(dialogScale(box, topReserve));
 }
 
 unsigned CommonFunction::myEffectPlayWithFile(const char* file) {

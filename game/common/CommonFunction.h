@@ -6,6 +6,7 @@
 
 namespace engine {
 class MenuItemSprite;
+class Node;
 class Sprite;
 }  // namespace engine
 
@@ -17,6 +18,15 @@ public:
 
     // Per axis the window size over 320 x 568, folded below 1 (a factor above 1 becomes its inverse).
     static engine::Vec2 scaleRatio();
+
+    // The scale, at most 1, at which a picture of the width fits the window's width.
+    static float widthFitScale(float width);
+    // The scale, at most 1, about the window's centre at which a dialog whose parts cover box
+    // (window points at scale 1) stays inside the window, a few points from its edges, and
+    // below the top reserve (points at the window's top that the dialog must leave free).
+    static float dialogScale(const engine::Rect& box, float topReserve);
+    // Scales a full-window dialog by dialogScale of the box its children cover now.
+    static void fitDialog(engine::Node* dialog, float topReserve);
 
     // Plays the effect once when the sound switch is on; the effect id, 0 when nothing played.
     static unsigned myEffectPlayWithFile(const char* file);

@@ -79,6 +79,9 @@ bool ClearLayer::initWithFlag(bool) {
     if (!engine::Layer::init()) return false;
     initVariables();
     initInterfaces();
+    // The result header comes down over the window's top while the dialog is open.
+    const engine::Node* resultHeader = GameScene::sharedGameScene()->getChildByTag(GameScene::kTagResultHeader);
+    CommonFunction::fitDialog(this, resultHeader ? resultHeader->getBoundingBox().size.height : 0);
     if (NativeInterface::getNeedToDisplayAd()) GameScene::sharedGameScene()->showHeader();
     return true;
 }

@@ -49,6 +49,7 @@ bool IAPLayer::init() {
     if (!engine::Layer::init()) return false;
     _closing = false;
     initInterfaces();
+    CommonFunction::fitDialog(this, 0);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "game/menus/SelectionLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/actions/CallFunc.h"
@@ -31,6 +32,8 @@
 namespace {
 constexpr const char* kMapFile = "selection_map.plist";
 constexpr float kLabelSize = 20;
+// Three digits at the number size would spill over the pin's disc.
+constexpr float kLongNumberSize = 15;
 constexpr float kStripStretch = 13.75f;
 // Undoes most of the strip's stretch so pins look undistorted (13.75 x 0.073 = 1.00375).
 constexpr float kPinMenuScaleY = 0.073f;
@@ -44,8 +47,15 @@ constexpr float kPopInDelay = 1.15f;
 constexpr float kMarkerGlideDelay = 0.75f;
 constexpr float kMarkerGlideDuration = 0.4f;
 constexpr int kStarZOrder = 1000;
+// Points between the header's bottom and the newest open stage's marker at the standard position.
+constexpr float kHeaderClearance = 6;
 
 float boxHeight(const engine::Node* node) { return node->getBoundingBox().size.height; }
+
+engine::Label* numberLabel(int stage) {
+    return engine::Label::createWithSystemFont(engine::stringFormat("%d", stage), kFontName,
+                                               stage >= 100 ? kLongNumberSize : kLabelSize);
+}
 
 // A value of the platform's random source below 100.
 uint32_t randomPercent() { return engine::Random::next() % 100; }
@@ -117,6 +127,13 @@ void SelectionLayer::initInterfaces() {
         y -= kPinStep * _pinUnit;
     }
     container->addChild(_strip, kTagStrip, kTagStrip);
+    // Above the strip the content goes on with the strip's mirror image: the top shows no seam.
+    auto* cap = engine::Sprite::createWithSpriteFrameName("select_back.png");
+    cap->setFlippedY(true);
+    cap->setScaleY(kStripStretch);
+    cap->setAnchorPoint(engine::Vec2(0, 0));
+    cap->setPosition(0, _strip->getBoundingBox().getMaxY());
+    container->addChild(cap, kTagStrip - 1);
     _contentHeight = boxHeight(_strip) + kTopRoom * _pinUnit;
 
     auto* scrollView = engine::ScrollView::create(win, container);
@@ -136,9 +153,29 @@ engine::Value SelectionLayer::getMap(int stage) const {
 
 engine::Vec2 SelectionLayer::standardOffset(int bestStage) const {
     const float height = engine::Director::getInstance()->getWinSize().height;
-    if (bestStage <= 4) return engine::Vec2(0, height - kFewStagesShare * _contentHeight);
-    const double y = static_cast<double>(height) - 1.75 * static_cast<double>(_pinUnit) * (bestStage + 5);
-    return engine::Vec2(0, static_cast<float>(y));
+    float y = height - kFewStagesShare * _contentHeight;
+    if (bestStage > 4) {
+        y = static_cast<float>(static_cast<double>(height) - 1.75 * static_cast<double>(_pinUnit) * (bestStage + 5));
+    }
+    // The newest open stage stands above the window's bottom and its marker below the header,
+    // whatever the window's height.
+    const GameScene* hub = GameScene::sharedGameScene();
+    if (hub && !_pins.empty()) {
+        const auto [bottom, top] = newestStageSpan(bestStage);
+        y = std::max(y, kHeaderClearance - bottom);
+        y = std::min(y, hub->getMaxViewY() - kHeaderClearance - top);
+    }
+    return engine::Vec2(0, y);
+}
+
+std::pair<float, float> SelectionLayer::newestStageSpan(int bestStage) const {
+    const int stage = std::clamp(bestStage + 1, 1, kStageCount);
+    // The marker stands over the newest open stage (and stays over the last one once it is cleared).
+    const float markerTop =
+        _pinUnit + 1.25f * boxHeight(engine::Sprite::createWithSpriteFrameName("select_stage_pin.png"));
+    const float pinBottom = _pins[kStageCount - stage]->getPositionY() - _pinUnit / 2;
+    const float stretch = kStripStretch * kPinMenuScaleY;
+    return {stretch * pinBottom, stretch * (pinBottom + markerTop)};
 }
 
 void SelectionLayer::readPinPositions() {
@@ -208,7 +245,7 @@ void SelectionLayer::addStick(engine::MenuItemSprite* pin, const engine::Vec2& f
 }
 
 engine::Label* SelectionLayer::addNumberLabel(engine::MenuItemSprite* pin, int stage, bool cleared, bool locked) const {
-    auto* label = engine::Label::createWithSystemFont(engine::stringFormat("%d", stage), kFontName, kLabelSize);
+    auto* label = numberLabel(stage);
     if (locked) label->setColor(engine::Color3B::GRAY);
     if (cleared) {
         moveLabelLow(label);
@@ -220,14 +257,17 @@ engine::Label* SelectionLayer::addNumberLabel(engine::MenuItemSprite* pin, int s
 }
 
 void SelectionLayer::moveLabelLow(engine::Label* label) const {
-    label->setPosition(_pinUnit / 2, 0.7f * boxHeight(label));
+    // Just under the star picture on the pin's top edge.
+    const float starsBottom = _pinUnit + 1 - boxHeight(engine::Sprite::createWithSpriteFrameName("select_star_1.png"));
+    label->setPosition(_pinUnit / 2, starsBottom - boxHeight(label) / 2);
 }
 
 engine::Sprite* SelectionLayer::addStars(engine::MenuItemSprite* pin, int stars, int z) const {
     if (stars <= 0) return nullptr;
     auto* picture = engine::Sprite::createWithSpriteFrameName(engine::stringFormat("select_star_%d.png", stars));
     const float h = boxHeight(picture);
-    picture->setPosition(_pinUnit / 2, stars == 2 ? _pinUnit - h - 1 : _pinUnit - 0.75f * h - 1);
+    // On the pin's top edge, clear of the number below.
+    picture->setPosition(_pinUnit / 2, _pinUnit - h / 2 + 1);
     pin->addChild(picture, z);
     return picture;
 }
@@ -326,7 +366,7 @@ void SelectionLayer::updateUnlockedStage(int bestStage) {
             newPin->runAction(engine::Sequence::create(engine::DelayTime::create(kPopInDelay),
                                                        engine::ScaleTo::create(0.2f, 1)));
         }
-        newLabel = engine::Label::createWithSystemFont(engine::stringFormat("%d", b + 1), kFontName, kLabelSize);
+        newLabel = numberLabel(b + 1);
         newLabel->setPosition(_pinUnit / 2, _pinUnit / 2);
         newPin->addChild(newLabel);
         if (!hub->getIsReplyOldLvl() && !_markers.empty()) moveMarkerTo(old, b, current > b);
@@ -376,7 +416,7 @@ void SelectionLayer::updateStarForOldStage(int stage) {
     engine::MenuItemSprite* old = _pins[kStageCount - stage];
     engine::MenuItemSprite* pin = makeOpenPin(stage);
     pin->setPosition(old->getPosition());
-    auto* label = engine::Label::createWithSystemFont(engine::stringFormat("%d", stage), kFontName, kLabelSize);
+    auto* label = numberLabel(stage);
     moveLabelLow(label);
     pin->addChild(label);
     if (engine::Sprite* stars = addStars(pin, PrivateUserDefault::getStar(stage), kStarZOrder)) _addedStars.push_back(stars);

@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "engine/base/Value.h"
@@ -48,6 +49,9 @@ public:
     engine::Vec2 standardOffset(int bestStage) const;
 
 private:
+    // The bottom of the newest open stage's pin and the top of the marker over it, in the
+    // scroll view's container.
+    std::pair<float, float> newestStageSpan(int bestStage) const;
     // x of every pin from the map file, mid-window for a stage without one.
     void readPinPositions();
     float pinX(int stage) const;

@@ -48,6 +48,7 @@ bool SettingLayer::init(bool mapFace) {
     _closing = false;
     initVariables();
     initInterfaces(mapFace);
+    CommonFunction::fitDialog(this, 0);
     addChild(InputLayer::create(), kTagInput, kTagInput);
     return true;
 }

@@ -40,6 +40,7 @@ bool TargetLayer::initWithStage(int stage) {
     if (!engine::Layer::init()) return false;
     _isClosing = false;
     initInterfaces(stage);
+    CommonFunction::fitDialog(this, 0);
     addChild(InputLayer::create(), kTagInput, kTagInput);
     return true;
 }

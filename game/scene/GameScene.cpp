@@ -227,9 +227,8 @@ void GameScene::addTargetAndResultHeader() {
     target->setPosition(window.width / 2, _headerMiddleY);
     addChild(target, kTagTarget, kTagTarget);
 
-    const engine::Vec2 ratio = CommonFunction::scaleRatio();
     auto* resultHeader = engine::Sprite::createWithSpriteFrameName("ending_header.png");
-    resultHeader->setScale(ratio.x, ratio.y);
+    resultHeader->setScale(CommonFunction::widthFitScale(resultHeader->getContentSize().width));
     resultHeader->setPosition(window.width / 2, window.height + resultHeader->getBoundingBox().size.height / 2);
     addChild(resultHeader, kTagResultHeader, kTagResultHeader);
 }
@@ -273,11 +272,7 @@ void GameScene::showClearLayer() {
     if (getClearLayer()) return;
     if (waitForOtherDialog([this] { showClearLayer(); })) return;
     _gate.judgementShown();
-    ClearLayer* dialog = ClearLayer::create(true);
-    if (!dialog) return;
-    const engine::Vec2 ratio = CommonFunction::scaleRatio();
-    dialog->setScale(ratio.x, ratio.y);
-    openDialog(dialog, kTagClear);
+    if (ClearLayer* dialog = ClearLayer::create(true)) openDialog(dialog, kTagClear);
 }
 
 void GameScene::showNotifyLayer() {
@@ -441,8 +436,6 @@ void GameScene::showGameLayer() {
             updateInterface(false);
             return;
         }
-        const engine::Vec2 ratio = CommonFunction::scaleRatio();
-        board->setScale(ratio.x, ratio.y);
         addChild(board, kTagGame, kTagGame);
     }
     // The board covers the map; hidden, the map's scroll view cannot be dragged underneath it.

@@ -32,6 +32,7 @@ bool NotificationLayer::init() {
     if (!engine::Layer::init()) return false;
     _closing = false;
     initInterfaces();
+    CommonFunction::fitDialog(this, 0);
     addChild(InputLayer::create(), kTagInput, kTagInput);
     return true;
 }

@@ -23,6 +23,7 @@ bool TutorialLayer::init() {
     _isClosing = false;
     _canTouch = false;
     initInterfaces();
+    CommonFunction::fitDialog(this, 0);
     // Over an open settings popup the overlay takes a tap at once.
     if (isSettingOpen()) _canTouch = true;
     runAction(engine::Sequence::create(engine::DelayTime::create(kTouchDelay),

@@ -55,6 +55,14 @@ std::vector<std::string> spriteFrames(const engine::Node* pin) {
     return frames;
 }
 
+engine::Node* markerOf(const engine::Node* pin) {
+    for (engine::Node* child : pin->getChildren()) {
+        auto* sprite = dynamic_cast<engine::Sprite*>(child);
+        if (sprite && sprite->getSpriteFrameName() == "select_stage_pin.png") return sprite;
+    }
+    return nullptr;
+}
+
 bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -121,14 +129,15 @@ TEST(StageMap, FiveClearedStagesShowTheirStarsAndPinSixIsNext) {
     for (int stage = 1; stage <= 5; ++stage) {
         engine::MenuItemSprite* pin = pinsOf(game, stage).front();
         EXPECT_TRUE(pin->isEnabled());
-        engine::Label* number = numberOf(pin);
-        EXPECT_FLOAT_EQ(number->getPositionY(), 0.7f * number->getBoundingBox().size.height) << stage;
+        // The number low in the pin, the stars on its top edge, clear of the number.
+        const engine::Rect number = numberOf(pin)->getBoundingBox();
+        EXPECT_LT(number.getMidY(), unit / 2) << stage;
         const std::string picture = "select_star_" + std::to_string(stars[stage]) + ".png";
         bool placed = false;
         for (auto* sprite : childrenOfType<engine::Sprite>(pin)) {
             if (sprite->getSpriteFrameName() != picture) continue;
-            const float h = sprite->getBoundingBox().size.height;
-            placed = std::abs(sprite->getPositionY() - (stars[stage] == 2 ? unit - h - 1 : unit - 0.75f * h - 1)) < 0.01f;
+            const engine::Rect box = sprite->getBoundingBox();
+            placed = box.getMinY() >= number.getMaxY() - 0.01f && box.getMinY() < unit && box.getMaxY() <= unit + 2;
         }
         EXPECT_TRUE(placed) << stage;
         EXPECT_FALSE(contains(spriteFrames(pin), "select_stage_pin.png")) << stage;
@@ -137,7 +146,12 @@ TEST(StageMap, FiveClearedStagesShowTheirStarsAndPinSixIsNext) {
     EXPECT_TRUE(pin6->isEnabled());
     EXPECT_TRUE(contains(spriteFrames(pin6), "select_stage_pin.png"));
     EXPECT_FALSE(pinsOf(game, 7).front()->isEnabled());
-    EXPECT_FLOAT_EQ(mapView(game)->getContentOffset().y, winHeight() - 17.5f * unit);
+    // The marker over pin 6 stands below the header, bobbing at most 10 points lower.
+    const engine::Node* marker = markerOf(pin6);
+    ASSERT_NE(marker, nullptr);
+    const float markerTop = marker->getWorldBoundingBox().getMaxY();
+    EXPECT_LE(markerTop, game.hub()->getMaxViewY());
+    EXPECT_GE(markerTop, game.hub()->getMaxViewY() - 6 - 10 - 0.01f);
 }
 
 TEST(StageMap, DragsStopHardAtBothEnds) {
@@ -298,8 +312,9 @@ TEST_P(UnlockAfterClear, NewPinOverTheOldOneAnimatedOnlyWhenMovingOn) {
     game.advance(1.5f);
     EXPECT_FLOAT_EQ(fresh->getScale(), 1.0f);
     EXPECT_TRUE(contains(spriteFrames(pinsOf(game, 3).front()), "select_star_2.png"));
-    engine::Label* number3 = numberOf(pinsOf(game, 3).front());
-    EXPECT_FLOAT_EQ(number3->getPositionY(), 0.7f * number3->getBoundingBox().size.height);
+    // The number moved low, under the stars.
+    const engine::Rect number3 = numberOf(pinsOf(game, 3).front())->getBoundingBox();
+    EXPECT_LT(number3.getMidY(), map->getPinUnit() / 2);
     // One marker shows: above pin 4 once it has glided there, or still above pin 3 after a replay.
     std::vector<engine::Node*> shown;
     for (engine::Node* marker : markers) {
