@@ -180,16 +180,31 @@ std::pair<float, float> SelectionLayer::newestStageSpan(int bestStage) const {
 
 void SelectionLayer::readPinPositions() {
     const float width = engine::Director::getInstance()->getWinSize().width;
-    _pinXs.assign(kStageCount + 1, width * kFallbackX);
+    _pinXs.clear();
+    for (float fraction : pinFractions(_mapFile)) _pinXs.push_back(width * fraction);
+}
+
+std::vector<float> SelectionLayer::pinFractions(const engine::ValueMap& mapFile) {
+    std::vector<float> fractions(kStageCount + 1, kFallbackX);
     for (int stage = 1; stage <= kStageCount; ++stage) {
-        const engine::ValueMap& entry = getMap(stage).asValueMap();
+        const auto pin = mapFile.find(std::to_string(stage));
+        const engine::Value pinEntry = pin == mapFile.end() ? engine::Value() : pin->second;
+        const engine::ValueMap& entry = pinEntry.asValueMap();
         const auto x = entry.find("x");
         if (x == entry.end()) {
             engine::log("SelectionLayer: %s has no x for stage %d; using %.1f", kMapFile, stage, kFallbackX);
             continue;
         }
-        _pinXs[stage] = width * x->second.asFloat();
+        // A fraction of the window's width; anything else would put the pin off the map.
+        const double fraction = x->second.asDouble();
+        if (!(fraction >= 0 && fraction <= 1)) {
+            engine::log("SelectionLayer: %s has x \"%s\" for stage %d, not within 0..1; using %.1f", kMapFile,
+                        x->second.asString().c_str(), stage, kFallbackX);
+            continue;
+        }
+        fractions[stage] = static_cast<float>(fraction);
     }
+    return fractions;
 }
 
 float SelectionLayer::pinX(int stage) const { return _pinXs[stage]; }

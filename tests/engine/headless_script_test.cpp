@@ -136,6 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"FractionalClock", "clock +1.5", 1, "bad number '+1.5'"},
                       BadScript{"BadDragTime", "drag 0 0 10 10 x", 1, "bad number 'x'"},
                       BadScript{"BadAdCode", "ad one", 1, "bad number 'one'"},
+                      BadScript{"WaitBeyondAnIntOfFrames", "wait 35791395", 1,
+                                "'35791395' is too long: at most 1000000 seconds"},
+                      BadScript{"DragBeyondAnIntOfFrames", "drag 0 0 10 10 4e7", 1,
+                                "'4e7' is too long: at most 1000000 seconds"},
+                      BadScript{"ClockOverflow", "clock +9223372036854775807", 1,
+                                "'+9223372036854775807' is too long: at most 4294967296 seconds"},
                       BadScript{"DumpWithoutTarget", "dump", 1, "expected: dump"},
                       BadScript{"UnwritableShot", "shot /no/such/dir/x.png", 1, "cannot write"}),
     [](const auto& info) { return std::string(info.param.name); });
