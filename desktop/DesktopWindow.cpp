@@ -1,6 +1,7 @@
 #include "desktop/DesktopWindow.h"
 
-#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/FramePacer.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
@@ -26,8 +28,6 @@ namespace {
 
 constexpr char TITLE[] = "Tessolin";
 constexpr int MOUSE_TOUCH_ID = 0;
-// Longest step the game clock takes at once (after a stall, the game slows down instead of jumping).
-constexpr double MAX_FRAME_SECONDS = 0.25;
 
 using Phase = engine::EventDispatcher::Phase;
 
@@ -40,8 +40,16 @@ int touchIdOf(SDL_FingerID finger) {
     return static_cast<int>(finger % 1000000) + 1;
 }
 
-double secondsSince(Uint64 start) {
-    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+double secondsNow() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Sleeps until an event comes or `seconds` have passed (rounded up to whole milliseconds, so
+// that a timer is due on waking); true with the event.
+bool waitForEvent(SDL_Event& event, double seconds) {
+    if (seconds <= 0) return SDL_PollEvent(&event);
+    if (seconds > INT32_MAX / 1000.0) return SDL_WaitEvent(&event);
+    return SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(seconds * 1000)));
 }
 
 }  // namespace
@@ -119,22 +127,21 @@ void DesktopWindow::setUpEngine() {
 
 void DesktopWindow::loop(engine::Application& application) {
     engine::Director* director = engine::Director::getInstance();
-    Uint64 lastFrame = SDL_GetPerformanceCounter();
+    engine::FramePacer pacer(secondsNow());
     while (_running) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handle(event, application);
-        if (!_running) break;
-
-        double interval = director->getAnimationInterval();
-        double elapsed = secondsSince(lastFrame);
-        if (elapsed < interval) {
-            SDL_Delay(static_cast<Uint32>((interval - elapsed) * 1000));
-            continue;
+        bool frameRan = false;
+        if (waitForEvent(event, pacer.secondsToWait(secondsNow()))) {
+            frameRan = pacer.catchUp(secondsNow());
+            do handle(event, application);
+            while (_running && SDL_PollEvent(&event));
+            if (!_running) break;
         }
-        lastFrame = SDL_GetPerformanceCounter();
-        if (director->mainLoop(static_cast<float>(std::min(elapsed, MAX_FRAME_SECONDS)))) {
+        frameRan |= pacer.runDueFrame(secondsNow());
+        if (frameRan && director->needsDrawing()) {
             _sceneRenderer->draw(director->getRunningScene());
             SDL_RenderPresent(_renderer);
+            director->didDraw();
         }
     }
 }
@@ -192,6 +199,10 @@ void DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event, engine::Appl
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             cancelTouches();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            engine::Director::getInstance()->requestDrawing();
             break;
         default:
             break;

@@ -14,7 +14,8 @@ class Application;
 class SceneRenderer;
 }
 
-// The desktop front end: an SDL window showing the running scene at 60 frames per second.
+// The desktop front end: an SDL window showing the running scene. It draws a frame only when
+// the picture changed and sleeps in the event wait until the next timer, action step or input.
 // Mouse and finger events become engine touches, the wheel scrolls; minimising the window sends the app to the
 // background and restoring it brings it back; closing the window ends the run. While it is
 // open, a DesktopHost serves the host activity's requests.

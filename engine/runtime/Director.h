@@ -21,7 +21,10 @@ public:
     // The window size in design points.
     Size getWinSize() const;
     Size getVisibleSize() const { return getWinSize(); }
-    void setContentScaleFactor(float scale) { _contentScaleFactor = scale; }
+    void setContentScaleFactor(float scale) {
+        _contentScaleFactor = scale;
+        requestDrawing();
+    }
     float getContentScaleFactor() const { return _contentScaleFactor; }
     void setAnimationInterval(double seconds) { _animationInterval = seconds; }
     double getAnimationInterval() const { return _animationInterval; }
@@ -45,6 +48,18 @@ public:
     bool mainLoop(float dt);
     unsigned getTotalFrames() const { return _totalFrames; }
 
+    // Frames are drawn only when the picture changed. Nodes on screen ask for a drawing when
+    // what they show changes, and so does a front end whose window was exposed or resized; a
+    // front end draws when needsDrawing() and then calls didDraw().
+    void requestDrawing() { _drawingRequested = true; }
+    bool needsDrawing() const { return _drawingRequested; }
+    void didDraw() { _drawingRequested = false; }
+    // Seconds after the last mainLoop at which the next one is due: the animation interval
+    // while a drawing waits or an action must be stepped frame by frame, else the time left
+    // to the next timer; infinity when only input can change anything. A front end may sleep
+    // until then (see FramePacer).
+    double getTimeToNextFrame() const;
+
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const;
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
@@ -60,6 +75,7 @@ private:
     bool _displayStats = false;
     bool _animating = true;
     bool _paused = false;
+    bool _drawingRequested = true;
     unsigned _totalFrames = 0;
 };
 
