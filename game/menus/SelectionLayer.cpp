@@ -418,12 +418,17 @@ void SelectionLayer::moveMarkerTo(engine::MenuItemSprite* holder, int bestStage,
 engine::MenuItemSprite* SelectionLayer::latestPinOf(int stage, engine::Label** label) const {
     for (size_t i = _addedPins.size(); i-- > 0;) {
         if (_addedPins[i]->getTag() == stage) {
-            *label = _addedLabels[i];
+            if (label) *label = _addedLabels[i];
             return _addedPins[i];
         }
     }
-    *label = _numberLabels[kStageCount - stage];
+    if (label) *label = _numberLabels[kStageCount - stage];
     return _pins[kStageCount - stage];
+}
+
+engine::MenuItemSprite* SelectionLayer::getPin(int stage) const {
+    if (stage < 1 || stage > kStageCount || _pins.size() != kStageCount) return nullptr;
+    return latestPinOf(stage, nullptr);
 }
 
 void SelectionLayer::updateStarForOldStage(int stage) {
