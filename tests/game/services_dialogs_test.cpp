@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -313,6 +314,51 @@ TEST(RefillDialog, ASkippedVideoLeavesTheDialogOpen) {
     EXPECT_EQ(PrivateUserDefault::getLife(), 0);
     game.game.advance(1.0f);
     EXPECT_NE(game.hub()->getIAPLayer(), nullptr);
+}
+
+// The texts of the running video as the player sees them: white or light on black, opaque.
+std::vector<std::string> shownVideoTexts() {
+    std::vector<std::string> texts;
+    std::function<void(const engine::Node*)> walk = [&](const engine::Node* node) {
+        if (!node->isVisible()) return;
+        if (auto* label = dynamic_cast<const engine::Label*>(node)) {
+            const engine::Color3B colour = label->getDisplayedColor();
+            if (colour.r >= 150 && colour.g >= 150 && colour.b >= 150 && label->getDisplayedOpacity() == 255) {
+                texts.push_back(label->getString());
+            }
+        }
+        for (const engine::Node* child : node->getChildren()) walk(child);
+    };
+    walk(runningVideo());
+    return texts;
+}
+
+std::string outcomeNote() {
+    engine::Node* note = engine::Director::getInstance()->getRunningScene()->getChildByTag(engine::AdsAdColony::kOutcomeTag);
+    if (!note) return "";
+    for (engine::Node* child : note->getChildren()) {
+        if (auto* label = dynamic_cast<engine::Label*>(child)) return label->getString();
+    }
+    return "";
+}
+
+// The stand-in video shows its title, countdown and skip button readable on black, and a
+// short note says how it ended; the note goes by itself.
+TEST(RefillDialog, TheStandInVideoIsReadableAndSaysHowItEnded) {
+    Game watched(0, 100);
+    watchVideo(watched);
+    watched.game.advance(1.0f);
+    EXPECT_EQ(shownVideoTexts(), (std::vector<std::string>{"Rewarded video", "Watch to the end for your reward", "4", "Skip"}));
+    watched.game.advance(4.1f);
+    EXPECT_EQ(outcomeNote(), "Video watched");
+    watched.game.advance(2.0f);
+    EXPECT_EQ(outcomeNote(), "");
+
+    Game skipped(0, 100);
+    watchVideo(skipped);
+    skipped.game.tap(skipButton());
+    skipped.game.advance(0.1f);
+    EXPECT_EQ(outcomeNote(), "Video skipped");
 }
 
 TEST(RefillDialog, AResultAfterTheDialogClosedReachesNothing) {
