@@ -26,6 +26,8 @@ namespace {
 
 constexpr const char* kFont = "Arial";
 constexpr float kOutcomeSeconds = 1.5f;
+// The outcome note stands this share of the window up, under the dialogs in the middle.
+constexpr float kOutcomeHeight = 0.16f;
 const Color3B kHintGrey(190, 190, 190);
 
 // The stand-in speaks the device's language, as a real network's player does.
@@ -160,9 +162,9 @@ void AdsAdColony::showOutcome(const std::string& text) {
     const Size size = label->getContentSize();
     auto* note = Node::create();
     auto* plate = LayerColor::create(Color4B(0, 0, 0, 200), size.width + 24, size.height + 14);
-    plate->setPosition(win.width / 2 - plate->getContentSize().width / 2, win.height * 0.25f - plate->getContentSize().height / 2);
+    plate->setPosition(win.width / 2 - plate->getContentSize().width / 2, win.height * kOutcomeHeight - plate->getContentSize().height / 2);
     note->addChild(plate);
-    label->setPosition(win.width / 2, win.height * 0.25f);
+    label->setPosition(win.width / 2, win.height * kOutcomeHeight);
     note->addChild(label);
     // Shown for a moment over the game, which carries on underneath; taps pass through.
     note->runAction(Sequence::create(DelayTime::create(kOutcomeSeconds), FadeOut::create(0.4f),

@@ -128,16 +128,19 @@ TEST(SettingsPopup, TheSoundToggleStoresTheSwitchAndStopsOrStartsTheMusic) {
     auto* toggle = dynamic_cast<engine::MenuItemToggle*>(map.settingItem(1));
     ASSERT_NE(toggle, nullptr);
     ASSERT_EQ(toggle->getSelectedIndex(), 0u);
-    auto shownColour = [&] {
+    // On and off each show a picture of their own, untinted: off is not a greyed-out on.
+    auto shown = [&] {
         auto* item = static_cast<engine::MenuItemSprite*>(toggle->getSelectedItem());
-        return item->getNormalImage()->getColor();
+        auto* picture = static_cast<engine::Sprite*>(item->getNormalImage());
+        EXPECT_EQ(picture->getColor(), engine::Color3B::WHITE);
+        return picture->getSpriteFrameName();
     };
-    EXPECT_EQ(shownColour(), engine::Color3B::WHITE);
+    EXPECT_EQ(shown(), "select_setting_sounds.png");
 
     map.game.audio().clear();
     map.game.tap(toggle);
     EXPECT_FALSE(PrivateUserDefault::getSound());
-    EXPECT_EQ(shownColour(), engine::Color3B::GRAY);
+    EXPECT_EQ(shown(), "select_setting_sounds_off.png");
     EXPECT_EQ(countEvents(map.game.audio(), "stopMusic", ""), 1);
     EXPECT_TRUE(map.game.audio().playedEffects().empty());
     EXPECT_TRUE(map.game.logContains("soundTapped toggle.selected:1"));
@@ -145,7 +148,7 @@ TEST(SettingsPopup, TheSoundToggleStoresTheSwitchAndStopsOrStartsTheMusic) {
     map.game.audio().clear();
     map.game.tap(toggle);
     EXPECT_TRUE(PrivateUserDefault::getSound());
-    EXPECT_EQ(shownColour(), engine::Color3B::WHITE);
+    EXPECT_EQ(shown(), "select_setting_sounds.png");
     EXPECT_EQ(map.game.audio().playedEffects(), std::vector<std::string>{"main_se_btn.mp3"});
     ASSERT_EQ(countEvents(map.game.audio(), "playMusic", "main_se_bgm.mp3"), 1);
     EXPECT_TRUE(map.game.audio().isMusicPlaying());
