@@ -106,7 +106,8 @@ void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDi
            "  --assets DIR     read the pictures, sounds and stages from DIR\n"
            "                   (default: the assets next to the program)\n"
            "  --lang ja|en     texts in Japanese or English (default: from the locale)\n"
-           "  --window WxH     window size in pixels (default: 640x1136)\n"
+           "  --window WxH     window size in pixels, e.g. 720x1280 (default: the size the\n"
+           "                   window had when the game last closed)\n"
            "  --reset          start a fresh game; the saved game is first moved to a backup\n"
            "                   copy beside it (asks first when standard input is a terminal)\n"
            "  --verbose        also print debug lines (host, ads and bridge calls)\n"
@@ -117,5 +118,11 @@ void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDi
            "  --version        show the version and exit\n"
            "\n"
            "Progress is saved in " << defaultSaveDirectory << "/UserDefault.sqlite (or in DIR with\n"
-           "--save; a headless run without --save keeps nothing).\n";
+           "--save; a headless run without --save keeps nothing). The window's size and position\n"
+           "are kept beside it in window.txt.\n"
+           "\n"
+           "Keys: 1-5 or the first letter of a colour press the colour buttons; Esc closes a\n"
+           "dialog or opens the settings; Enter or Space presses a dialog's main button and,\n"
+           "on the map, opens the newest stage; Up, Down, Page Up, Page Down, Home (stage 1)\n"
+           "and End (stage 100) scroll the map; F11 or Alt+Enter switch full screen.\n";
 }

@@ -1,6 +1,10 @@
 #include "engine/base/Value.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace engine {
@@ -14,6 +18,22 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
+// The nearest int; NaN gives 0.
+int clampedToInt(double number) {
+    if (std::isnan(number)) return 0;
+    if (number <= INT_MIN) return INT_MIN;
+    if (number >= INT_MAX) return INT_MAX;
+    return static_cast<int>(number);
+}
+
+int clampedToInt(long long number) {
+    if (number < INT_MIN) return INT_MIN;
+    if (number > INT_MAX) return INT_MAX;
+    return static_cast<int>(number);
+}
 
 std::string shortestText(double number) {
     char buffer[32];
@@ -41,12 +61,15 @@ Value::Type Value::getType() const {
 }
 
 int Value::asInt() const {
-    if (auto* text = std::get_if<std::string>(&_data)) return std::atoi(text->c_str());
-    return static_cast<int>(asDouble());
+    if (auto* text = std::get_if<std::string>(&_data)) return clampedToInt(std::strtoll(text->c_str(), nullptr, 10));
+    if (auto* number = std::get_if<long long>(&_data)) return clampedToInt(*number);
+    return clampedToInt(asDouble());
 }
 
 float Value::asFloat() const {
-    return static_cast<float>(asDouble());
+    const double number = asDouble();
+    if (std::isnan(number)) return static_cast<float>(number);
+    return static_cast<float>(std::clamp<double>(number, -FLT_MAX, FLT_MAX));
 }
 
 double Value::asDouble() const {

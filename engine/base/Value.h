@@ -30,7 +30,8 @@ public:
     bool isNull() const { return getType() == Type::NONE; }
 
     // Conversions follow the engine's text rules: text is converted with
-    // atoi/atof semantics ("12" -> 12, "1.5" -> 1 or 1.5, "abc" -> 0).
+    // atoi/atof semantics ("12" -> 12, "1.5" -> 1 or 1.5, "abc" -> 0). A number out of
+    // range gives the nearest int or float (NaN: 0 as an int).
     int asInt() const;
     float asFloat() const;
     double asDouble() const;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/PlistShape.h"
 
 namespace engine {
 
@@ -21,6 +22,11 @@ bool isRegularFile(const fs::path& path) {
     return fs::is_regular_file(path, error);
 }
 
+// Our property lists are a few KB and nest three levels deep; these limits leave a wide margin
+// and keep a crafted file from exhausting time or the stack.
+constexpr std::uintmax_t kMaxPlistBytes = 1 << 20;
+constexpr int kMaxPlistDepth = 32;
+
 std::optional<std::vector<unsigned char>> readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -31,25 +37,19 @@ Value valueFromPlist(plist_t node);
 
 ValueMap mapFromPlist(plist_t dict) {
     ValueMap map;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(dict, &iter);
-    while (true) {
+    PlistShape::forEachChild(dict, [&](plist_t item) {
         char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(dict, iter, &key, &item);
-        if (!item) break;
-        map.emplace(key, valueFromPlist(item));
+        plist_get_key_val(plist_dict_item_get_key(item), &key);
+        if (key) map.emplace(key, valueFromPlist(item));
         std::free(key);
-    }
-    std::free(iter);
+    });
     return map;
 }
 
 ValueVector vectorFromPlist(plist_t array) {
     ValueVector vector;
-    uint32_t count = plist_array_get_size(array);
-    vector.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) vector.push_back(valueFromPlist(plist_array_get_item(array, i)));
+    vector.reserve(plist_array_get_size(array));
+    PlistShape::forEachChild(array, [&](plist_t item) { vector.push_back(valueFromPlist(item)); });
     return vector;
 }
 
@@ -87,9 +87,18 @@ Value valueFromPlist(plist_t node) {
 // The parsed root of a property-list file, or null (logged) when there is none of the wanted kind.
 plist_t readPlistRoot(const FileUtils& files, const std::string& name, plist_type wanted) {
     std::string path = files.fullPathForFilename(name);
-    auto data = path.empty() ? std::nullopt : readWholeFile(path);
-    if (!data) {
+    if (path.empty()) {
         log("FileUtils: property list '%s' not found", name.c_str());
+        return nullptr;
+    }
+    std::error_code error;
+    if (fs::file_size(path, error) > kMaxPlistBytes) {
+        log("FileUtils: property list '%s' is larger than %ju bytes", path.c_str(), kMaxPlistBytes);
+        return nullptr;
+    }
+    auto data = readWholeFile(path);
+    if (!data) {
+        log("FileUtils: property list '%s' cannot be read", path.c_str());
         return nullptr;
     }
     plist_t root = nullptr;
@@ -104,6 +113,16 @@ plist_t readPlistRoot(const FileUtils& files, const std::string& name, plist_typ
         plist_free(root);
         return nullptr;
     }
+    if (!PlistShape::nestsWithin(root, kMaxPlistDepth)) {
+        log("FileUtils: property list '%s' nests deeper than %d levels", path.c_str(), kMaxPlistDepth);
+        plist_free(root);
+        return nullptr;
+    }
+    if (PlistShape::hasNulInText(root)) {
+        log("FileUtils: property list '%s' has a NUL character in a key or a string", path.c_str());
+        plist_free(root);
+        return nullptr;
+    }
     return root;
 }
 
@@ -115,7 +134,10 @@ FileUtils* FileUtils::getInstance() {
 }
 
 void FileUtils::setResourceRoot(const std::string& directory) {
-    _root = directory;
+    // Absolute, so that a full path found below it names the same file when looked up again.
+    std::error_code error;
+    fs::path absolute = fs::absolute(directory, error);
+    _root = error ? directory : absolute.lexically_normal().string();
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
@@ -65,9 +66,20 @@ int checkIntegrity(sqlite3* db) {
     return verdict && std::string(verdict) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
 }
 
+// A name for a kept copy that no earlier copy has: ".corrupt-<time>", then "-2", "-3"...
+std::string freeAsideName(const std::string& path) {
+    const std::string stem = path + ".corrupt-" + std::to_string(Clock::now());
+    std::string aside = stem;
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(aside, error) || std::filesystem::exists(aside + "-wal", error); ++n) {
+        aside = stem + "-" + std::to_string(n);
+    }
+    return aside;
+}
+
 // Keeps the damaged file (and its write-ahead log) for inspection instead of deleting it.
 void moveAside(const std::string& path) {
-    std::string aside = path + ".corrupt-" + std::to_string(Clock::now());
+    std::string aside = freeAsideName(path);
     if (std::rename(path.c_str(), aside.c_str()) != 0) {
         log("UserDefault: cannot move '%s' aside", path.c_str());
         return;
@@ -78,6 +90,14 @@ void moveAside(const std::string& path) {
         std::error_code error;
         if (std::filesystem::exists(from, error)) std::rename(from.c_str(), (aside + companion).c_str());
     }
+}
+
+// False when the store refuses to start a write (read-only file, folder or index); a store
+// busy with another writer counts as writable.
+bool acceptsWrites(sqlite3* db) {
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY;
 }
 
 std::optional<long long> readValue(sqlite3* db, const std::string& key, const char* type) {
@@ -131,7 +151,14 @@ std::string UserDefault::getDatabasePath() {
 
 UserDefault::UserDefault() {
     std::string path = getDatabasePath();
-    if (isDamaged(open(path))) openFresh(path);
+    const int rc = open(path);
+    if (isDamaged(rc)) {
+        openFresh(path);
+    } else if (rc != SQLITE_OK && std::filesystem::exists(path)) {
+        openReadOnly(path);
+    }
+    _readOnly = _db && (sqlite3_db_readonly(_db, "main") == 1 || !acceptsWrites(_db));
+    if (_readOnly) log("UserDefault: database '%s' is read-only; progress is read but cannot be kept", path.c_str());
 }
 
 UserDefault::~UserDefault() {
@@ -150,6 +177,18 @@ int UserDefault::open(const std::string& path) {
     return rc;
 }
 
+void UserDefault::openReadOnly(const std::string& path) {
+    // Without write access to the folder the write-ahead log's index cannot be made; an
+    // immutable open reads the database file alone.
+    const std::string immutable = "file:" + path + "?immutable=1";
+    for (const auto& [name, flags] : {std::pair{path, SQLITE_OPEN_READONLY},
+                                      std::pair{immutable, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI}}) {
+        if (sqlite3_open_v2(name.c_str(), &_db, flags, nullptr) == SQLITE_OK && checkIntegrity(_db) == SQLITE_OK) return;
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
+}
+
 void UserDefault::openFresh(const std::string& path) {
     moveAside(path);
     if (open(path) != SQLITE_OK) log("UserDefault: no fresh database at '%s'; values are not kept", path.c_str());
@@ -161,6 +200,7 @@ bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
 }
 
 void UserDefault::setBoolForKey(const std::string& key, bool value) {
+    if (_readOnly) return;  // said once, when the store was opened
     writeValue(_db, key, kBoolType, value ? 1 : 0);
 }
 
@@ -170,6 +210,7 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
 }
 
 void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    if (_readOnly) return;
     writeValue(_db, key, kIntType, value);
 }
 
@@ -182,7 +223,7 @@ bool UserDefault::hasKey(const std::string& key) {
 }
 
 void UserDefault::deleteValueForKey(const std::string& key) {
-    if (!_db) return;
+    if (!_db || _readOnly) return;
     Statement remove = prepare(_db, "DELETE FROM entries WHERE key = ?1");
     if (!remove) return;
     bindText(remove.get(), 1, key);
@@ -192,8 +233,10 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 }
 
 void UserDefault::flush() {
-    if (!_db) return;
-    int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (!_db || _readOnly) return;
+    // Each commit is already durable (WAL, synchronous=FULL); a passive checkpoint copies what
+    // it can without waiting for a reader in another process.
+    int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     if (rc != SQLITE_OK) log("UserDefault: checkpoint failed: %s", sqlite3_errmsg(_db));
 }
 

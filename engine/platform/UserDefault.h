@@ -8,8 +8,10 @@ namespace engine {
 // Typed key-value store on SQLite, one row per key. Every write is a committed transaction
 // (synchronous=FULL) before it returns. A value of another type than the one asked for
 // reads as the default. A file that is not a database or is damaged is logged, moved aside
-// (name + ".corrupt-<time>") and replaced by a fresh one; a file that cannot be opened at all
-// is logged and the store runs empty (reads give the defaults).
+// (name + ".corrupt-<time>", never over an earlier copy) and replaced by a fresh one. A file
+// that can be read but not written (read-only file or folder) is read as it is, with one log
+// line saying that progress cannot be kept; a file that cannot be opened at all is logged and
+// the store runs empty (reads give the defaults).
 class UserDefault {
 public:
     static UserDefault* getInstance();
@@ -25,7 +27,7 @@ public:
     void setIntegerForKey(const std::string& key, int value);
     bool hasKey(const std::string& key);
     void deleteValueForKey(const std::string& key);
-    // Writes are already durable; flush checkpoints the write-ahead log.
+    // Writes are already durable; flush checkpoints the write-ahead log without waiting.
     void flush();
 
 private:
@@ -35,7 +37,10 @@ private:
     int open(const std::string& path);
     // Moves the damaged file aside and starts an empty one in its place.
     void openFresh(const std::string& path);
+    // Opens the file for reading only, after opening it for writing failed.
+    void openReadOnly(const std::string& path);
     sqlite3* _db = nullptr;
+    bool _readOnly = false;
 };
 
 }  // namespace engine

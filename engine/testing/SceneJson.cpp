@@ -1,5 +1,6 @@
 #include "engine/testing/SceneJson.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -34,9 +35,11 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-// Up to three decimals, trailing zeros dropped: 160, 284.5, 0.333.
+// Up to three decimals, trailing zeros dropped: 160, 284.5, 0.333; null when not finite
+// (JSON has no NaN). The buffer holds the largest float written out whole.
 std::string number(float value) {
-    char text[32];
+    if (!std::isfinite(value)) return "null";
+    char text[64];
     std::snprintf(text, sizeof text, "%.3f", value);
     std::string out = text;
     out.erase(out.find_last_not_of('0') + 1);

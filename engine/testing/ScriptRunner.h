@@ -1,15 +1,16 @@
 #pragma once
 #include <iosfwd>
 #include <string>
-#include <vector>
 
 namespace engine {
 
 class HeadlessRunner;
+class ScriptCommand;
 
 // Runs a headless script, one command a line:
-//   wait S | clock +S | tap X Y | drag X1 Y1 X2 Y2 S | ad CODE | dump FILE|- | shot FILE | quit
-// Blank lines and lines starting with '#' are skipped. An unknown command or a bad argument
+//   wait S | clock +S | tap X Y | drag X1 Y1 X2 Y2 S | key NAME | ad CODE | dump FILE|- |
+//   shot FILE | quit
+// (ScriptCommand parses and checks each line). Blank lines and lines starting with '#' are skipped. An unknown command or a bad argument
 // is reported with its line number and ends the run.
 class ScriptRunner {
 public:
@@ -25,7 +26,7 @@ public:
 
 private:
     // "" when the command ran, else what was wrong with it.
-    std::string execute(const std::vector<std::string>& words);
+    std::string execute(const ScriptCommand& command);
     std::string dump(const std::string& target);
 
     HeadlessRunner& _runner;

@@ -21,6 +21,7 @@
 #include "game/board/FloodRule.h"
 #include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
+#include "game/common/GameConstants.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
@@ -106,7 +107,7 @@ bool GameLayer::init() {
 
 void GameLayer::initInterfaces() {
     const engine::Size window = engine::Director::getInstance()->getWinSize();
-    auto* background = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), window.width, window.height);
+    auto* background = engine::LayerColor::create(kBoardBackground, window.width, window.height);
     background->setScaleY(1.5f);
     addChild(background, kTagBackground, kTagBackground);
     addColourButtons();

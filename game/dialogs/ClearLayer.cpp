@@ -15,6 +15,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
+#include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
 #include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
@@ -58,13 +59,7 @@ engine::Sprite* frameSprite(const char* frameName, bool flipped, bool grey) {
 float heightOf(const engine::Node* node) { return node->getBoundingBox().size.height; }
 
 int bestOf(int stage) {
-    const engine::ValueMap data = GameScene::sharedGameScene()->getStage(stage);
-    const auto best = data.find("best");
-    if (best == data.end()) {
-        engine::log("ClearLayer: stage %d has no \"best\" entry; judging against 0", stage);
-        return 0;
-    }
-    return best->second.asInt();
+    return StageData::readBest(GameScene::sharedGameScene()->getStage(stage), stage).value_or(0);
 }
 }  // namespace
 

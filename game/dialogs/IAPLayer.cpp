@@ -15,6 +15,7 @@
 #include "game/native/VideoAdUtil.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/LifeClock.h"
 
 namespace {
 
@@ -54,11 +55,7 @@ bool IAPLayer::init() {
 }
 
 int IAPLayer::secondsUntilNextLife() {
-    const int64_t start = PrivateUserDefault::getLifeTime();
-    if (start <= 0) return 0;
-    const int64_t now = engine::Clock::now();
-    if (now - start >= GameScene::kSecondsPerLife) return 0;
-    return static_cast<int>(start + GameScene::kSecondsPerLife - now);
+    return LifeClock::secondsLeft(PrivateUserDefault::getLifeTime(), engine::Clock::now());
 }
 
 std::string IAPLayer::countdownText(int seconds) {

@@ -179,16 +179,31 @@ std::pair<float, float> SelectionLayer::newestStageSpan(int bestStage) const {
 
 void SelectionLayer::readPinPositions() {
     const float width = engine::Director::getInstance()->getWinSize().width;
-    _pinXs.assign(kStageCount + 1, width * kFallbackX);
+    _pinXs.clear();
+    for (float fraction : pinFractions(_mapFile)) _pinXs.push_back(width * fraction);
+}
+
+std::vector<float> SelectionLayer::pinFractions(const engine::ValueMap& mapFile) {
+    std::vector<float> fractions(kStageCount + 1, kFallbackX);
     for (int stage = 1; stage <= kStageCount; ++stage) {
-        const engine::ValueMap& entry = getMap(stage).asValueMap();
+        const auto pin = mapFile.find(std::to_string(stage));
+        const engine::Value pinEntry = pin == mapFile.end() ? engine::Value() : pin->second;
+        const engine::ValueMap& entry = pinEntry.asValueMap();
         const auto x = entry.find("x");
         if (x == entry.end()) {
             engine::log("SelectionLayer: %s has no x for stage %d; using %.1f", kMapFile, stage, kFallbackX);
             continue;
         }
-        _pinXs[stage] = width * x->second.asFloat();
+        // A fraction of the window's width; anything else would put the pin off the map.
+        const double fraction = x->second.asDouble();
+        if (!(fraction >= 0 && fraction <= 1)) {
+            engine::log("SelectionLayer: %s has x \"%s\" for stage %d, not within 0..1; using %.1f", kMapFile,
+                        x->second.asString().c_str(), stage, kFallbackX);
+            continue;
+        }
+        fractions[stage] = static_cast<float>(fraction);
     }
+    return fractions;
 }
 
 float SelectionLayer::pinX(int stage) const { return _pinXs[stage]; }
@@ -404,12 +419,17 @@ void SelectionLayer::moveMarkerTo(engine::MenuItemSprite* holder, int bestStage,
 engine::MenuItemSprite* SelectionLayer::latestPinOf(int stage, engine::Label** label) const {
     for (size_t i = _addedPins.size(); i-- > 0;) {
         if (_addedPins[i]->getTag() == stage) {
-            *label = _addedLabels[i];
+            if (label) *label = _addedLabels[i];
             return _addedPins[i];
         }
     }
-    *label = _numberLabels[kStageCount - stage];
+    if (label) *label = _numberLabels[kStageCount - stage];
     return _pins[kStageCount - stage];
+}
+
+engine::MenuItemSprite* SelectionLayer::getPin(int stage) const {
+    if (stage < 1 || stage > kStageCount || _pins.size() != kStageCount) return nullptr;
+    return latestPinOf(stage, nullptr);
 }
 
 void SelectionLayer::updateStarForOldStage(int stage) {

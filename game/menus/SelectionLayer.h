@@ -31,6 +31,9 @@ public:
 
     // The stage's entry of "selection_map.plist"; null when it has none.
     engine::Value getMap(int stage) const;
+    // Pin x of each stage (index 0 unused) as a fraction of the window's width: the map file's
+    // "x", or 0.5 (logged) when it is missing or not a number within 0..1.
+    static std::vector<float> pinFractions(const engine::ValueMap& mapFile);
     void stageTouch(engine::Ref* sender);
     // Scrolls, animated, to the standard position for the best stage.
     void updatePosition();
@@ -43,6 +46,8 @@ public:
     void scrollViewDidScroll(engine::ScrollView* view) override;
     void scrollViewDidZoom(engine::ScrollView* view) override;
 
+    // The pin a tap at the stage's place presses: the latest one laid over it.
+    engine::MenuItemSprite* getPin(int stage) const;
     float getPinUnit() const { return _pinUnit; }
     float getContentHeight() const { return _contentHeight; }
     // The scroll offset that shows the newest open stage for the best stage.

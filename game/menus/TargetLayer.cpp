@@ -7,6 +7,7 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
 #include "game/board/InputLayer.h"
+#include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
 #include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
@@ -48,9 +49,7 @@ bool TargetLayer::initWithStage(int stage) {
 void TargetLayer::initInterfaces(int stage) {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const engine::ValueMap stageData = GameScene::sharedGameScene()->getStage(stage);
-    const auto best = stageData.find("best");
-    if (best == stageData.end()) engine::log("TargetLayer: stage %d has no \"best\" entry; target shows 2", stage);
-    const int target = (best == stageData.end() ? 0 : best->second.asInt()) + 2;
+    const int target = StageData::readBest(stageData, stage).value_or(0) + 2;
 
     auto* frame = engine::Sprite::createWithSpriteFrameName("select_frame.png");
     frame->setPosition(win.width / 2, win.height / 2);

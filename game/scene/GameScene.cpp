@@ -22,6 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/board/GameLayer.h"
+#include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
 #include "game/common/GameConstants.h"
 #include "game/dialogs/ClearLayer.h"
@@ -31,6 +32,8 @@
 #include "game/menus/TargetLayer.h"
 #include "game/native/NativeInterface.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/scene/KeyboardRouter.h"
+#include "game/scene/LifeClock.h"
 #include "game/scene/NotificationLayer.h"
 #include "game/scene/TutorialLayer.h"
 
@@ -60,13 +63,7 @@ std::string targetText(int turns) {
 std::string clockText(int seconds) { return engine::stringFormat("%.2d:%.2d", seconds / 60, seconds % 60); }
 
 // Seconds left in the running regeneration period, 0 when none runs.
-int secondsLeftInPeriod() {
-    const int64_t start = PrivateUserDefault::getLifeTime();
-    if (start <= 0) return 0;
-    const int64_t now = engine::Clock::now();
-    if (now - start >= GameScene::kSecondsPerLife) return 0;
-    return static_cast<int>(start + GameScene::kSecondsPerLife - now);
-}
+int secondsLeftInPeriod() { return LifeClock::secondsLeft(PrivateUserDefault::getLifeTime(), engine::Clock::now()); }
 }  // namespace
 
 engine::Scene* GameScene::sceneWithGameMode(_GameMode mode) { return sceneWithGameMode(mode, false); }
@@ -99,6 +96,7 @@ bool GameScene::initWithGameMode(_GameMode mode, bool /*flag*/) {
     initInterfaces(mode);
     if (SelectionLayer* map = SelectionLayer::create()) addChild(map, kTagSelection, kTagSelection);
     if (PrivateUserDefault::getLife() < 1) showingIAPLayer();
+    KeyboardRouter::attachTo(this);
     return true;
 }
 
@@ -474,7 +472,8 @@ void GameScene::updateInterface(bool playing) {
     }
     for (int tag : {kTagTurnPlate, kTagTurnLabel, kTagTarget}) getChildByTag(tag)->setVisible(playing);
     if (playing) {
-        const int best = getStage(PrivateUserDefault::getCurrentStage())["best"].asInt();
+        const int stage = PrivateUserDefault::getCurrentStage();
+        const int best = StageData::readBest(getStage(stage), stage).value_or(0);
         static_cast<engine::Label*>(getChildByTag(kTagTarget))->setString(targetText(best + 2));
     }
     const int lives = PrivateUserDefault::getLife();
@@ -511,6 +510,15 @@ void GameScene::placeHearts(float y) {
 }
 
 engine::ValueMap GameScene::getStage(int stage) {
+    // The dialogs, the board and the header all ask for the stage being played: read it once.
+    if (stage != _readStage) {
+        _readStageData = readStage(stage);
+        _readStage = stage;
+    }
+    return _readStageData;
+}
+
+engine::ValueMap GameScene::readStage(int stage) {
     const std::string file = engine::stringFormat("%d.plist", stage);
     const std::string key = engine::stringFormat("stage_%d", stage);
     const engine::ValueMap root = engine::FileUtils::getInstance()->getValueMapFromFile(file);
@@ -541,13 +549,13 @@ void GameScene::updateTime(float /*dt*/) {
     if (PrivateUserDefault::getLife() >= kMaxLives) return;
     int secondsLeft = 0;
     int64_t sincePeriodStart = 0;  // only once the period is over
-    const int64_t start = PrivateUserDefault::getLifeTime();
-    if (start > 0) {
-        const int64_t now = engine::Clock::now();
-        if (now - start < kSecondsPerLife) {
-            secondsLeft = static_cast<int>(start + kSecondsPerLife - now);
+    const int start = PrivateUserDefault::getLifeTime();
+    if (start != 0) {
+        const int64_t elapsed = LifeClock::secondsSince(start, engine::Clock::now());
+        if (elapsed < kSecondsPerLife) {
+            secondsLeft = static_cast<int>(kSecondsPerLife - elapsed);
         } else {
-            sincePeriodStart = now - start;
+            sincePeriodStart = elapsed;
         }
     }
     showTime(secondsLeft);
@@ -562,7 +570,7 @@ void GameScene::updateTime(float /*dt*/) {
     if (lives <= kMaxLives - 1) {
         // The new period began when the last whole period ended: time spent closed is kept.
         const int rest = static_cast<int>(sincePeriodStart % kSecondsPerLife);
-        PrivateUserDefault::setLifeTime(static_cast<int>(engine::Clock::now() - rest));
+        PrivateUserDefault::setLifeTime(LifeClock::stamp(engine::Clock::now() - rest));
         engine::logDebug(" rest of time: %d", rest);
         if (_gameMode == kGameModeSelection) {
             for (int i = 0; i < kMaxLives; ++i) {

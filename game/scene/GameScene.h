@@ -4,6 +4,7 @@
 
 #include "engine/base/Value.h"
 #include "engine/scene/Layer.h"
+#include "game/scene/LifeClock.h"
 #include "game/scene/TouchGate.h"
 
 namespace engine {
@@ -57,7 +58,7 @@ public:
         kTagNotify = 204,
     };
     static constexpr int kMaxLives = 5;
-    static constexpr int kSecondsPerLife = 600;
+    static constexpr int kSecondsPerLife = LifeClock::kSecondsPerLife;
 
     static engine::Scene* sceneWithGameMode(_GameMode mode);
     static engine::Scene* sceneWithGameMode(_GameMode mode, bool flag);
@@ -86,6 +87,7 @@ public:
     void updateInterface(bool playing);
 
     // The stage's dictionary from "%d.plist" (key "stage_%d"); empty when it cannot be read.
+    // The last stage asked for is kept, so its file is read once however often it is asked for.
     engine::ValueMap getStage(int stage);
 
     void addTurn(int n);
@@ -154,6 +156,7 @@ private:
     void setClockVisible(bool visible);
     void placeHearts(float y);
     void runHeartGain(engine::Sprite* heart);
+    static engine::ValueMap readStage(int stage);
 
     _GameMode _gameMode = kGameModeSelection;
     float _maxViewY = 0;
@@ -166,4 +169,6 @@ private:
     float _headerMiddleY = 0;
     TouchGate _gate;
     std::vector<std::function<void()>> _waitingDialogs;  // opening requests, oldest first
+    int _readStage = 0;  // the stage whose dictionary _readStageData holds; 0: none
+    engine::ValueMap _readStageData;
 };

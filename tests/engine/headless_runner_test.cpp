@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <filesystem>
 #include <map>
@@ -252,6 +253,29 @@ TEST_F(HeadlessRunnerTest, DumpDescribesEveryNodeInDrawOrder) {
     EXPECT_EQ(item["type"].text, "MenuItemSprite");
     ASSERT_TRUE(item.has("enabled"));
     EXPECT_FALSE(item["enabled"].boolean);
+}
+
+// A dump is JSON whatever the positions: NaN once printed as nan and large numbers were cut.
+TEST_F(HeadlessRunnerTest, DumpNumbersAreValidJsonWhole) {
+    HeadlessRunner& run = start([&](Scene* scene) {
+        Layer* far = Layer::create();
+        far->setPosition(1e31f, -3e38f);
+        scene->addChild(far, 0, 1);
+        Layer* lost = Layer::create();
+        lost->setPosition(std::nanf(""), 0);
+        scene->addChild(lost, 0, 2);
+    });
+    run.advance(HeadlessRunner::FRAME);
+
+    Json root = JsonReader(run.dumpJson()).read();
+    ASSERT_EQ(root["children"].array.size(), 2u);
+    const Json& far = root["children"].array[0]["box"];
+    ASSERT_EQ(far.array.size(), 4u);
+    EXPECT_NEAR(far.array[0].number / 1e31, 1.0, 1e-6);
+    EXPECT_NEAR(far.array[1].number / -3e38, 1.0, 1e-6);
+    const Json& lost = root["children"].array[1]["box"];
+    ASSERT_EQ(lost.array.size(), 4u);
+    EXPECT_EQ(lost.array[0].kind, Json::Kind::NUL);
 }
 
 TEST_F(HeadlessRunnerTest, VirtualWallClockFollowsTheFramesAndCanJump) {

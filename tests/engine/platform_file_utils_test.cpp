@@ -2,7 +2,13 @@
 #include <plist/plist.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -154,9 +160,23 @@ TEST_F(FileUtilsTest, ArraysAtTheRootBecomeValueVectors) {
     EXPECT_FLOAT_EQ(list[1].asFloat(), 4.5f);
 }
 
+std::string nested(const std::string& open, const std::string& close, int levels) {
+    std::string text = "<plist version=\"1.0\"><dict><key>deep</key>";
+    for (int i = 0; i < levels; ++i) text += open;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text + "</dict></plist>";
+}
+
+// {"\u00e9\0": 1} as Python's plistlib writes it in binary: a key whose text holds a NUL.
+const std::string kNulKeyBinary(
+    "\x62\x70\x6c\x69\x73\x74\x30\x30\xd1\x01\x02\x62\x00\xe9\x00\x00\x10\x01\x08\x0b\x10\x00\x00\x00\x00\x00"
+    "\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x12",
+    53);
+
 struct BadFile {
     const char* name;
-    const char* content;  // null: the file does not exist
+    std::optional<std::string> content;  // none: the file does not exist
 };
 void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
 
@@ -164,7 +184,7 @@ class FileUtilsBadPlistTest : public FileUtilsTest, public ::testing::WithParamI
 
 TEST_P(FileUtilsBadPlistTest, GivesAnEmptyMapAndOneLineNamingTheFile) {
     const std::string name = std::string(GetParam().name) + ".plist";
-    if (GetParam().content) write(name, GetParam().content);
+    if (GetParam().content) write(name, *GetParam().content);
     EXPECT_TRUE(files->getValueMapFromFile(name).empty());
     EXPECT_EQ(logLines.size(), 1u);
     EXPECT_EQ(linesMentioning(name), 1);
@@ -172,11 +192,64 @@ TEST_P(FileUtilsBadPlistTest, GivesAnEmptyMapAndOneLineNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileUtilsBadPlistTest,
-    ::testing::Values(BadFile{"missing", nullptr}, BadFile{"empty", ""},
+    ::testing::Values(BadFile{"missing", std::nullopt}, BadFile{"empty", ""},
                       BadFile{"truncated", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>size</key>"},
                       BadFile{"garbage", "bplist00\x01\x02\x03 this is not a property list at all"},
-                      BadFile{"arrayRoot", "<plist version=\"1.0\"><array><integer>1</integer></array></plist>"}),
+                      BadFile{"arrayRoot", "<plist version=\"1.0\"><array><integer>1</integer></array></plist>"},
+                      BadFile{"deepArrays", nested("<array>", "</array>", 50000)},
+                      BadFile{"deepDicts", nested("<dict><key>k</key>", "</dict>", 40000)},
+                      BadFile{"nulKey", kNulKeyBinary},
+                      BadFile{"oversized", "<plist version=\"1.0\"><dict><key>pad</key><string>" +
+                                               std::string(2 << 20, 'x') + "</string></dict></plist>"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileUtilsTest, ModestNestingIsReadWhole) {
+    std::string text = nested("<dict><key>k</key>", "</dict>", 8);
+    text.insert(text.find("</dict>"), "<integer>7</integer>");
+    write("sheet.plist", text);
+    const engine::ValueMap root = files->getValueMapFromFile("sheet.plist");
+    const Value* level = &root.at("deep");
+    for (int i = 1; i < 8; ++i) level = &level->asValueMap().at("k");
+    EXPECT_EQ(level->asValueMap().at("k").asInt(), 7);
+    EXPECT_TRUE(logLines.empty());
+}
+
+// Indexing a parsed binary array is linear per item; 100k items took half a minute that way.
+TEST_F(FileUtilsTest, LongBinaryArraysReadInLinearTime) {
+    plist_t array = plist_new_array();
+    for (int i = 0; i < 100000; ++i) plist_array_append_item(array, plist_new_uint(i % 6));
+    plist_t root = plist_new_dict();
+    plist_dict_set_item(root, "cells", array);
+    char* binary = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &binary, &length);
+    plist_free(root);
+    write("long.plist", std::string(binary, length));
+    plist_to_bin_free(binary);
+
+    const auto start = std::chrono::steady_clock::now();
+    engine::ValueMap map = files->getValueMapFromFile("long.plist");
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const engine::ValueVector& cells = map["cells"].asValueVector();
+    ASSERT_EQ(cells.size(), 100000u);
+    EXPECT_EQ(cells[99999].asInt(), 99999 % 6);
+    EXPECT_LT(seconds, 5.0);
+}
+
+// A relative root once made every full path relative to it, so looking the full path up again
+// joined the root twice and found nothing (every sprite sheet was lost).
+TEST_F(FileUtilsTest, AFullPathBelowARelativeRootIsFoundAgain) {
+    write("images/sheet.plist", "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer></dict></plist>");
+    const fs::path previous = fs::current_path();
+    fs::current_path(fs::path(root).parent_path());
+    files->setResourceRoot(fs::path(root).filename().string());
+    files->setSearchPaths({"images"});
+    const std::string full = files->fullPathForFilename("sheet.plist");
+    fs::current_path("/");
+    EXPECT_EQ(files->getValueMapFromFile(full)["a"].asInt(), 1);
+    fs::current_path(previous);
+    EXPECT_TRUE(logLines.empty());
+}
 
 TEST_F(FileUtilsTest, ADictionaryIsNotReadAsAnArray) {
     write("map.plist", kStageXml);
@@ -207,6 +280,34 @@ TEST(ValueTextTest, TextConvertsLikeAtoiAndAtof) {
     EXPECT_EQ(Value(0.35).asString(), "0.35");
     EXPECT_EQ(Value(true).asString(), "true");
     EXPECT_TRUE(Value(3).asValueMap().empty());
+}
+
+struct NumberConversion {
+    const char* name;
+    Value value;
+    int asInt;
+    float asFloat;
+};
+
+// Numbers out of range once reached an undefined conversion; they give the nearest value.
+TEST(ValueNumberTest, OutOfRangeNumbersGiveTheNearestValue) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const NumberConversion cases[] = {
+        {"realAboveIntMax", Value(1e10), INT_MAX, 1e10f},
+        {"realBelowIntMin", Value(-1e10), INT_MIN, -1e10f},
+        {"integerAboveIntMax", Value(4294967296LL), INT_MAX, 4294967296.0f},
+        {"textAboveIntMax", Value("99999999999"), INT_MAX, 99999999999.0f},
+        {"infinity", Value(inf), INT_MAX, FLT_MAX},
+        {"realAboveFloatMax", Value(1e300), INT_MAX, FLT_MAX},
+        {"realBelowFloatMin", Value(-1e300), INT_MIN, -FLT_MAX},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value.asInt(), c.asInt) << c.name;
+        EXPECT_FLOAT_EQ(c.value.asFloat(), c.asFloat) << c.name;
+    }
+    EXPECT_EQ(Value(nan).asInt(), 0);
+    EXPECT_TRUE(std::isnan(Value(nan).asFloat()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -193,6 +194,78 @@ INSTANTIATE_TEST_SUITE_P(Files, UserDefaultDamageTest,
                          ::testing::Values(Damage{"Garbage", overwriteWithGarbage},
                                            Damage{"ScribbledPages", scribbleOverPages}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A second damage within the same second once overwrote the copy kept from the first.
+TEST_F(UserDefaultTest, KeptCopiesOfDamagedFilesAreNeverOverwritten) {
+    engine::Clock::setSource([] { return int64_t{1700000000}; });
+    const std::string aside = dbPath + ".corrupt-1700000000";
+    std::vector<std::string> damaged;
+    for (const char* text : {"first damage", "second damage", "third damage"}) {
+        UserDefault::destroyInstance();
+        fs::remove(dbPath);
+        std::ofstream(dbPath, std::ios::binary) << std::string(5000, '\xA7') << text;
+        damaged.push_back(readBytes(dbPath));
+        UserDefault::getInstance()->setIntegerForKey("Life", 3);
+    }
+    EXPECT_TRUE(readBytes(aside) == damaged[0]);
+    EXPECT_TRUE(readBytes(aside + "-2") == damaged[1]);
+    EXPECT_TRUE(readBytes(aside + "-3") == damaged[2]);
+}
+
+// A store that cannot be written once read as a brand-new game. Root may write anywhere, so a
+// folder without write access is stood in for by a companion file that cannot be made: a
+// write-ahead index that cannot be created (the store opens read-only) or a write-ahead log that
+// cannot be opened (opening for writing fails).
+class UserDefaultReadOnlyTest : public UserDefaultTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UserDefaultReadOnlyTest, TheStoreIsReadAndSaysOnceThatProgressCannotBeKept) {
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("BestStage", 12);
+    store->setBoolForKey("Sound", false);
+    UserDefault::destroyInstance();
+    const std::string companion = dbPath + GetParam();
+    ASSERT_FALSE(fs::exists(companion));
+    fs::create_directory(companion);
+    logLines.clear();
+
+    store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("BestStage", 0), 12);
+    EXPECT_FALSE(store->getBoolForKey("Sound", true));
+    store->setIntegerForKey("BestStage", 13);
+    store->flush();
+    store->setIntegerForKey("Life", 2);
+    EXPECT_EQ(store->getIntegerForKey("BestStage", 0), 12);
+    int saidCannotKeep = 0;
+    for (const auto& line : logLines) saidCannotKeep += line.find("cannot be kept") != std::string::npos;
+    EXPECT_EQ(saidCannotKeep, 1);
+
+    UserDefault::destroyInstance();
+    fs::remove(companion);
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("BestStage", 0), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Companions, UserDefaultReadOnlyTest, ::testing::Values("-shm", "-wal"),
+                         [](const auto& info) { return std::string(info.param).substr(1); });
+
+// While another process reads the save, a write and its flush once froze for the busy timeout.
+TEST_F(UserDefaultTest, FlushDoesNotWaitForAReaderInAnotherConnection) {
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("Life", 5);
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbPath.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM entries;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int lives = 4; lives >= 0; --lives) {
+        store->setIntegerForKey("Life", lives);
+        store->flush();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_LT(seconds, 0.5);
+    EXPECT_EQ(reopen()->getIntegerForKey("Life", 5), 0);
+}
 
 TEST_F(UserDefaultTest, AnUnreachableFileGivesDefaultsWithoutCrashing) {
     const std::string path = dir + "/missing-folder/save.sqlite";

@@ -194,12 +194,17 @@ TEST_P(BrokenStage, IsLoggedAndTheHubStaysOnTheMap) {
     EXPECT_FALSE(game.hubChild({GameScene::kTagTarget})->isVisible());
     EXPECT_TRUE(game.logContains(c.logged)) << c.logged;
     EXPECT_EQ(game.hubChild({GameScene::kTagCover})->getOpacity(), 0);
+    EXPECT_EQ(PrivateUserDefault::getLife(), 5);
 }
 
 namespace {
 std::string plist(const std::string& stageBody) {
     return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>stage_7</key><dict>" + stageBody +
            "</dict></dict></plist>";
+}
+
+std::string stageWithBest(const std::string& best) {
+    return plist("<key>size</key><integer>1</integer><key>1</key><integer>1</integer><key>best</key>" + best);
 }
 
 const BrokenStageCase kBrokenStages[] = {
@@ -209,6 +214,15 @@ const BrokenStageCase kBrokenStages[] = {
      "no key \"stage_7\""},
     {"NoSize", plist("<key>1</key><integer>1</integer><key>best</key><integer>1</integer>"), "key \"size\" is missing"},
     {"TooLarge", plist("<key>size</key><integer>25</integer>"), "outside 1..20"},
+    {"NoBest", plist("<key>size</key><integer>1</integer><key>1</key><integer>1</integer>"),
+     "key \"best\" is missing"},
+    {"BestNotANumber", stageWithBest("<string>abc</string>"), "key \"best\" is \"abc\""},
+    {"BestZero", stageWithBest("<integer>0</integer>"), "key \"best\" is \"0\""},
+    {"BestNegative", stageWithBest("<integer>-3</integer>"), "key \"best\" is \"-3\""},
+    {"BestHugeReal", stageWithBest("<real>1e10</real>"), "key \"best\" is \"1e+10\""},
+    {"BestBeyond32Bits", stageWithBest("<integer>4294967296</integer>"), "key \"best\" is \"4294967296\""},
+    {"BestNearIntMax", stageWithBest("<integer>2147483646</integer>"), "key \"best\" is \"2147483646\""},
+    {"BestNaN", stageWithBest("<string>nan</string>"), "key \"best\" is \"nan\""},
     {"InertStart",
      plist("<key>size</key><integer>2</integer><key>1</key><integer>0</integer><key>2</key><integer>1</integer>"
            "<key>3</key><integer>1</integer><key>4</key><integer>1</integer>"),
@@ -234,4 +248,37 @@ TEST(Board, BadCellsBecomeInert) {
     EXPECT_EQ(colours, (std::vector<int>{1, 0, 0, 1}));
     EXPECT_TRUE(game.logContains("7.plist: key \"2\" has colour 9"));
     EXPECT_TRUE(game.logContains("7.plist: key \"3\" is missing"));
+}
+
+// Codes that are not numbers once read as colour 0 without a word.
+TEST(Board, CellsThatAreNotNumbersAreInertAndLogged) {
+    GameHarness game;
+    game.writeStageText(7, plist("<key>size</key><integer>2</integer><key>1</key><integer>1</integer>"
+                                 "<key>2</key><string>abc</string><key>3</key><string></string>"
+                                 "<key>4</key><string>1</string><key>best</key><integer>1</integer>"));
+    ASSERT_TRUE(game.launch());
+    GameLayer* board = game.openBoard(7);
+    ASSERT_NE(board, nullptr);
+    std::vector<int> colours;
+    for (const BlockSprite* block : board->getBlocks()) colours.push_back(block->getBlockColor());
+    EXPECT_EQ(colours, (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_TRUE(game.logContains("7.plist: key \"2\" is \"abc\", not a number"));
+    EXPECT_TRUE(game.logContains("7.plist: key \"3\" is \"\", not a number"));
+}
+
+// The target dialog, the board, the header and the result dialog all need the stage: its file is
+// read once, when the target dialog opens (a crafted file once froze each of them in turn).
+TEST(Board, TheStageFileIsReadOncePerPlay) {
+    GameHarness game;
+    game.writeStage(7, {{1, 2}, {2, 1}}, 2);
+    ASSERT_TRUE(game.launch());
+    PrivateUserDefault::setCurrentStage(7);
+    game.hub()->showTargetLayer(7);
+    game.advance(1.0f);
+    ASSERT_NE(game.hub()->getTargetLayer(), nullptr);
+    game.removeStage(7);
+    GameLayer* board = game.openBoard(7);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->getBoardSize(), 2);
+    EXPECT_FALSE(game.logContains("7.plist"));
 }

@@ -200,10 +200,9 @@ TEST(Turn, ColourButtonsAreSwitchedOneAgainstTheOthers) {
 // A tap just before the dialog opens must not bring a second dialog once the first has gone:
 // that one would judge the stage again and spend a second life for one failure.
 TEST(Turn, ALateTapDoesNotJudgeTheStageTwice) {
-    FloodGame flood(7, kThreeByThree, 0);
-    flood.tapColour(3);  // no green block: a wasted turn
-    flood.tapColour(2);
-    flood.tapColour(1);  // clear after 3 turns; with a best of 0 that is a failure
+    FloodGame flood(7, {{1, 2, 3}, {2, 3, 4}, {3, 4, 5}}, 1);
+    for (int colour : {2, 3, 4}) flood.tapColour(colour);
+    flood.tapColour(5);  // clear after 4 turns; with a best of 1 that is a failure
     flood.game().advance(0.4f);
     flood.tapColour(4);
     flood.game().advance(0.15f);

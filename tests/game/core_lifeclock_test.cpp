@@ -10,6 +10,7 @@
 #include "game/dialogs/IAPLayer.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/LifeClock.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -171,4 +172,62 @@ TEST(LifeClock, FullSupplyAfterAVideo) {
     EXPECT_FALSE(game.hubChild({GameScene::kTagClockCaption})->isVisible());
     EXPECT_EQ(shownHearts(game), "#####");
     for (auto* heart : fullHearts(game)) EXPECT_FLOAT_EQ(heart->getPositionY(), headerMiddleY(game));
+}
+
+// The stored period start is the clock truncated to 32 bits. It turns negative on 2038-01-19
+// (2^31) and wraps to small numbers in 2106 (2^32); one life still comes back per 600 s.
+class LifeClockAcrossTheWrap : public testing::TestWithParam<int64_t> {};
+
+TEST_P(LifeClockAcrossTheWrap, KeepsOneLifePerPeriod) {
+    GameHarness game({.epoch = GetParam()});
+    PrivateUserDefault::setLife(3);
+    PrivateUserDefault::setLifeTime(LifeClock::stamp(game.now()));
+    ASSERT_TRUE(game.launch());
+    game.hub()->updateTime(1.0f);
+    EXPECT_EQ(PrivateUserDefault::getLife(), 3);
+    EXPECT_EQ(game.hub()->getCountTimingLabel()->getString(), "10:00");
+
+    game.advanceClock(599);  // crosses the wrap for the epochs just before it
+    game.hub()->updateTime(1.0f);
+    EXPECT_EQ(PrivateUserDefault::getLife(), 3);
+    EXPECT_EQ(game.hub()->getCountTimingLabel()->getString(), "00:01");
+
+    game.advanceClock(1);
+    game.hub()->updateTime(1.0f);
+    EXPECT_EQ(PrivateUserDefault::getLife(), 4);
+    EXPECT_EQ(PrivateUserDefault::getLifeTime(), LifeClock::stamp(game.now()));
+
+    game.advanceClock(300);
+    game.hub()->updateTime(1.0f);
+    EXPECT_EQ(PrivateUserDefault::getLife(), 4);
+    EXPECT_EQ(game.hub()->getCountTimingLabel()->getString(), "05:00");
+}
+
+std::string epochName(const testing::TestParamInfo<int64_t>& info) {
+    const char* const names[] = {"Before2038", "After2038", "Before2106", "After2106"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Epochs, LifeClockAcrossTheWrap,
+                         testing::Values((1LL << 31) - 300, (1LL << 31) + 300, (1LL << 32) - 300, (1LL << 32) + 300),
+                         epochName);
+
+TEST(LifeClockArithmetic, StampsCompareModulo32Bits) {
+    struct Case {
+        int64_t storedAt;
+        int64_t now;
+        int64_t since;
+    };
+    const Case cases[] = {
+        {1767225600, 1767225600 + 700, 700},
+        {(1LL << 31) - 100, (1LL << 31) + 500, 600},
+        {(1LL << 32) - 100, (1LL << 32) + 500, 600},
+        {(1LL << 32) + 100, (1LL << 32) + 50, -50},  // the clock went back
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LifeClock::secondsSince(LifeClock::stamp(c.storedAt), c.now), c.since) << c.storedAt;
+    }
+    EXPECT_LT(LifeClock::stamp((1LL << 31) + 1), 0);
+    EXPECT_EQ(LifeClock::secondsLeft(0, 1767225600), 0);
+    EXPECT_EQ(LifeClock::secondsLeft(LifeClock::stamp((1LL << 31) + 10), (1LL << 31) + 20), 590);
 }

@@ -30,7 +30,7 @@
 #include "tests/game/support/PlayWatch.h"
 
 namespace {
-constexpr int kRed = 1, kOrange = 2, kGreen = 3;
+constexpr int kRed = 1, kOrange = 2, kGreen = 3, kBlue = 4;
 constexpr int kFixtureStage = 2;
 // Cleared by orange then red; green has no block and only spends a turn.
 const std::vector<std::vector<int>> kTwoMoveBoard = {{kRed, kOrange}, {kOrange, kRed}};
@@ -167,7 +167,8 @@ int musicPauses(GameHarness& game) {
 // To the board of the fixture stage, its target dialog opened from the pin.
 const std::vector<Step> kToBoard = {wait(0.5f), pin(kFixtureStage), wait(0.6f), {Act::Play}, wait(1.1f)};
 const std::vector<Step> kClear = {colour(kOrange), colour(kRed), wait(2.6f)};
-const std::vector<Step> kFailWithParZero = {colour(kGreen), colour(kOrange), colour(kRed), wait(1.0f)};
+// Two wasted turns, then the clear: four turns against a par of one is a failure.
+const std::vector<Step> kFailWithParOne = {colour(kGreen), colour(kBlue), colour(kOrange), colour(kRed), wait(1.0f)};
 
 std::vector<Step> join(std::initializer_list<std::vector<Step>> parts) {
     std::vector<Step> all;
@@ -241,8 +242,8 @@ const Symptom kSymptoms[] = {
          EXPECT_EQ(game.hub()->getSettingLayer(), nullptr);
      }},
     {"SettingsRightAfterBackOnTheLastLife",
-     {.lives = 1, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 0},
-     join({kToBoard, kFailWithParZero, {{Act::Back}, wait(0.2f), {Act::Settings}, wait(1.5f)}}),
+     {.lives = 1, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 1},
+     join({kToBoard, kFailWithParOne, {{Act::Back}, wait(0.2f), {Act::Settings}, wait(1.5f)}}),
      [](GameHarness& game) {
          EXPECT_NE(game.hub()->getIAPLayer(), nullptr);
          EXPECT_EQ(game.hub()->getSettingLayer(), nullptr);
@@ -256,8 +257,8 @@ const Symptom kSymptoms[] = {
          EXPECT_EQ(game.hub()->getGameMode(), kGameModeSelection);
      }},
     {"SettingsDuringTheSwitchAfterBack",
-     {.lives = 3, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 0},
-     join({kToBoard, kFailWithParZero, {{Act::Back}, wait(0.2f), {Act::Settings}, wait(1.5f)}}),
+     {.lives = 3, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 1},
+     join({kToBoard, kFailWithParOne, {{Act::Back}, wait(0.2f), {Act::Settings}, wait(1.5f)}}),
      [](GameHarness& game) {
          EXPECT_EQ(game.hub()->getSettingLayer(), nullptr);
          EXPECT_EQ(game.hub()->getGameMode(), kGameModeSelection);

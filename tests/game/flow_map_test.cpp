@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
+#include "engine/platform/Log.h"
 #include "engine/platform/RecordingAudioBackend.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -229,6 +231,28 @@ TEST(StageMap, BadMapEntriesAreLoggedAndThePinsStandMidWindow) {
     game.tap(pinsOf(game, 1).front());
     game.advance(0.6f);
     EXPECT_NE(game.hub()->getTargetLayer(), nullptr);
+}
+
+// A pin x that is not a fraction of the width once reached the renderer as NaN or far-off vertices.
+TEST(StageMap, PinXOutsideTheWidthFallsBackToMidWindow) {
+    std::vector<std::string> lines;
+    engine::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+    const engine::Value xs[] = {engine::Value("nan"), engine::Value("1e20"), engine::Value(-0.5),
+                                engine::Value(std::numeric_limits<double>::infinity()), engine::Value(1.5)};
+    engine::ValueMap mapFile;
+    for (int i = 0; i < 5; ++i) mapFile[std::to_string(i + 1)] = engine::Value(engine::ValueMap{{"x", xs[i]}});
+    mapFile["6"] = engine::Value(engine::ValueMap{{"x", engine::Value(0.75)}});
+    const std::vector<float> fractions = SelectionLayer::pinFractions(mapFile);
+    engine::Log::setSink(nullptr);
+    for (int stage = 1; stage <= 5; ++stage) EXPECT_FLOAT_EQ(fractions[stage], 0.5f) << stage;
+    EXPECT_FLOAT_EQ(fractions[6], 0.75f);
+    for (int stage = 1; stage <= 5; ++stage) {
+        const std::string expected = "for stage " + std::to_string(stage) + ", not within 0..1";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(expected) != std::string::npos; }),
+                  1)
+            << expected;
+    }
 }
 
 TEST(Dialogs, OpenOnceCloseOnceAndButtonsDoNotDismiss) {

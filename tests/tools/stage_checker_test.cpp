@@ -78,6 +78,13 @@ std::string mapFile(int stageCount, int oddStage, const std::string& oddX) {
     return plist(body + "</dict>\n");
 }
 
+std::string nestedArrays(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "<array>";
+    for (int i = 0; i < levels; ++i) text += "</array>";
+    return text;
+}
+
 struct BadFile {
     const char* name;
     std::string file;      // replaced in a copy of the shipped stages
@@ -135,6 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NotAPlist", "5.plist", "size = 4, best = 7\n", {"not a property list"}},
         BadFile{"BrokenXml", "5.plist", plist("<dict><key>stage_5</key><dict><key>size</key>"), {"not a property list"}},
         BadFile{"Missing", "5.plist", "", {"cannot be opened"}},
+        // {"\u00e9\0": 1} in binary, as Python's plistlib writes it: reading that key aborted in libplist.
+        BadFile{"NulInKey", "5.plist",
+                std::string("bplist00\xd1\x01\x02\x62\x00\xe9\x00\x00\x10\x01\x08\x0b\x10\x00\x00\x00\x00"
+                            "\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00"
+                            "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x12",
+                            53),
+                {"a key or a string holds a NUL character"}},
+        BadFile{"DeepNesting", "5.plist",
+                plist("<dict><key>stage_5</key>" + nestedArrays(3000) + "</dict>"),
+                {"nests deeper than 32 levels"}},
         // Green and blue change nothing on this board; orange and red clear it.
         BadFile{"GuideClearsEarly", "1.plist", stageFile(1, {}),
                 {"the guided taps clear the board after 4 of 5", "key \"best\": the guided stage needs 5, not 2"}},

@@ -3,11 +3,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/platform/PlistShape.h"
 #include "tools/stages/StageFileError.h"
 
 namespace {
 // Far beyond any stage or map file; larger files are refused before they are read.
 constexpr std::streamoff kMaxFileBytes = 1 << 20;
+// Stage and map files nest two levels deep.
+constexpr int kMaxDepth = 32;
 }  // namespace
 
 PlistDocument PlistDocument::readFile(const std::string& path) {
@@ -23,7 +26,13 @@ PlistDocument PlistDocument::readFile(const std::string& path) {
     plist_t root = nullptr;
     if (!bytes.empty()) plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
     if (root == nullptr) throw StageFileError(path, "not a property list");
-    return PlistDocument(root);
+    const PlistDocument document(root);
+    if (!engine::PlistShape::nestsWithin(root, kMaxDepth)) {
+        throw StageFileError(path, "nests deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
+    // Reading a key that holds a NUL would abort in libplist.
+    if (engine::PlistShape::hasNulInText(root)) throw StageFileError(path, "a key or a string holds a NUL character");
+    return PlistDocument(plist_copy(root));
 }
 
 std::string PlistDocument::toXml() const {

@@ -58,6 +58,9 @@ public:
     // Taps the centre of the node's world bounding box.
     void tap(const engine::Node* node);
     void tap(const engine::Vec2& point) { _runner->tap(point); }
+    // A key press, then one frame.
+    void pressKey(engine::KeyCode key) { _runner->pressKey(key); }
+    void pressKey(char character) { _runner->pressKey(engine::keyForCharacter(character)); }
 
     GameScene* hub() const;
     // The node at the path of tags below the hub, or nullptr.

@@ -1,0 +1,21 @@
+// A stage file as the game reads it: the property list, then the board and the par.
+#include <cstdlib>
+
+#include "FuzzFiles.h"
+#include "engine/platform/FileUtils.h"
+#include "game/board/StageData.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzFiles::instance().write("7.plist", data, size);
+    const engine::ValueMap root = engine::FileUtils::getInstance()->getValueMapFromFile("7.plist");
+    for (const auto& [key, entry] : root) {
+        const auto stage = StageData::fromDictionary(entry.asValueMap(), 7);
+        if (!stage) continue;
+        if (stage->size() < 1 || stage->size() > StageData::kMaxSize) std::abort();
+        if (stage->best() < 1 || stage->best() > StageData::kMaxBest) std::abort();
+        for (int i = 0; i < stage->size() * stage->size(); ++i) {
+            if (stage->colourAt(i) < 0 || stage->colourAt(i) > StageData::kMaxColour) std::abort();
+        }
+    }
+    return 0;
+}
