@@ -596,7 +596,7 @@ void GameScene::showFullHeartAfterIAP() {
 
 void GameScene::spendLife() {
     const int lives = std::min(PrivateUserDefault::getLife(), kMaxLives);
-    if (lives == kMaxLives) PrivateUserDefault::setLifeTime(static_cast<int>(engine::Clock::now()));
+    if (lives == kMaxLives) PrivateUserDefault::setLifeTime(LifeClock::stamp(engine::Clock::now()));
     PrivateUserDefault::setLife(std::max(0, lives - 1));
 }
 
