@@ -73,6 +73,8 @@ public:
     const std::vector<std::string>& logLines() const { return _runner->logLines(); }
     bool logContains(const std::string& text) const;
     std::string dumpJson() const { return _runner->dumpJson(); }
+    // Draws the frame as the player sees it and writes it as a PNG.
+    bool shot(const std::string& pngPath) const { return _runner->shot(pngPath); }
     const std::string& saveDirectory() const { return _saveDirectory; }
     std::string databasePath() const { return _saveDirectory + "/UserDefault.sqlite"; }
 
