@@ -1,5 +1,6 @@
 #include "desktop/DesktopWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/RecordingAudioBackend.h"
+#include "engine/platform/SdlKeyboard.h"
 #include "engine/platform/SdlMixerAudioBackend.h"
 #include "engine/platform/SystemFontMeasurer.h"
 #include "engine/platform/UserDefault.h"
@@ -28,6 +30,10 @@ namespace {
 
 constexpr char TITLE[] = "Tessolin";
 constexpr int MOUSE_TOUCH_ID = 0;
+// The default window: a tall phone at twice the design size.
+constexpr int DEFAULT_WIDTH = 640;
+constexpr int DEFAULT_HEIGHT = 1136;
+constexpr int MIN_WINDOW_SIDE = WindowGeometry::MIN_SIDE;
 
 using Phase = engine::EventDispatcher::Phase;
 
@@ -54,7 +60,9 @@ bool waitForEvent(SDL_Event& event, double seconds) {
 
 }  // namespace
 
-DesktopWindow::DesktopWindow(const CommandLine& options) : _options(options) {}
+DesktopWindow::DesktopWindow(const CommandLine& options)
+    : _options(options),
+      _saveDirectory(options.saveDirectory.empty() ? defaultSaveDirectory() : options.saveDirectory) {}
 
 DesktopWindow::~DesktopWindow() {
     close();
@@ -87,9 +95,9 @@ bool DesktopWindow::open() {
         engine::log("tessolin: cannot start SDL video: %s", SDL_GetError());
         return false;
     }
-    const engine::Size size = _options.window.value_or(engine::Size(640, 1136));
-    _window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
-                               static_cast<int>(size.height), SDL_WINDOW_ALLOW_HIGHDPI);
+    _windowed = initialGeometry();
+    _window = SDL_CreateWindow(TITLE, _windowed.x, _windowed.y, _windowed.width, _windowed.height,
+                               SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!_window) {
         engine::log("tessolin: cannot open a window: %s", SDL_GetError());
         return false;
@@ -100,19 +108,54 @@ bool DesktopWindow::open() {
         engine::log("tessolin: cannot create a renderer: %s", SDL_GetError());
         return false;
     }
+    SDL_SetWindowMinimumSize(_window, MIN_WINDOW_SIDE, MIN_WINDOW_SIDE);
     _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer);
     return true;
+}
+
+WindowGeometry DesktopWindow::initialGeometry() const {
+    WindowGeometry geometry{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DEFAULT_WIDTH, DEFAULT_HEIGHT};
+    if (_options.window) {
+        geometry.width = static_cast<int>(_options.window->width);
+        geometry.height = static_cast<int>(_options.window->height);
+        return geometry;
+    }
+    if (auto remembered = WindowGeometry::load(WindowGeometry::pathIn(_saveDirectory))) {
+        // Still on a screen (a monitor may have gone since), else centred on the first one.
+        SDL_Point corner{remembered->x + MIN_WINDOW_SIDE / 2, remembered->y + MIN_WINDOW_SIDE / 2};
+        for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) return *remembered;
+        }
+        geometry.width = remembered->width;
+        geometry.height = remembered->height;
+        return geometry;
+    }
+    // The default phone shape, made smaller on a screen that cannot hold it.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        const int tallest = usable.h * 9 / 10;
+        if (geometry.height > tallest) {
+            geometry.width = std::max(MIN_WINDOW_SIDE, geometry.width * tallest / geometry.height);
+            geometry.height = std::max(MIN_WINDOW_SIDE, tallest);
+        }
+    }
+    return geometry;
 }
 
 void DesktopWindow::setUpEngine() {
     engine::Log::installAndroidLogger();
     int pixelWidth = 0, pixelHeight = 0;
     SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
-    engine::View* view = engine::View::create(TITLE, engine::Size(pixelWidth, pixelHeight));
+    // The game is portrait: a wider window gets a portrait frame of its height.
+    engine::Size frame(pixelWidth, pixelHeight);
+    if (pixelWidth > pixelHeight) frame.width = std::round(pixelHeight * static_cast<float>(DEFAULT_WIDTH) / DEFAULT_HEIGHT);
+    engine::View* view = engine::View::create(TITLE, frame);
     engine::Director::getInstance()->setOpenGLView(view);
     SDL_SetWindowTitle(_window, view->getTitle().c_str());
+    fitView();
 
-    std::string saveDirectory = _options.saveDirectory.empty() ? defaultSaveDirectory() : _options.saveDirectory;
+    const std::string& saveDirectory = _saveDirectory;
     std::error_code error;
     std::filesystem::create_directories(saveDirectory, error);
     if (error) engine::log("tessolin: cannot create %s: %s", saveDirectory.c_str(), error.message().c_str());
@@ -168,6 +211,9 @@ void DesktopWindow::handle(const SDL_Event& event, engine::Application& applicat
         case SDL_MOUSEWHEEL:
             scrollWheel(event.wheel);
             break;
+        case SDL_KEYDOWN:
+            keyDown(event.key);
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -200,8 +246,10 @@ void DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event, engine::Appl
         case SDL_WINDOWEVENT_FOCUS_LOST:
             cancelTouches();
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            fitView();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
             engine::Director::getInstance()->requestDrawing();
             break;
         default:
@@ -217,6 +265,49 @@ engine::Vec2 DesktopWindow::toDesign(float windowX, float windowY) const {
     float scaleY = height > 0 ? static_cast<float>(pixelHeight) / height : 1;
     return engine::Director::getInstance()->getOpenGLView()->frameToDesign(
         engine::Vec2(windowX * scaleX, windowY * scaleY));
+}
+
+void DesktopWindow::fitView() {
+    engine::View* view = engine::Director::getInstance()->getOpenGLView();
+    int pixelWidth = 0, pixelHeight = 0;
+    SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
+    if (view) view->fitViewportInto(engine::Size(pixelWidth, pixelHeight));
+    engine::Director::getInstance()->requestDrawing();
+}
+
+bool DesktopWindow::isFullScreen() const {
+    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void DesktopWindow::toggleFullScreen() {
+    if (!isFullScreen()) {
+        SDL_GetWindowPosition(_window, &_windowed.x, &_windowed.y);
+        SDL_GetWindowSize(_window, &_windowed.width, &_windowed.height);
+    }
+    cancelTouches();
+    if (SDL_SetWindowFullscreen(_window, isFullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        engine::log("tessolin: cannot switch full screen: %s", SDL_GetError());
+    fitView();
+}
+
+void DesktopWindow::keyDown(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode code = key.keysym.sym;
+    const bool altEnter = (key.keysym.mod & KMOD_ALT) && (code == SDLK_RETURN || code == SDLK_KP_ENTER);
+    if (code == SDLK_F11 || altEnter) {
+        if (!key.repeat) toggleFullScreen();
+        return;
+    }
+    if (engine::SdlKeyboard::isShortcut(key.keysym.mod)) return;
+    dispatcher()->dispatchKey(engine::SdlKeyboard::toKeyCode(code), key.repeat != 0);
+}
+
+void DesktopWindow::saveGeometry() const {
+    WindowGeometry geometry = _windowed;
+    if (!isFullScreen()) {
+        SDL_GetWindowPosition(_window, &geometry.x, &geometry.y);
+        SDL_GetWindowSize(_window, &geometry.width, &geometry.height);
+    }
+    geometry.save(WindowGeometry::pathIn(_saveDirectory));
 }
 
 void DesktopWindow::touch(Phase phase, int id, const engine::Vec2& point) {
@@ -250,6 +341,7 @@ void DesktopWindow::close() {
     // The mixer backend closes its audio device before SDL shuts down.
     engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::RecordingAudioBackend>());
     _sceneRenderer.reset();
+    if (_window) saveGeometry();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_window) SDL_DestroyWindow(_window);
     _renderer = nullptr;

@@ -29,6 +29,9 @@ public:
     void setAnimationInterval(double seconds) { _animationInterval = seconds; }
     double getAnimationInterval() const { return _animationInterval; }
     void setDisplayStats(bool show) { _displayStats = show; }
+    // Colour of the letterbox bars around the view's viewport.
+    void setLetterboxColor(const Color3B& color) { _letterboxColor = color; }
+    const Color3B& getLetterboxColor() const { return _letterboxColor; }
     bool isDisplayStats() const { return _displayStats; }
 
     void runWithScene(Scene* scene);
@@ -73,6 +76,7 @@ private:
     float _contentScaleFactor = 1;
     double _animationInterval = 1.0 / 60;
     bool _displayStats = false;
+    Color3B _letterboxColor = Color3B::BLACK;
     bool _animating = true;
     bool _paused = false;
     bool _drawingRequested = true;
