@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/runtime/KeyCode.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ class SoftwareCanvas;
 
 // Runs the real application with no window: a virtual wall clock, a repeatable random
 // source (the same script gives the same screens), frames of 1/60 s,
-// touches injected at design points, audio recorded instead of played, log lines captured.
+// touches injected at design points, key presses, audio recorded instead of played, log lines captured.
 // Used by the `tessolin --headless` script runner and by tests.
 class HeadlessRunner {
 public:
@@ -25,6 +26,7 @@ public:
         std::string language;              // "" = from the environment, else "ja", "en", ...
         Size windowPixels{640, 1136};      // frame size in pixels
         int64_t epoch = 1767225600;        // wall clock at start (seconds since the Unix epoch)
+        bool checkDrawing = false;         // every shot is also drawn the reference way and compared
     };
     static constexpr float FRAME = 1.0f / 60.0f;
 
@@ -44,6 +46,8 @@ public:
 
     // A touch down and up at a design point (origin bottom left, y up), one frame apart.
     void tap(const Vec2& point);
+    // A key press, then one frame.
+    void pressKey(KeyCode key);
     // Touch down at `from`, moves every frame, up at `to` after `seconds`.
     void drag(const Vec2& from, const Vec2& to, float seconds);
 
@@ -53,6 +57,10 @@ public:
     std::string dumpJson() const;
     // Draws the current frame with the software renderer and writes a PNG.
     bool shot(const std::string& pngPath);
+    bool checksDrawing() const { return _options.checkDrawing; }
+    // Draws the current frame again with the reference drawing (SceneRenderer::Drawing) and
+    // compares it with the last shot: "" when they agree pixel for pixel, else where they differ.
+    std::string drawingDifference();
 
     RecordingAudioBackend& audio() const;
     const std::vector<std::string>& logLines() const { return _logLines; }
@@ -67,6 +75,7 @@ private:
     std::vector<std::string> _logLines;
     RecordingAudioBackend* _audio = nullptr;
     std::unique_ptr<SoftwareCanvas> _canvas;
+    std::unique_ptr<SoftwareCanvas> _referenceCanvas;
 };
 
 }  // namespace engine

@@ -38,8 +38,11 @@ std::string ScriptRunner::execute(const ScriptCommand& command) {
         return dump(command.path);
     } else if (name == "shot") {
         if (!_runner.shot(command.path)) return "cannot write " + command.path;
+        if (_runner.checksDrawing()) return _runner.drawingDifference();
     } else if (name == "clock") {
         _runner.advanceClock(command.integer);
+    } else if (name == "key") {
+        _runner.pressKey(command.key);
     } else if (name == "ad") {
         if (!AdReportHook::deliver(static_cast<int>(command.integer))) log("ad: no ad network");
     } else if (name == "wait") {

@@ -40,13 +40,13 @@ bool anyColourButtonEnabled(const GameLayer* board) {
     return false;
 }
 
-// Full hearts shown on the header's map face.
+// Full hearts on show, also one that is fading in.
 int shownHearts(const GameScene* hub) {
     int shown = 0;
     for (const engine::Node* child : hub->getChildren()) {
         auto* heart = dynamic_cast<const engine::Sprite*>(child);
         if (heart && child->getTag() == GameScene::kTagHeart && heart->getSpriteFrameName() == "select_life_on.png" &&
-            heart->getOpacity() == 255) {
+            heart->getOpacity() > 0) {
             ++shown;
         }
     }
@@ -105,15 +105,14 @@ std::string PlayWatch::checkSettled() const {
 
     const int lives = PrivateUserDefault::getLife();
     if (lives < 0 || lives > GameScene::kMaxLives) return said("stored lives", lives);
+    // During a stage the turn plate covers the life counter and no heart shows.
+    if (hub->getGameMode() == kGameModePlaying) {
+        return shownHearts(hub) == 0 ? checkWayOn() : said("hearts shown during a stage:", shownHearts(hub));
+    }
     if (hub->getLifeLabel()->getString() != std::to_string(lives)) {
         return "life counter shows " + hub->getLifeLabel()->getString() + said(" with stored lives", lives);
     }
-    if (hub->getGameMode() == kGameModeSelection && shownHearts(hub) != lives) {
-        return said("map hearts shown:", shownHearts(hub)) + said(" with stored lives", lives);
-    }
-    if (hub->getGameMode() == kGameModePlaying && shownHearts(hub) != 0) {
-        return said("hearts shown during a stage:", shownHearts(hub));
-    }
+    if (shownHearts(hub) != lives) return said("map hearts shown:", shownHearts(hub)) + said(" with stored lives", lives);
     return checkWayOn();
 }
 
