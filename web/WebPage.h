@@ -1,24 +1,26 @@
 #pragma once
 #include <SDL.h>
 
-#include <map>
 #include <memory>
 
-#include "engine/base/Types.h"
-#include "engine/runtime/EventDispatcher.h"
 #include "web/BrowserStorage.h"
 
 namespace engine {
 class Application;
+class FramePacer;
 class SceneRenderer;
+class SdlInput;
 }
 
-// The browser front end: the game on the page's canvas, one frame per animation frame of the
-// browser. The canvas is a portrait column of the viewport (at most 2:3 wide), drawn at the
-// device's pixel density; touches and the mouse become engine touches, the wheel scrolls. The
-// save folder lives in IndexedDB (BrowserStorage): the game starts once it is read, and every
-// frame that changed the store waits until it is stored. A hidden tab sends the app to the
-// background and draws nothing until it shows again.
+// The browser front end: the game on the page's canvas, which fills the viewport at the
+// device's pixel density. The game is laid out once, for the viewport's shape at launch
+// (portrait: a landscape viewport gets a portrait frame); later sizes (a turned phone, a
+// resized window) scale that frame, centred, with letterbox bars. The browser calls a step
+// once per display frame; the step runs the director's frame when one is due and draws only
+// when the picture changed. Touches, the mouse, the wheel and keys reach the game as on the
+// desktop. The save folder lives in IndexedDB (BrowserStorage): the game starts once it is
+// read, and after a frame that changed the store no frame runs until it is stored. A hidden
+// tab sends the app to the background and runs and draws nothing until it shows again.
 class WebPage {
 public:
     explicit WebPage(engine::Application& application);
@@ -35,20 +37,16 @@ private:
     bool launch();
     void step();
     void handle(const SDL_Event& event);
+    void fitView();
     void setHidden(bool hidden);
-    engine::Vec2 toDesign(float windowX, float windowY) const;
-    void touch(engine::EventDispatcher::Phase phase, int id, const engine::Vec2& point);
-    bool isDown(int id) const { return _touchesDown.count(id) > 0; }
-    void scrollWheel(const SDL_MouseWheelEvent& wheel);
-    void cancelTouches();
 
     engine::Application& _application;
     BrowserStorage _storage;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<engine::SceneRenderer> _sceneRenderer;
+    std::unique_ptr<engine::SdlInput> _input;
+    std::unique_ptr<engine::FramePacer> _pacer;
     bool _launched = false;
     bool _hidden = false;
-    double _lastFrameMs = 0;
-    std::map<int, engine::Vec2> _touchesDown;
 };

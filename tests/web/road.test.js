@@ -57,12 +57,15 @@ async function headlessToBoard(game, steps) {
 }
 
 // Plays the road's steps up to the board: map, dialog, help (closed once its lock is over).
+// The board counts as reached once the help's place shows the board: a tap while the help
+// still slides out would only finish closing it.
 async function browserToBoard(page, [map, target, help], firstBoardStep) {
   for (const step of [map, target]) {
     await page.waitFor(step);
     await page.tap(centre(step.tap));
   }
-  await page.closeHelp({ ...help, tap: centre(help.tap) }, firstBoardStep);
+  const helpGone = new Step("the board without the help", null, help.probe, firstBoardStep.reference);
+  await page.closeHelp({ ...help, tap: centre(help.tap) }, helpGone);
 }
 
 before(async () => {

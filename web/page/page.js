@@ -1,5 +1,5 @@
-// The page around the game's canvas: the emscripten module's settings, the canvas's fit in the
-// viewport, audio after the first gesture and the service worker for offline play.
+// The page around the game's canvas: the emscripten module's settings, audio after the first
+// gesture and the service worker for offline play.
 "use strict";
 
 var Module = {
@@ -7,23 +7,15 @@ var Module = {
   print: function (text) { console.log(text); },
   printErr: function (text) { console.log(text); },
 
-  // Called by the game once with the canvas's width over height; the canvas keeps that shape,
-  // as large as the viewport allows, when the window is resized or the phone is turned.
-  tessolinFitCanvas: function (aspect) {
-    var canvas = Module.canvas;
-    function fit() {
-      var width = Math.min(window.innerWidth, window.innerHeight * aspect);
-      canvas.style.width = width + "px";
-      canvas.style.height = width / aspect + "px";
-    }
-    window.addEventListener("resize", fit);
-    fit();
-  },
-
-  // Called after each drawn frame; the first one is marked for timing.
-  tessolinFrameDrawn: function () {
+  // Called after each drawn frame with the milliseconds its step took; the first frame is
+  // marked for timing, and the last steps are kept for the performance figures.
+  tessolinFrames: 0,
+  tessolinFrameMs: [],
+  tessolinFrameDrawn: function (milliseconds) {
     if (!Module.tessolinFrames) performance.mark("tessolin-first-frame");
-    Module.tessolinFrames = (Module.tessolinFrames || 0) + 1;
+    Module.tessolinFrames++;
+    Module.tessolinFrameMs.push(milliseconds);
+    if (Module.tessolinFrameMs.length > 600) Module.tessolinFrameMs.shift();
   },
 };
 
