@@ -47,6 +47,8 @@ private:
     bool isFullScreen() const;
     // F11 and Alt+Enter switch full screen; true when the key was one of them.
     bool toggleFullScreenBy(const SDL_KeyboardEvent& key);
+    // Size and the frame's top left corner, as SDL_CreateWindow takes them.
+    WindowGeometry currentGeometry() const;
     void saveGeometry() const;
     void setUpEngine();
     void loop(engine::Application& application);
