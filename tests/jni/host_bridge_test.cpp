@@ -67,6 +67,23 @@ TEST(HostBridge, AJapaneseShareTextReachesJavaUnchanged) {
     EXPECT_EQ(env->GetStringLength(received), static_cast<jsize>(expected.size()));
 }
 
+// Java's modified UTF-8 once turned 😀 into four wrong characters (and CheckJNI aborts on it).
+TEST(HostBridge, TextOutsideTheBmpAndBrokenBytesReachJavaAsUtf16) {
+    JavaVm::takeHostCalls();
+    launchTwitterJNI("best 12 \xF0\x9F\x98\x80 \xFF!");
+    ASSERT_EQ(JavaVm::takeHostCalls(), Calls{"launchTwitter"});
+
+    JNIEnv* env = JavaVm::env();
+    jclass host = env->FindClass("org/tessolin/game/TessolinActivity");
+    auto received = static_cast<jstring>(
+        env->CallStaticObjectMethod(host, env->GetStaticMethodID(host, "lastTweet", "()Ljava/lang/String;")));
+    const std::u16string expected = u"best 12 \U0001F600 \uFFFD!";
+    jstring expectedJava = env->NewString(reinterpret_cast<const jchar*>(expected.data()),
+                                          static_cast<jsize>(expected.size()));
+    EXPECT_TRUE(JavaVm::javaEquals(received, expectedJava));
+    EXPECT_EQ(env->GetStringLength(received), static_cast<jsize>(expected.size()));
+}
+
 TEST(HostBridge, OperationsWithoutAHostCallDoNothing) {
     LogCapture log;
     JavaVm::takeHostCalls();
