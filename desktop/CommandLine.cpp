@@ -1,7 +1,9 @@
 #include "desktop/CommandLine.h"
 
 #include <charconv>
+#include <filesystem>
 #include <ostream>
+#include <system_error>
 
 namespace {
 
@@ -72,6 +74,16 @@ bool applyFlag(CommandLine& options, const std::string& option) {
 
 }  // namespace
 
+std::string CommandLine::defaultAssetRoot() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path installed = (program.parent_path() / TESSOLIN_INSTALLED_ASSETS).lexically_normal();
+        if (std::filesystem::is_directory(installed / "stages", error)) return installed.string();
+    }
+    return TESSOLIN_ASSET_ROOT;
+}
+
 std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv, std::ostream& errors) {
     CommandLine options;
     for (int i = 1; i < argc; ++i) {
@@ -103,10 +115,11 @@ void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDi
            "Plays Tessolin, a colour-flood puzzle of 100 stages, in a window.\n"
            "\n"
            "  --save DIR       keep the saved game in DIR instead of " << defaultSaveDirectory << "\n"
-           "  --assets DIR     read the pictures, sounds and stages from DIR\n"
-           "                   (default: the assets next to the program)\n"
+           "  --assets DIR     read the pictures, sounds and stages from DIR instead of\n"
+           "                   " << defaultAssetRoot() << "\n"
            "  --lang ja|en     texts in Japanese or English (default: from the locale)\n"
-           "  --window WxH     window size in pixels (default: 640x1136)\n"
+           "  --window WxH     window size in pixels, e.g. 720x1280 (default: the size the\n"
+           "                   window had when the game last closed)\n"
            "  --reset          start a fresh game; the saved game is first moved to a backup\n"
            "                   copy beside it (asks first when standard input is a terminal)\n"
            "  --verbose        also print debug lines (host, ads and bridge calls)\n"
@@ -117,5 +130,11 @@ void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDi
            "  --version        show the version and exit\n"
            "\n"
            "Progress is saved in " << defaultSaveDirectory << "/UserDefault.sqlite (or in DIR with\n"
-           "--save; a headless run without --save keeps nothing).\n";
+           "--save; a headless run without --save keeps nothing). The window's size and position\n"
+           "are kept beside it in window.txt.\n"
+           "\n"
+           "Keys: 1-5 or the first letter of a colour press the colour buttons; Esc closes a\n"
+           "dialog or opens the settings; Enter or Space presses a dialog's main button and,\n"
+           "on the map, opens the newest stage; Up, Down, Page Up, Page Down, Home (stage 1)\n"
+           "and End (stage 100) scroll the map; F11 or Alt+Enter switch full screen.\n";
 }

@@ -17,13 +17,16 @@ struct CommandLine {
     bool reset = false;
     std::string script;         // "" runs a short smoke run, "-" reads commands from stdin
     std::string saveDirectory;  // "" = the front end's default
-    std::string assetRoot = TESSOLIN_ASSET_ROOT;
+    std::string assetRoot = defaultAssetRoot();
     std::string language;       // "" = from the locale
     std::optional<engine::Size> window;  // nullopt = the last run's size, else the default
     std::optional<int64_t> epoch;
 
     // nullopt, with the reason written to `errors`, for an unknown option or a bad value.
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::ostream& errors);
+    // Installed, the assets beside the program (<prefix>/share/tessolin/assets from
+    // <prefix>/bin); otherwise, in the build tree, the source tree's.
+    static std::string defaultAssetRoot();
     // The --help text; defaultSaveDirectory is where the window keeps the game without --save.
     static void printUsage(std::ostream& out, const std::string& defaultSaveDirectory);
 };

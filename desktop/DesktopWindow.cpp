@@ -1,6 +1,8 @@
 #include "desktop/DesktopWindow.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -11,6 +13,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/RecordingAudioBackend.h"
+#include "engine/platform/SdlKeyboard.h"
 #include "engine/platform/SdlMixerAudioBackend.h"
 #include "engine/platform/SystemFontMeasurer.h"
 #include "engine/platform/UserDefault.h"
@@ -18,6 +21,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/FramePacer.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
@@ -26,8 +30,10 @@ namespace {
 
 constexpr char TITLE[] = "Tessolin";
 constexpr int MOUSE_TOUCH_ID = 0;
-// Longest step the game clock takes at once (after a stall, the game slows down instead of jumping).
-constexpr double MAX_FRAME_SECONDS = 0.25;
+// The default window: a tall phone at twice the design size.
+constexpr int DEFAULT_WIDTH = 640;
+constexpr int DEFAULT_HEIGHT = 1136;
+constexpr int MIN_WINDOW_SIDE = WindowGeometry::MIN_SIDE;
 
 using Phase = engine::EventDispatcher::Phase;
 
@@ -40,13 +46,23 @@ int touchIdOf(SDL_FingerID finger) {
     return static_cast<int>(finger % 1000000) + 1;
 }
 
-double secondsSince(Uint64 start) {
-    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+double secondsNow() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Sleeps until an event comes or `seconds` have passed (rounded up to whole milliseconds, so
+// that a timer is due on waking); true with the event.
+bool waitForEvent(SDL_Event& event, double seconds) {
+    if (seconds <= 0) return SDL_PollEvent(&event);
+    if (seconds > INT32_MAX / 1000.0) return SDL_WaitEvent(&event);
+    return SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(seconds * 1000)));
 }
 
 }  // namespace
 
-DesktopWindow::DesktopWindow(const CommandLine& options) : _options(options) {}
+DesktopWindow::DesktopWindow(const CommandLine& options)
+    : _options(options),
+      _saveDirectory(options.saveDirectory.empty() ? defaultSaveDirectory() : options.saveDirectory) {}
 
 DesktopWindow::~DesktopWindow() {
     close();
@@ -79,9 +95,9 @@ bool DesktopWindow::open() {
         engine::log("tessolin: cannot start SDL video: %s", SDL_GetError());
         return false;
     }
-    const engine::Size size = _options.window.value_or(engine::Size(640, 1136));
-    _window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
-                               static_cast<int>(size.height), SDL_WINDOW_ALLOW_HIGHDPI);
+    _windowed = initialGeometry();
+    _window = SDL_CreateWindow(TITLE, _windowed.x, _windowed.y, _windowed.width, _windowed.height,
+                               SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!_window) {
         engine::log("tessolin: cannot open a window: %s", SDL_GetError());
         return false;
@@ -92,19 +108,54 @@ bool DesktopWindow::open() {
         engine::log("tessolin: cannot create a renderer: %s", SDL_GetError());
         return false;
     }
+    SDL_SetWindowMinimumSize(_window, MIN_WINDOW_SIDE, MIN_WINDOW_SIDE);
     _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer);
     return true;
+}
+
+WindowGeometry DesktopWindow::initialGeometry() const {
+    WindowGeometry geometry{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DEFAULT_WIDTH, DEFAULT_HEIGHT};
+    if (_options.window) {
+        geometry.width = static_cast<int>(_options.window->width);
+        geometry.height = static_cast<int>(_options.window->height);
+        return geometry;
+    }
+    if (auto remembered = WindowGeometry::load(WindowGeometry::pathIn(_saveDirectory))) {
+        // Still on a screen (a monitor may have gone since), else centred on the first one.
+        SDL_Point corner{remembered->x + MIN_WINDOW_SIDE / 2, remembered->y + MIN_WINDOW_SIDE / 2};
+        for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) return *remembered;
+        }
+        geometry.width = remembered->width;
+        geometry.height = remembered->height;
+        return geometry;
+    }
+    // The default phone shape, made smaller on a screen that cannot hold it.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        const int tallest = usable.h * 9 / 10;
+        if (geometry.height > tallest) {
+            geometry.width = std::max(MIN_WINDOW_SIDE, geometry.width * tallest / geometry.height);
+            geometry.height = std::max(MIN_WINDOW_SIDE, tallest);
+        }
+    }
+    return geometry;
 }
 
 void DesktopWindow::setUpEngine() {
     engine::Log::installAndroidLogger();
     int pixelWidth = 0, pixelHeight = 0;
     SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
-    engine::View* view = engine::View::create(TITLE, engine::Size(pixelWidth, pixelHeight));
+    // The game is portrait: a wider window gets a portrait frame of its height.
+    engine::Size frame(pixelWidth, pixelHeight);
+    if (pixelWidth > pixelHeight) frame.width = std::round(pixelHeight * static_cast<float>(DEFAULT_WIDTH) / DEFAULT_HEIGHT);
+    engine::View* view = engine::View::create(TITLE, frame);
     engine::Director::getInstance()->setOpenGLView(view);
     SDL_SetWindowTitle(_window, view->getTitle().c_str());
+    fitView();
 
-    std::string saveDirectory = _options.saveDirectory.empty() ? defaultSaveDirectory() : _options.saveDirectory;
+    const std::string& saveDirectory = _saveDirectory;
     std::error_code error;
     std::filesystem::create_directories(saveDirectory, error);
     if (error) engine::log("tessolin: cannot create %s: %s", saveDirectory.c_str(), error.message().c_str());
@@ -119,22 +170,21 @@ void DesktopWindow::setUpEngine() {
 
 void DesktopWindow::loop(engine::Application& application) {
     engine::Director* director = engine::Director::getInstance();
-    Uint64 lastFrame = SDL_GetPerformanceCounter();
+    engine::FramePacer pacer(secondsNow());
     while (_running) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handle(event, application);
-        if (!_running) break;
-
-        double interval = director->getAnimationInterval();
-        double elapsed = secondsSince(lastFrame);
-        if (elapsed < interval) {
-            SDL_Delay(static_cast<Uint32>((interval - elapsed) * 1000));
-            continue;
+        bool frameRan = false;
+        if (waitForEvent(event, pacer.secondsToWait(secondsNow()))) {
+            frameRan = pacer.catchUp(secondsNow());
+            do handle(event, application);
+            while (_running && SDL_PollEvent(&event));
+            if (!_running) break;
         }
-        lastFrame = SDL_GetPerformanceCounter();
-        if (director->mainLoop(static_cast<float>(std::min(elapsed, MAX_FRAME_SECONDS)))) {
+        frameRan |= pacer.runDueFrame(secondsNow());
+        if (frameRan && director->needsDrawing()) {
             _sceneRenderer->draw(director->getRunningScene());
             SDL_RenderPresent(_renderer);
+            director->didDraw();
         }
     }
 }
@@ -160,6 +210,9 @@ void DesktopWindow::handle(const SDL_Event& event, engine::Application& applicat
             break;
         case SDL_MOUSEWHEEL:
             scrollWheel(event.wheel);
+            break;
+        case SDL_KEYDOWN:
+            keyDown(event.key);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -193,6 +246,12 @@ void DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event, engine::Appl
         case SDL_WINDOWEVENT_FOCUS_LOST:
             cancelTouches();
             break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            fitView();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            engine::Director::getInstance()->requestDrawing();
+            break;
         default:
             break;
     }
@@ -206,6 +265,49 @@ engine::Vec2 DesktopWindow::toDesign(float windowX, float windowY) const {
     float scaleY = height > 0 ? static_cast<float>(pixelHeight) / height : 1;
     return engine::Director::getInstance()->getOpenGLView()->frameToDesign(
         engine::Vec2(windowX * scaleX, windowY * scaleY));
+}
+
+void DesktopWindow::fitView() {
+    engine::View* view = engine::Director::getInstance()->getOpenGLView();
+    int pixelWidth = 0, pixelHeight = 0;
+    SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
+    if (view) view->fitViewportInto(engine::Size(pixelWidth, pixelHeight));
+    engine::Director::getInstance()->requestDrawing();
+}
+
+bool DesktopWindow::isFullScreen() const {
+    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void DesktopWindow::toggleFullScreen() {
+    if (!isFullScreen()) {
+        SDL_GetWindowPosition(_window, &_windowed.x, &_windowed.y);
+        SDL_GetWindowSize(_window, &_windowed.width, &_windowed.height);
+    }
+    cancelTouches();
+    if (SDL_SetWindowFullscreen(_window, isFullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        engine::log("tessolin: cannot switch full screen: %s", SDL_GetError());
+    fitView();
+}
+
+void DesktopWindow::keyDown(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode code = key.keysym.sym;
+    const bool altEnter = (key.keysym.mod & KMOD_ALT) && (code == SDLK_RETURN || code == SDLK_KP_ENTER);
+    if (code == SDLK_F11 || altEnter) {
+        if (!key.repeat) toggleFullScreen();
+        return;
+    }
+    if (engine::SdlKeyboard::isShortcut(key.keysym.mod)) return;
+    dispatcher()->dispatchKey(engine::SdlKeyboard::toKeyCode(code), key.repeat != 0);
+}
+
+void DesktopWindow::saveGeometry() const {
+    WindowGeometry geometry = _windowed;
+    if (!isFullScreen()) {
+        SDL_GetWindowPosition(_window, &geometry.x, &geometry.y);
+        SDL_GetWindowSize(_window, &geometry.width, &geometry.height);
+    }
+    geometry.save(WindowGeometry::pathIn(_saveDirectory));
 }
 
 void DesktopWindow::touch(Phase phase, int id, const engine::Vec2& point) {
@@ -239,6 +341,7 @@ void DesktopWindow::close() {
     // The mixer backend closes its audio device before SDL shuts down.
     engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::RecordingAudioBackend>());
     _sceneRenderer.reset();
+    if (_window) saveGeometry();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_window) SDL_DestroyWindow(_window);
     _renderer = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "desktop/CommandLine.h"
+#include "desktop/WindowGeometry.h"
 #include "engine/base/Types.h"
 #include "engine/runtime/EventDispatcher.h"
 
@@ -14,10 +15,16 @@ class Application;
 class SceneRenderer;
 }
 
-// The desktop front end: an SDL window showing the running scene at 60 frames per second.
-// Mouse and finger events become engine touches, the wheel scrolls; minimising the window sends the app to the
-// background and restoring it brings it back; closing the window ends the run. While it is
-// open, a DesktopHost serves the host activity's requests.
+// The desktop front end: an SDL window showing the running scene. It draws a frame only when
+// the picture changed and sleeps in the event wait until the next timer, action step or input.
+// Mouse and finger events become engine touches, the wheel scrolls, keys become engine keys;
+// minimising the window sends the app to the background and restoring it brings it back;
+// closing the window ends the run. While it is open, a DesktopHost serves the host
+// activity's requests.
+// The window can be resized and made full screen (F11, Alt+Enter). The game is laid out once,
+// for the window's shape at launch (portrait: a landscape window gets a portrait frame); later
+// sizes scale that frame, centred, with letterbox bars around it. Drawing is in the output's
+// own pixels (HiDPI). The size and place are kept beside the save for the next launch.
 class DesktopWindow {
 public:
     explicit DesktopWindow(const CommandLine& options);
@@ -31,6 +38,14 @@ public:
 
 private:
     bool open();
+    // The --window size, else the last run's geometry, else the default fitted to the screen.
+    WindowGeometry initialGeometry() const;
+    // Fits the view's frame into the window's current output.
+    void fitView();
+    void toggleFullScreen();
+    bool isFullScreen() const;
+    void keyDown(const SDL_KeyboardEvent& key);
+    void saveGeometry() const;
     void setUpEngine();
     void loop(engine::Application& application);
     void handle(const SDL_Event& event, engine::Application& application);
@@ -47,6 +62,9 @@ private:
     void close();
 
     CommandLine _options;
+    std::string _saveDirectory;
+    // The size and place before full screen, kept for the next launch.
+    WindowGeometry _windowed;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<engine::SceneRenderer> _sceneRenderer;

@@ -7,7 +7,8 @@ build="${TESSOLIN_BUILD_DIR:-$root/build}"
 export TESSOLIN_BUILD_DIR="$build"
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+# Only the game: the tests, benchmarks and tools wait for scripts/test.sh.
+"$root/scripts/build.sh" tessolin
 
 game="$build/desktop/tessolin"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -47,8 +47,9 @@ def optimal_taps(stage):
 
 
 def tap_frame(game, frame):
-    """Taps the first visible sprite showing the named picture."""
-    node = next(n for n in nodes(game.dump()) if n.get("frame") == frame and n["visible"])
+    """Taps the first visible sprite showing the named picture, or its Japanese form."""
+    names = (frame, frame.replace(".png", "_jp.png"))
+    node = next(n for n in nodes(game.dump()) if n.get("frame") in names and n["visible"])
     game.tap(node)
     game.wait(1)
 
@@ -134,7 +135,7 @@ def refill(game, shot):
 def video_skipped(game, shot):
     game.wait(1.5)
     tap_frame(game, "Inapps_btn_heart.png")
-    skip = next(n for n in nodes(game.dump()) if n.get("text") == "Skip" and n["visible"])
+    skip = next(n for n in nodes(game.dump()) if n.get("text") in ("Skip", "スキップ") and n["visible"])
     game.tap(skip)
     game.wait(0.5)
     shot("video-skipped")
@@ -142,8 +143,8 @@ def video_skipped(game, shot):
 
 def no_video(game, shot):
     """The heart tapped before the network has reported a video: the refill dialog says so."""
-    game.send("ad 1")
     game.wait(1.5)
+    game.send("ad 1")
     tap_frame(game, "Inapps_btn_heart.png")
     shot("no-video")
 

@@ -17,6 +17,9 @@ public:
     virtual bool isDone() const = 0;
     // A fresh, unstarted copy.
     virtual Action* clone() const = 0;
+    // True when its steps change nothing but how the target looks (no calls, no other
+    // effects): while the target is hidden, its steps may wait for a later frame.
+    virtual bool onlyChangesAppearance() const { return false; }
 
     Node* getTarget() const { return _target; }
     Node* getOriginalTarget() const { return _originalTarget; }

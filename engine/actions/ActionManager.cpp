@@ -149,6 +149,16 @@ size_t ActionManager::totalActions() const {
     return total;
 }
 
+bool ActionManager::needsFrames() const {
+    for (const Element* element : _elements) {
+        if (element->dead || element->paused || element->live == 0) continue;
+        if (element->target->isVisibleInTree()) return true;
+        for (const Action* action : element->actions)
+            if (action && !action->onlyChangesAppearance()) return true;
+    }
+    return false;
+}
+
 void ActionManager::update(float dt) {
     if (_updating) return;  // a nested update from inside a step does nothing
     _updating = true;

@@ -24,6 +24,10 @@ public:
     void resumeTarget(Node* target);
     void update(float dt);
     size_t totalActions() const;
+    // True while a running action must be stepped frame by frame: one on a node that is
+    // visible, or one that does more than change how a hidden node looks. Other actions may
+    // take their time in one later, longer step.
+    bool needsFrames() const;
     // Removes every action of every target (the director's reset).
     void removeAllActions();
 

@@ -10,6 +10,7 @@ public:
     static FadeOut* create(float duration);
     FadeOut* clone() const override;
     FiniteTimeAction* reverse() const override;
+    bool onlyChangesAppearance() const override { return true; }
     void startWithTarget(Node* target) override;
     void update(float progress) override;
 

@@ -10,6 +10,7 @@ public:
     static MoveBy* create(float duration, const Vec2& delta);
     MoveBy* clone() const override;
     FiniteTimeAction* reverse() const override;
+    bool onlyChangesAppearance() const override { return true; }
     void startWithTarget(Node* target) override;
     void update(float progress) override;
 

@@ -10,6 +10,7 @@ public:
     static RepeatForever* create(FiniteTimeAction* action);
     ~RepeatForever() override;
     RepeatForever* clone() const override;
+    bool onlyChangesAppearance() const override { return _inner->onlyChangesAppearance(); }
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return false; }

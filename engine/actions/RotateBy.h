@@ -10,6 +10,7 @@ public:
     static RotateBy* create(float duration, float degrees);
     RotateBy* clone() const override;
     FiniteTimeAction* reverse() const override;
+    bool onlyChangesAppearance() const override { return true; }
     void startWithTarget(Node* target) override;
     void update(float progress) override;
 

@@ -10,6 +10,7 @@ public:
     static ScaleBy* create(float duration, float factor); static ScaleBy* create(float duration, float factorX, float factorY);
     ScaleBy* clone() const override;
     FiniteTimeAction* reverse() const override;
+    bool onlyChangesAppearance() const override { return true; }
     void startWithTarget(Node* target) override;
     void update(float progress) override;
 

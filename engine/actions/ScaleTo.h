@@ -10,6 +10,7 @@ public:
     static ScaleTo* create(float duration, float scale); static ScaleTo* create(float duration, float scaleX, float scaleY);
     ScaleTo* clone() const override;
     FiniteTimeAction* reverse() const override;
+    bool onlyChangesAppearance() const override { return true; }
     void startWithTarget(Node* target) override;
     void update(float progress) override;
 

@@ -36,6 +36,11 @@ FiniteTimeAction* Sequence::reverse() const {
     return create(reversed);
 }
 
+bool Sequence::onlyChangesAppearance() const {
+    return std::all_of(_actions.begin(), _actions.end(),
+                       [](const FiniteTimeAction* action) { return action->onlyChangesAppearance(); });
+}
+
 void Sequence::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     _current = 0;

@@ -18,6 +18,7 @@ public:
     ~Sequence() override;
     Sequence* clone() const override;
     FiniteTimeAction* reverse() const override;
+    bool onlyChangesAppearance() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;

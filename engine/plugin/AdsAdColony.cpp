@@ -2,6 +2,11 @@
 
 #include <sstream>
 
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/Sequence.h"
+#include "engine/platform/Device.h"
 #include "engine/plugin/AdsResultDelivery.h"
 #include "engine/plugin/PluginUtils.h"
 #include "engine/runtime/Director.h"
@@ -9,6 +14,7 @@
 #include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/runtime/Scheduler.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
@@ -19,6 +25,13 @@ namespace engine {
 namespace {
 
 constexpr const char* kFont = "Arial";
+constexpr float kOutcomeSeconds = 1.5f;
+// The outcome note stands this share of the window up, under the dialogs in the middle.
+constexpr float kOutcomeHeight = 0.16f;
+const Color3B kHintGrey(190, 190, 190);
+
+// The stand-in speaks the device's language, as a real network's player does.
+bool inJapanese() { return Device::getLanguage() == "ja"; }
 
 std::vector<std::string> splitZones(const std::string& joined) {
     std::vector<std::string> zones;
@@ -73,16 +86,25 @@ void AdsAdColony::reportLater(int code, const std::string& zoneID) {
 
 void AdsAdColony::playVideo(const std::string& zoneID) {
     Size win = Director::getInstance()->getWinSize();
-    auto* video = LayerColor::create(Color4B(0, 0, 0, 255));
-    auto* title = Label::createWithSystemFont("Rewarded video", kFont, 20);
+    // A plain layer holds the black picture and the texts side by side: on a colour layer the
+    // texts would take its black, as colour cascades to children.
+    auto* video = Layer::create();
+    video->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+    auto* title = Label::createWithSystemFont(inJapanese() ? "リワード動画" : "Rewarded video", kFont, 20);
     title->setPosition(win.width / 2, win.height * 0.6f);
     video->addChild(title);
+    auto* hint = Label::createWithSystemFont(
+        inJapanese() ? "最後まで見ると報酬がもらえます" : "Watch to the end for your reward", kFont, 13);
+    hint->setColor(kHintGrey);
+    hint->setPosition(win.width / 2, win.height * 0.6f - 28);
+    video->addChild(hint);
     auto* countdown = Label::createWithSystemFont(std::to_string(kVideoSeconds), kFont, 40);
     countdown->setPosition(win.width / 2, win.height / 2);
     video->addChild(countdown);
 
-    auto* skip = MenuItemSprite::create(Label::createWithSystemFont("Skip", kFont, 20),
-                                        Label::createWithSystemFont("Skip", kFont, 20),
+    const char* skipText = inJapanese() ? "スキップ" : "Skip";
+    auto* skip = MenuItemSprite::create(Label::createWithSystemFont(skipText, kFont, 20),
+                                        Label::createWithSystemFont(skipText, kFont, 20),
                                         [this](Ref*) { skipVideo(); });
     auto* menu = Menu::create(skip);
     menu->setPosition(win.width - 40, 40);
@@ -100,6 +122,7 @@ void AdsAdColony::playVideo(const std::string& zoneID) {
             countdown->setString(std::to_string(--_secondsLeft));
             if (_secondsLeft > 0) return;
             finishVideo();
+            showOutcome(inJapanese() ? "動画を最後まで見ました" : "Video watched");
             deliverAdsResult(getJavaClassName(), kCodeShown, _videoZone, "");
         },
         1.0f, "countdown");
@@ -116,6 +139,7 @@ void AdsAdColony::skipVideo() {
         [this](float) {
             if (!_video) return;
             finishVideo();
+            showOutcome(inJapanese() ? "動画をスキップしました" : "Video skipped");
             deliverAdsResult(getJavaClassName(), kCodeNotShown, _videoZone, "");
         },
         this, 0, 0, 0, false, "AdsAdColony.skip");
@@ -127,6 +151,25 @@ void AdsAdColony::finishVideo() {
     _video->removeFromParentAndCleanup(true);
     _video->release();
     _video = nullptr;
+}
+
+void AdsAdColony::showOutcome(const std::string& text) {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    if (Node* earlier = scene->getChildByTag(kOutcomeTag)) earlier->removeFromParentAndCleanup(true);
+    Size win = Director::getInstance()->getWinSize();
+    auto* label = Label::createWithSystemFont(text, kFont, 16);
+    const Size size = label->getContentSize();
+    auto* note = Node::create();
+    auto* plate = LayerColor::create(Color4B(0, 0, 0, 200), size.width + 24, size.height + 14);
+    plate->setPosition(win.width / 2 - plate->getContentSize().width / 2, win.height * kOutcomeHeight - plate->getContentSize().height / 2);
+    note->addChild(plate);
+    label->setPosition(win.width / 2, win.height * kOutcomeHeight);
+    note->addChild(label);
+    // Shown for a moment over the game, which carries on underneath; taps pass through.
+    note->runAction(Sequence::create(DelayTime::create(kOutcomeSeconds), FadeOut::create(0.4f),
+                                     CallFunc::create([note] { note->removeFromParentAndCleanup(true); })));
+    scene->addChild(note, kOutcomeTag, kOutcomeTag);
 }
 
 }  // namespace engine

@@ -11,7 +11,7 @@ class Node;
 // Desktop stand-in for the AdColony network. After configuration it reports each configured
 // zone available on the next frame; showAds plays a five-second placeholder "video" over the
 // running scene, with a countdown and a skip button: watched to the end it reports 3 (shown),
-// skipped 4 (not shown). Reports go through deliverAdsResult, as the Java wrapper's do.
+// skipped 4 (not shown), and a short note says which it was. Reports go through deliverAdsResult, as the Java wrapper's do.
 class AdsAdColony : public ProtocolAds {
 public:
     static constexpr const char* kPluginName = "AdsAdColony";
@@ -19,6 +19,8 @@ public:
     static constexpr int kVideoSeconds = 5;
     // Tag of the placeholder video in the running scene.
     static constexpr int kVideoTag = 9000;
+    // Tag of the short note that says how the video ended ("watched", "skipped").
+    static constexpr int kOutcomeTag = 9001;
     // Codes of the network.
     static constexpr int kCodeAvailable = 0;
     static constexpr int kCodeStarted = 2;
@@ -36,6 +38,7 @@ private:
     void playVideo(const std::string& zoneID);
     void skipVideo();
     void finishVideo();
+    void showOutcome(const std::string& text);
 
     std::vector<std::string> _zones;
     Node* _video = nullptr;

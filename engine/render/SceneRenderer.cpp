@@ -166,6 +166,11 @@ SDL_Rect pixelsFilled(const SDL_Vertex (&quad)[4], const SDL_Rect& clip) {
     return filled;
 }
 
+SDL_Rect toSdlRect(const Rect& rect) {
+    return SDL_Rect{static_cast<int>(std::lround(rect.origin.x)), static_cast<int>(std::lround(rect.origin.y)),
+                    static_cast<int>(std::lround(rect.size.width)), static_cast<int>(std::lround(rect.size.height))};
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
@@ -181,17 +186,37 @@ void SceneRenderer::draw(Node* root) {
         View* view = director->getOpenGLView();
         float scale = view ? view->getScale() : 1.0f;
         _contentScale = director->getContentScaleFactor();
+        // Text is drawn at the output's own density when that is finer than the pictures'.
+        _textScale = std::max(_contentScale, scale);
         int outputWidth = 0, outputHeight = 0;
         SDL_GetRendererOutputSize(_renderer, &outputWidth, &outputHeight);
+        const SDL_Rect output{0, 0, outputWidth, outputHeight};
+        const SDL_Rect viewport = view ? toSdlRect(view->getViewport()) : output;
+        fillLetterbox(output, viewport, director->getLetterboxColor());
         _quads.clear();
-        _regions.assign(1, SDL_Rect{0, 0, outputWidth, outputHeight});
+        _regions.assign(1, viewport);
         _clips.assign(1, 0);
-        AffineTransform designToPixels{scale, 0, 0, -scale, 0, static_cast<float>(outputHeight)};
+        AffineTransform designToPixels{scale, 0, 0, -scale, static_cast<float>(viewport.x),
+                                       static_cast<float>(viewport.y + viewport.h)};
         visit(root, designToPixels.concat(root->getNodeToWorldTransform()));
         hideCoveredQuads();
         drawQuads();
     }
     _texts.endFrame();
+}
+
+void SceneRenderer::fillLetterbox(const SDL_Rect& output, const SDL_Rect& viewport, const Color3B& color) {
+    if (SDL_RectEquals(&output, &viewport)) return;
+    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, 255);
+    // The bars: above and below, or left and right of the viewport.
+    const SDL_Rect bars[] = {
+        {0, 0, output.w, viewport.y},
+        {0, viewport.y + viewport.h, output.w, output.h - viewport.y - viewport.h},
+        {0, viewport.y, viewport.x, viewport.h},
+        {viewport.x + viewport.w, viewport.y, output.w - viewport.x - viewport.w, viewport.h},
+    };
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(_renderer, &bar);
 }
 
 void SceneRenderer::visit(Node* node, const AffineTransform& toPixels) {
@@ -279,12 +304,12 @@ void SceneRenderer::drawPlaceholder(const Sprite& sprite, const AffineTransform&
 }
 
 void SceneRenderer::drawLabel(const Label& label, const AffineTransform& toPixels) {
-    SDL_Texture* texture = _texts.get(label, _contentScale);
+    SDL_Texture* texture = _texts.get(label, _textScale);
     if (!texture) return;
     int textureWidth = 0, textureHeight = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
     // The text at its own pixel size, centred in the label's box.
-    float width = textureWidth / _contentScale, height = textureHeight / _contentScale;
+    float width = textureWidth / _textScale, height = textureHeight / _textScale;
     const Size& content = label.getContentSize();
     constexpr SDL_FPoint whole[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
     addQuad(texture, toPixels, Rect((content.width - width) / 2, (content.height - height) / 2, width, height), whole,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/AffineTransform.h"
+#include "engine/base/Types.h"
 #include "engine/render/GeometryBatch.h"
 #include "engine/render/TextTextureCache.h"
 #include "engine/render/TextureCache.h"
@@ -18,7 +19,7 @@ class Sprite;
 
 // Draws a scene graph into an SDL renderer with SDL_RenderGeometry. Every node is drawn with
 // its full world transform followed by the design-to-pixel mapping (the view's scale, y
-// flipped); tint and opacity go into the vertex colours. Children are drawn in (z, arrival)
+// flipped, into the view's viewport; the output around it is letterbox); tint and opacity go into the vertex colours. Children are drawn in (z, arrival)
 // order, those with negative z before their parent; invisible subtrees are skipped; a scroll
 // view clips its subtree to its view rectangle. The quads of a frame are collected first; those
 // that later fully opaque quads hide completely are left out.
@@ -42,6 +43,8 @@ private:
         bool hidden;
     };
 
+    // Paints the output outside the viewport in the letterbox colour.
+    void fillLetterbox(const SDL_Rect& output, const SDL_Rect& viewport, const Color3B& color);
     void visit(Node* node, const AffineTransform& toPixels);
     void drawNode(Node* node, const AffineTransform& toPixels);
     void drawSprite(const Sprite& sprite, const AffineTransform& toPixels);
@@ -67,6 +70,7 @@ private:
     TextTextureCache _texts;
     GeometryBatch _batch;
     float _contentScale = 1;
+    float _textScale = 1;  // pixels per point of label pictures
     std::vector<Quad> _quads;
     // The clip rectangles of the frame in pixels; the first one is the whole output.
     std::vector<SDL_Rect> _regions;

@@ -1,5 +1,8 @@
 #include "engine/runtime/Director.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Ref.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -33,6 +36,7 @@ void Director::reset() {
     director->_eventDispatcher->removeAllEventListeners();
     director->_animating = true;
     director->_paused = false;
+    director->_drawingRequested = true;
     director->_totalFrames = 0;
     AutoreleasePool::getInstance()->clear();
 }
@@ -42,6 +46,7 @@ void Director::setOpenGLView(View* view) {
     if (view) view->retain();
     if (_view) _view->release();
     _view = view;
+    requestDrawing();
 }
 
 Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : Size::ZERO; }
@@ -60,6 +65,7 @@ void Director::runWithScene(Scene* scene) {
     _runningScene = scene;
     scene->onEnter();
     scene->onEnterTransitionDidFinish();
+    requestDrawing();
 }
 
 bool Director::mainLoop(float dt) {
@@ -71,6 +77,15 @@ bool Director::mainLoop(float dt) {
     ++_totalFrames;
     AutoreleasePool::getInstance()->clear();
     return true;
+}
+
+double Director::getTimeToNextFrame() const {
+    constexpr double never = std::numeric_limits<double>::infinity();
+    if (!_animating) return never;
+    if (_drawingRequested) return _animationInterval;
+    if (_paused) return never;
+    if (getActionManager()->needsFrames()) return _animationInterval;
+    return std::max(_animationInterval, _scheduler->secondsToNextTimer());
 }
 
 }  // namespace engine

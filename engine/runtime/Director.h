@@ -21,11 +21,17 @@ public:
     // The window size in design points.
     Size getWinSize() const;
     Size getVisibleSize() const { return getWinSize(); }
-    void setContentScaleFactor(float scale) { _contentScaleFactor = scale; }
+    void setContentScaleFactor(float scale) {
+        _contentScaleFactor = scale;
+        requestDrawing();
+    }
     float getContentScaleFactor() const { return _contentScaleFactor; }
     void setAnimationInterval(double seconds) { _animationInterval = seconds; }
     double getAnimationInterval() const { return _animationInterval; }
     void setDisplayStats(bool show) { _displayStats = show; }
+    // Colour of the letterbox bars around the view's viewport.
+    void setLetterboxColor(const Color3B& color) { _letterboxColor = color; }
+    const Color3B& getLetterboxColor() const { return _letterboxColor; }
     bool isDisplayStats() const { return _displayStats; }
 
     void runWithScene(Scene* scene);
@@ -45,6 +51,18 @@ public:
     bool mainLoop(float dt);
     unsigned getTotalFrames() const { return _totalFrames; }
 
+    // Frames are drawn only when the picture changed. Nodes on screen ask for a drawing when
+    // what they show changes, and so does a front end whose window was exposed or resized; a
+    // front end draws when needsDrawing() and then calls didDraw().
+    void requestDrawing() { _drawingRequested = true; }
+    bool needsDrawing() const { return _drawingRequested; }
+    void didDraw() { _drawingRequested = false; }
+    // Seconds after the last mainLoop at which the next one is due: the animation interval
+    // while a drawing waits or an action must be stepped frame by frame, else the time left
+    // to the next timer; infinity when only input can change anything. A front end may sleep
+    // until then (see FramePacer).
+    double getTimeToNextFrame() const;
+
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const;
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
@@ -58,8 +76,10 @@ private:
     float _contentScaleFactor = 1;
     double _animationInterval = 1.0 / 60;
     bool _displayStats = false;
+    Color3B _letterboxColor = Color3B::BLACK;
     bool _animating = true;
     bool _paused = false;
+    bool _drawingRequested = true;
     unsigned _totalFrames = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/platform/Log.h"
+#include "engine/runtime/EventListenerKeyboard.h"
 #include "engine/runtime/EventListenerTouchAllAtOnce.h"
 #include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/scene/Node.h"
@@ -201,6 +202,25 @@ void EventDispatcher::dispatchTouches(Phase phase, const std::vector<std::pair<i
     --_dispatching;
     for (int id : finished) _active.erase(id);
     for (EventListener* listener : ordered) listener->release();
+}
+
+bool EventDispatcher::dispatchKey(KeyCode key, bool repeat) {
+    if (key == KeyCode::NONE) return false;
+    std::vector<EventListener*> ordered = sortedListeners();
+    for (EventListener* listener : ordered) listener->retain();
+    bool used = false;
+    for (EventListener* listener : ordered) {
+        auto* keyboard = dynamic_cast<EventListenerKeyboard*>(listener);
+        // A hidden layer has nothing on screen for a key to act on.
+        if (!keyboard || !canReceive(keyboard) || !keyboard->_node->isVisibleInTree() || !keyboard->onKeyPressed)
+            continue;
+        if (keyboard->onKeyPressed(key, repeat)) {
+            used = true;
+            break;
+        }
+    }
+    for (EventListener* listener : ordered) listener->release();
+    return used;
 }
 
 void EventDispatcher::takeOverTouch(int touchId, EventListenerTouchOneByOne* owner) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/runtime/EventListener.h"
+#include "engine/runtime/KeyCode.h"
 #include "engine/runtime/Touch.h"
 
 namespace engine {
@@ -12,7 +13,8 @@ class EventListenerTouchOneByOne;
 
 // Delivers touches to listeners by scene-graph priority: the listener of the front-most
 // node (last drawn) first. One-by-one listeners come first and may claim and swallow a
-// touch; all-at-once listeners get the touches that were not swallowed.
+// touch; all-at-once listeners get the touches that were not swallowed. Key presses go the
+// same way to keyboard listeners, until one of them uses the key.
 class EventDispatcher {
 public:
     enum class Phase { BEGAN, MOVED, ENDED, CANCELLED };
@@ -27,6 +29,9 @@ public:
     // Entry points of the front ends: one call per touch event, design points.
     void dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec2>>& touches);
     void dispatchTouch(Phase phase, int id, const Vec2& location) { dispatchTouches(phase, {{id, location}}); }
+
+    // One key press (or a repeat of a held key); true when a listener used it.
+    bool dispatchKey(KeyCode key, bool repeat = false);
 
     // Gives a claimed touch to one listener alone: every other claimant gets it cancelled.
     void takeOverTouch(int touchId, EventListenerTouchOneByOne* owner);

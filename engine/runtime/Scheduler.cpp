@@ -1,6 +1,7 @@
 #include "engine/runtime/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "engine/actions/ActionManager.h"
@@ -125,6 +126,16 @@ size_t Scheduler::timerCount() const {
         if (!timer->removed) ++count;
     }
     return count;
+}
+
+double Scheduler::secondsToNextTimer() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const Timer* timer : _timers) {
+        if (timer->removed || isTargetPaused(timer->target)) continue;
+        double due = timer->useDelay ? timer->delay : timer->interval;
+        next = std::min(next, std::max(0.0, due - timer->elapsed));
+    }
+    return _timeScale > 0 ? next / _timeScale : std::numeric_limits<double>::infinity();
 }
 
 void Scheduler::compact() {

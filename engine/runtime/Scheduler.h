@@ -27,6 +27,9 @@ public:
     ActionManager* getActionManager() const { return _actionManager; }
     void update(float dt);
     size_t timerCount() const;
+    // Seconds of update time until the next timer of a running target fires: 0 when one fires
+    // every frame, infinity when none is waiting.
+    double secondsToNextTimer() const;
     // Removes every timer and forgets paused targets (the director's reset).
     void unscheduleAll();
 

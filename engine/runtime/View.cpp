@@ -1,5 +1,8 @@
 #include "engine/runtime/View.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 namespace {
@@ -45,13 +48,30 @@ void View::applyPolicy() {
 
 float View::getScale() const {
     if (_designSize.width <= 0) return 1;
-    return _frameSize.width / _designSize.width;
+    return getViewport().size.width / _designSize.width;
 }
 
 Vec2 View::frameToDesign(const Vec2& pixel) const {
     float scale = getScale();
     if (scale <= 0) scale = 1;
-    return Vec2(pixel.x / scale, _designSize.height - pixel.y / scale);
+    const Rect viewport = getViewport();
+    return Vec2((pixel.x - viewport.origin.x) / scale, _designSize.height - (pixel.y - viewport.origin.y) / scale);
+}
+
+void View::fitViewportInto(const Size& outputPixels) {
+    if (_frameSize.width <= 0 || _frameSize.height <= 0 || outputPixels.width <= 0 || outputPixels.height <= 0) {
+        _viewport = Rect();
+        return;
+    }
+    const float scale = std::min(outputPixels.width / _frameSize.width, outputPixels.height / _frameSize.height);
+    const float width = std::round(_frameSize.width * scale), height = std::round(_frameSize.height * scale);
+    _viewport = Rect(std::floor((outputPixels.width - width) / 2), std::floor((outputPixels.height - height) / 2),
+                     width, height);
+}
+
+Rect View::getViewport() const {
+    if (_viewport.size.width <= 0 || _viewport.size.height <= 0) return Rect(0, 0, _frameSize.width, _frameSize.height);
+    return _viewport;
 }
 
 }  // namespace engine

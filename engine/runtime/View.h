@@ -16,7 +16,10 @@ struct ContextAttributes {
 };
 
 // The drawing surface: its frame size in pixels and the design resolution mapped onto it.
-// The front end creates it (or the application does, through create()).
+// The front end creates it (or the application does, through create()). The frame is drawn
+// into a viewport of the output, by default the frame itself; a window resized to another
+// shape keeps the frame's shape, scaled into the largest centred viewport that fits, with
+// letterbox bars around it.
 class View : public Ref {
 public:
     static View* create(const std::string& title, const Size& frameSizeInPixels);
@@ -29,10 +32,15 @@ public:
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     // The window size in design points after the policy (320 x 568 for a 640 x 1136 frame).
     Size getDesignResolutionSize() const { return _designSize; }
-    // Frame pixels per design point.
+    // Output pixels per design point.
     float getScale() const;
-    // A point in frame pixels (origin top left, y down) to design points (origin bottom left, y up).
+    // A point in output pixels (origin top left, y down) to design points (origin bottom left, y up).
     Vec2 frameToDesign(const Vec2& pixel) const;
+
+    // Fits the frame's shape, centred, into an output of that many pixels.
+    void fitViewportInto(const Size& outputPixels);
+    // Where the frame is drawn, in output pixels (origin top left, y down).
+    Rect getViewport() const;
 
 private:
     View() = default;
@@ -41,6 +49,7 @@ private:
     Size _frameSize;
     Size _requestedDesignSize;
     Size _designSize;
+    Rect _viewport;  // empty: the frame itself
     ResolutionPolicy _policy = ResolutionPolicy::FIXED_WIDTH;
 };
 

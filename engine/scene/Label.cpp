@@ -51,6 +51,7 @@ void Label::setString(const std::string& text) {
     _text = text;
     ++_revision;
     updateContentSize();
+    pictureChanged();
 }
 
 void Label::setTextColor(const Color4B& color) { setColor(Color3B(color.r, color.g, color.b)); }

@@ -64,6 +64,18 @@ void Menu::onExit() {
     Layer::onExit();
 }
 
+bool Menu::activateItem(MenuItem* item) {
+    if (!item || item->getParent() != this || _selectedItem) return false;
+    if (!_enabled || !isRunning() || !isVisibleInTree() || !item->isEnabled() || !item->isVisibleInTree()) return false;
+    // The callback may remove the menu or the item: keep both alive during the call.
+    retain();
+    item->retain();
+    item->activate();
+    item->release();
+    release();
+    return true;
+}
+
 MenuItem* Menu::itemForTouch(const Touch& touch) const {
     Vec2 local = convertToNodeSpace(touch.getLocation());
     const auto& children = getChildren();

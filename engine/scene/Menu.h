@@ -26,6 +26,10 @@ public:
     bool initWithItems(const std::vector<MenuItem*>& items);
 
     void addItem(MenuItem* item);  // addChild with the item's own z-order and tag
+    // Fires one of the menu's items as a tap that began and ended on it would, if a tap could
+    // press it now: the menu and the item enabled, visible and on screen, no touch holding an
+    // item down. Keys press buttons this way. True when the item fired.
+    bool activateItem(MenuItem* item);
     void setEnabled(bool enabled) { _enabled = enabled; }
     bool isEnabled() const { return _enabled; }
 

@@ -93,6 +93,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
         child->onEnter();
         if (_transitionFinished) child->onEnterTransitionDidFinish();
     }
+    child->pictureChanged();
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -108,6 +109,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (it == _children.end()) return;
     // Keep the child alive while it leaves, then drop it from the list and release it.
     child->retain();
+    child->pictureChanged();
     if (_running) child->onExit();
     if (cleanup) child->cleanup();
     it = std::find(_children.begin(), _children.end(), child);
@@ -128,6 +130,7 @@ void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> children;
     children.swap(_children);
+    if (!children.empty()) pictureChanged();
     for (Node* child : children) {
         if (_running) child->onExit();
         if (cleanup) child->cleanup();
@@ -153,6 +156,7 @@ void Node::setLocalZOrder(int z) {
         _localZOrder = z;
         return;
     }
+    pictureChanged();
     // A reordered child counts as arriving anew among the children of its new z.
     auto& siblings = _parent->_children;
     auto it = std::find(siblings.begin(), siblings.end(), this);
@@ -170,13 +174,29 @@ void Node::sortAllChildren() {
 
 // ---- geometry
 
-void Node::setPosition(const Vec2& position) { _position = position; }
-void Node::setAnchorPoint(const Vec2& anchor) { _anchorPoint = anchor; }
+void Node::setPosition(const Vec2& position) {
+    if (position == _position) return;
+    _position = position;
+    pictureChanged();
+}
+void Node::setAnchorPoint(const Vec2& anchor) {
+    if (anchor == _anchorPoint) return;
+    _anchorPoint = anchor;
+    pictureChanged();
+}
 Vec2 Node::getAnchorPointInPoints() const {
     return Vec2(_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height);
 }
-void Node::setContentSize(const Size& size) { _contentSize = size; }
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchorPointForPosition = ignore; }
+void Node::setContentSize(const Size& size) {
+    if (size.width == _contentSize.width && size.height == _contentSize.height) return;
+    _contentSize = size;
+    pictureChanged();
+}
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignore == _ignoreAnchorPointForPosition) return;
+    _ignoreAnchorPointForPosition = ignore;
+    pictureChanged();
+}
 void Node::setScale(float scale) {
     setScaleX(scale);
     setScaleY(scale);
@@ -185,9 +205,21 @@ void Node::setScale(float scaleX, float scaleY) {
     setScaleX(scaleX);
     setScaleY(scaleY);
 }
-void Node::setScaleX(float scaleX) { _scaleX = scaleX; }
-void Node::setScaleY(float scaleY) { _scaleY = scaleY; }
-void Node::setRotation(float degrees) { _rotation = degrees; }
+void Node::setScaleX(float scaleX) {
+    if (scaleX == _scaleX) return;
+    _scaleX = scaleX;
+    pictureChanged();
+}
+void Node::setScaleY(float scaleY) {
+    if (scaleY == _scaleY) return;
+    _scaleY = scaleY;
+    pictureChanged();
+}
+void Node::setRotation(float degrees) {
+    if (degrees == _rotation) return;
+    _rotation = degrees;
+    pictureChanged();
+}
 
 AffineTransform Node::getNodeToParentTransform() const {
     // M = T(position [+ anchor when the anchor is ignored]) . R . S . T(-anchor)
@@ -226,6 +258,29 @@ Rect Node::getWorldBoundingBox() const {
 }
 
 // ---- appearance
+
+void Node::setVisible(bool visible) {
+    if (visible == _visible) return;
+    _visible = visible;
+    // Shown or hidden, it changes the picture when its parent is on screen.
+    if (_running && (!_parent || _parent->isVisibleInTree())) Director::getInstance()->requestDrawing();
+}
+
+void Node::setOpacity(uint8_t opacity) {
+    if (opacity == _opacity) return;
+    _opacity = opacity;
+    pictureChanged();
+}
+
+void Node::setColor(const Color3B& color) {
+    if (color == _color) return;
+    _color = color;
+    pictureChanged();
+}
+
+void Node::pictureChanged() const {
+    if (_running && isVisibleInTree()) Director::getInstance()->requestDrawing();
+}
 
 bool Node::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->_parent) {

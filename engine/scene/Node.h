@@ -15,6 +15,8 @@ class Action;
 // Children are kept sorted by z-order; equal z-orders keep their order of arrival.
 // Opacity and colour always cascade: a node is drawn with its own value times its parent's
 // displayed value. Actions and timers of a node run only while the node is in the running scene.
+// A change to what a node on screen shows (its geometry, look, children or order) asks the
+// director for a drawing, so that a front end draws only frames that differ.
 class Node : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
@@ -86,14 +88,14 @@ public:
     Rect getWorldBoundingBox() const;
 
     // Appearance
-    virtual void setVisible(bool visible) { _visible = visible; }
+    virtual void setVisible(bool visible);
     bool isVisible() const { return _visible; }
     // True when this node and all its ancestors are visible.
     bool isVisibleInTree() const;
-    virtual void setOpacity(uint8_t opacity) { _opacity = opacity; }
+    virtual void setOpacity(uint8_t opacity);
     uint8_t getOpacity() const { return _opacity; }
     uint8_t getDisplayedOpacity() const;
-    virtual void setColor(const Color3B& color) { _color = color; }
+    virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return _color; }
     Color3B getDisplayedColor() const;
 
@@ -128,6 +130,9 @@ public:
 protected:
     Node();
     void setParent(Node* parent) { _parent = parent; }
+    // Asks the director to draw the next frame when this node is on screen (in the running
+    // scene, itself and its ancestors visible): what it shows has changed.
+    void pictureChanged() const;
 
     std::vector<Node*> _children;
     Node* _parent = nullptr;

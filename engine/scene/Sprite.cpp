@@ -58,6 +58,19 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (_frame) _frame->release();
     _frame = frame;
     setContentSize(frame->getOriginalSize());
+    pictureChanged();
+}
+
+void Sprite::setFlippedX(bool flipped) {
+    if (flipped == _flippedX) return;
+    _flippedX = flipped;
+    pictureChanged();
+}
+
+void Sprite::setFlippedY(bool flipped) {
+    if (flipped == _flippedY) return;
+    _flippedY = flipped;
+    pictureChanged();
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) { setSpriteFrame(frameNamed(frameName)); }

@@ -23,9 +23,9 @@ public:
     // Name of the frame shown ("main_box_1.png"); the requested name for a placeholder.
     std::string getSpriteFrameName() const;
 
-    void setFlippedX(bool flipped) { _flippedX = flipped; }
+    void setFlippedX(bool flipped);
     bool isFlippedX() const { return _flippedX; }
-    void setFlippedY(bool flipped) { _flippedY = flipped; }
+    void setFlippedY(bool flipped);
     bool isFlippedY() const { return _flippedY; }
 
 protected:

@@ -120,6 +120,11 @@ void HeadlessRunner::tap(const Vec2& point) {
     dispatcher()->dispatchTouch(EventDispatcher::Phase::ENDED, TOUCH_ID, point);
 }
 
+void HeadlessRunner::pressKey(KeyCode key) {
+    dispatcher()->dispatchKey(key);
+    step();
+}
+
 void HeadlessRunner::drag(const Vec2& from, const Vec2& to, float seconds) {
     dispatcher()->dispatchTouch(EventDispatcher::Phase::BEGAN, TOUCH_ID, from);
     int frames = std::max(1, framesFor(seconds));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/runtime/KeyCode.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ class SoftwareCanvas;
 
 // Runs the real application with no window: a virtual wall clock, a repeatable random
 // source (the same script gives the same screens), frames of 1/60 s,
-// touches injected at design points, audio recorded instead of played, log lines captured.
+// touches injected at design points, key presses, audio recorded instead of played, log lines captured.
 // Used by the `tessolin --headless` script runner and by tests.
 class HeadlessRunner {
 public:
@@ -44,6 +45,8 @@ public:
 
     // A touch down and up at a design point (origin bottom left, y up), one frame apart.
     void tap(const Vec2& point);
+    // A key press, then one frame.
+    void pressKey(KeyCode key);
     // Touch down at `from`, moves every frame, up at `to` after `seconds`.
     void drag(const Vec2& from, const Vec2& to, float seconds);
 

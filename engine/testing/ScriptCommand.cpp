@@ -20,6 +20,7 @@ constexpr Syntax SYNTAX[] = {
     {"clock", 1, "clock +SECONDS"},
     {"tap", 2, "tap X Y"},
     {"drag", 5, "drag X1 Y1 X2 Y2 SECONDS"},
+    {"key", 1, "key NAME"},
     {"ad", 1, "ad CODE"},
     {"dump", 1, "dump FILE|-"},
     {"shot", 1, "shot FILE"},
@@ -90,6 +91,10 @@ std::string ScriptCommand::parseArguments(const std::vector<std::string>& argume
         const std::string& word = arguments[0];
         if (!parseInteger(word[0] == '+' ? word.substr(1) : word, integer) || integer < 0) return badNumber(word);
         return integer > kMaxClockStep ? tooLong(word, kMaxClockStep) : "";
+    }
+    if (name == "key") {
+        key = keyForName(arguments[0]);
+        return key == KeyCode::NONE ? "unknown key '" + arguments[0] + "'" : "";
     }
     if (name == "ad") {
         if (!parseInteger(arguments[0], integer) || integer < INT_MIN || integer > INT_MAX) return badNumber(arguments[0]);

@@ -2,10 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/KeyCode.h"
+
 namespace engine {
 
 // One line of a headless script, parsed and checked before anything runs:
-//   wait S | clock +S | tap X Y | drag X1 Y1 X2 Y2 S | ad CODE | dump FILE|- | shot FILE | quit
+//   wait S | clock +S | tap X Y | drag X1 Y1 X2 Y2 S | key NAME | ad CODE | dump FILE|- |
+//   shot FILE | quit
 // Durations are limited so that the frame count fits in an int and the wall clock cannot
 // overflow.
 class ScriptCommand {
@@ -20,6 +23,7 @@ public:
     std::string path;              // dump, shot
     std::vector<float> numbers;    // wait, tap, drag
     long long integer = 0;         // clock, ad
+    KeyCode key = KeyCode::NONE;   // key
 
 private:
     std::string parseArguments(const std::vector<std::string>& arguments);

@@ -40,6 +40,8 @@ std::string ScriptRunner::execute(const ScriptCommand& command) {
         if (!_runner.shot(command.path)) return "cannot write " + command.path;
     } else if (name == "clock") {
         _runner.advanceClock(command.integer);
+    } else if (name == "key") {
+        _runner.pressKey(command.key);
     } else if (name == "ad") {
         if (!AdReportHook::deliver(static_cast<int>(command.integer))) log("ad: no ad network");
     } else if (name == "wait") {

@@ -6,6 +6,7 @@
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "game/common/GameConstants.h"
 #include "game/native/VideoAdUtil.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
@@ -31,6 +32,7 @@ bool GameApp::applicationDidFinishLaunching() {
         director->setOpenGLView(view);
     }
     director->setDisplayStats(false);
+    director->setLetterboxColor(engine::Color3B(kBoardBackground.r, kBoardBackground.g, kBoardBackground.b));
     director->setAnimationInterval(1.0 / 60);
 
     // Pictures are drawn at twice the design size; the design keeps 320 points across a portrait device.

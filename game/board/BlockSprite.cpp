@@ -9,6 +9,7 @@
 namespace {
 constexpr const char* kColourTable = "block";
 constexpr const char* kFramePrefix = "main_box_";
+constexpr const char* kRegionPrefix = "main_region_";
 constexpr int kColourCount = 6;
 }  // namespace
 
@@ -27,6 +28,7 @@ bool BlockSprite::initWithFrame(const std::string& frameName) {
     initBlock();
     _isChecked = false;
     _blockColor = 0;
+    _joined = false;
     return true;
 }
 
@@ -48,6 +50,21 @@ void BlockSprite::animationFromPlist(const std::string& prefix, float delay, int
 
 void BlockSprite::setBlockColor(int colour) {
     _blockColor = colour;
+    showPicture();
+}
+
+void BlockSprite::setJoined(bool joined) {
+    if (_joined == joined) return;
+    _joined = joined;
+    showPicture();
+}
+
+void BlockSprite::showPicture() {
+    const int colour = _blockColor;
+    if (_joined && colour > 0) {
+        setSpriteFrame(kRegionPrefix + std::to_string(colour) + ".png");
+        return;
+    }
     const engine::Animation* table = engine::AnimationCache::getInstance()->getAnimation(kColourTable);
     if (table && colour >= 0 && colour < static_cast<int>(table->getFrames().size())) {
         setSpriteFrame(table->getFrames()[colour]);

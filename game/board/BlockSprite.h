@@ -22,6 +22,10 @@ public:
 
     void setBlockColor(int colour);
     int getBlockColor() const { return _blockColor; }
+    // A joined block shows the flat picture of its colour ("main_region_c.png"), which the
+    // region's grown blocks join into one area with; an inert cell never looks joined.
+    void setJoined(bool joined);
+    bool isJoined() const { return _joined; }
 
     virtual bool getIsChecked() const { return _isChecked; }
     virtual void setIsChecked(bool checked) { _isChecked = checked; }
@@ -29,4 +33,7 @@ public:
 private:
     bool _isChecked = false;
     int _blockColor = 0;
+    bool _joined = false;
+
+    void showPicture();
 };

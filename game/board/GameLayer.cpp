@@ -8,6 +8,7 @@
 #include "engine/actions/FadeOut.h"
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/RepeatForever.h"
+#include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/platform/Log.h"
 #include "engine/runtime/Director.h"
@@ -20,6 +21,7 @@
 #include "game/board/FloodRule.h"
 #include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
+#include "game/common/GameConstants.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
@@ -27,6 +29,10 @@ namespace {
 constexpr int kRed = 1, kOrange = 2, kGreen = 3, kBlue = 4, kPurple = 5;
 constexpr int kTutorialStage = 1;
 constexpr const char* kButtonFrame = "main_box_1.png";
+// Seconds between two passes of the growth animation, and the swell of a joining block: the
+// fifth pass of stage 39 has settled 0.36 s after the tap, before the result dialog's 0.5 s.
+constexpr float kGrowthStep = 0.06f;
+constexpr float kGrowthSwell = 1.12f;
 // The arrow's centre above two button widths, in half its height plus this (reference points).
 constexpr float kArrowRise = 2;
 
@@ -43,18 +49,28 @@ float mergeGrowthFor(int size) {
 }
 
 // The board's blocks as the flood rule sees them. Painting a block gives it the colour and,
-// after the first marking pass, the grown scale that closes the gaps inside the region.
+// after the first marking pass, the joined look and the grown scale that close the gaps inside
+// the region. With a pass list, a block that is not joined yet gets its look later: the list
+// keeps the pass in which it was first painted, for the growth animation.
 struct BlockCells {
     const std::vector<BlockSprite*>& blocks;
     bool growRegion;
     float regionScale;
+    std::vector<int>* joinPasses = nullptr;
+    int pass = 0;
 
     int colourAt(int i) const { return blocks[i]->getBlockColor(); }
     bool isChecked(int i) const { return blocks[i]->getIsChecked(); }
     void setChecked(int i) { blocks[i]->setIsChecked(true); }
     void paint(int i, int colour) {
         blocks[i]->setBlockColor(colour);
-        if (growRegion) blocks[i]->setScale(regionScale);
+        if (!growRegion) return;
+        if (joinPasses && !blocks[i]->isJoined()) {
+            if ((*joinPasses)[i] < 0) (*joinPasses)[i] = pass;
+            return;
+        }
+        blocks[i]->setJoined(true);
+        blocks[i]->setScale(regionScale);
     }
 };
 
@@ -91,7 +107,7 @@ bool GameLayer::init() {
 
 void GameLayer::initInterfaces() {
     const engine::Size window = engine::Director::getInstance()->getWinSize();
-    auto* background = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), window.width, window.height);
+    auto* background = engine::LayerColor::create(kBoardBackground, window.width, window.height);
     background->setScaleY(1.5f);
     addChild(background, kTagBackground, kTagBackground);
     addColourButtons();
@@ -144,7 +160,7 @@ void GameLayer::addGuideSprites() {
                                  engine::MoveBy::create(0.25f, {0, -bob}), engine::DelayTime::create(0.1f))));
     addChild(arrow, kTagArrow, kTagArrow);
 
-    auto* tapSign = engine::Sprite::createWithSpriteFrameName("TAP.png");
+    auto* tapSign = CommonFunction::sprite("TAP.png");
     tapSign->setScale(board.scale());
     tapSign->setPosition(board.lowerPart({2.5f * d + 3, 1.5f * d}));
     tapSign->setOpacity(0);
@@ -224,11 +240,29 @@ void GameLayer::purpleTapped() { colourTapped(kPurple); }
 void GameLayer::colourTapped(int colour) {
     if (!GameScene::sharedGameScene()->takeTouch(TouchGate::Control::ColourButton)) return;
     const int passes = FloodRule::passesForTap(_stage, colour);
-    for (int k = 0; k < passes; ++k) controlBlock(colour);
+    std::vector<int> joinPasses(_blocks.size(), -1);
+    for (int k = 0; k < passes; ++k) {
+        BlockCells cells{_blocks, true, mergedBlockScale(), &joinPasses, k};
+        FloodRule::pass(cells, _boardSize, colour);
+    }
+    showGrowth(joinPasses);
     _currentColour = colour;
     updateTurn();
     _previousColour = _currentColour;
     if (_isTutorial) takeGuideStep(colour);
+}
+
+void GameLayer::showGrowth(const std::vector<int>& joinPasses) {
+    const float scale = mergedBlockScale();
+    for (size_t i = 0; i < _blocks.size(); ++i) {
+        if (joinPasses[i] < 0) continue;
+        BlockSprite* block = _blocks[i];
+        // Pass by pass the blocks that joined take the region's look with a short swell.
+        block->runAction(engine::Sequence::create(
+            engine::DelayTime::create(joinPasses[i] * kGrowthStep),
+            engine::CallFunc::create([block] { block->setJoined(true); }),
+            engine::ScaleTo::create(kGrowthStep, scale * kGrowthSwell), engine::ScaleTo::create(kGrowthStep, scale)));
+    }
 }
 
 void GameLayer::updateTurn() {

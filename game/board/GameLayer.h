@@ -66,6 +66,8 @@ private:
     void takeGuideStep(int colour);
     void showGuideStep(int button, float moveByUnits);
     float mergedBlockScale() const;
+    // Runs the joined look onto the blocks that joined in a tap, in the order of their passes.
+    void showGrowth(const std::vector<int>& joinPasses);
 
     int _boardSize = 0;
     float _blockScale = 1;

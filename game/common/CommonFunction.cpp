@@ -11,6 +11,7 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "game/save/PrivateUserDefault.h"
 
 namespace {
@@ -87,13 +88,25 @@ int CommonFunction::getRandInt(int low, int high) {
 
 bool CommonFunction::isJapanese() { return engine::Device::getLanguage() == "ja"; }
 
+std::string CommonFunction::pictureName(const std::string& frameName) {
+    if (!isJapanese()) return frameName;
+    const size_t dot = frameName.rfind(".png");
+    if (dot == std::string::npos) return frameName;
+    const std::string japanese = frameName.substr(0, dot) + "_jp.png";
+    return engine::SpriteFrameCache::getInstance()->hasSpriteFrame(japanese) ? japanese : frameName;
+}
+
+engine::Sprite* CommonFunction::sprite(const std::string& frameName) {
+    return engine::Sprite::createWithSpriteFrameName(pictureName(frameName));
+}
+
 engine::Sprite* CommonFunction::greySprite(const std::string& frameName) {
-    auto* sprite = engine::Sprite::createWithSpriteFrameName(frameName);
-    sprite->setColor(engine::Color3B::GRAY);
-    return sprite;
+    engine::Sprite* grey = sprite(frameName);
+    grey->setColor(engine::Color3B::GRAY);
+    return grey;
 }
 
 engine::MenuItemSprite* CommonFunction::button(const std::string& frameName, std::function<void()> tapped) {
-    return engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(frameName), greySprite(frameName),
+    return engine::MenuItemSprite::create(sprite(frameName), greySprite(frameName),
                                           [tapped = std::move(tapped)](engine::Ref*) { tapped(); });
 }

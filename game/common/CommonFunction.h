@@ -39,6 +39,11 @@ public:
     // True when the device language is Japanese; asked afresh on every call.
     static bool isJapanese();
 
+    // The picture of the frame in the device language: a picture that carries text has a
+    // Japanese form named "<name>_jp.png", used when the language is Japanese.
+    static std::string pictureName(const std::string& frameName);
+    // A sprite of the frame's picture in the device language.
+    static engine::Sprite* sprite(const std::string& frameName);
     // A sprite of the frame tinted with the engine's grey: the pressed look of every button.
     static engine::Sprite* greySprite(const std::string& frameName);
     // A button that shows the frame, greyed while it is pressed.

@@ -1,4 +1,12 @@
 #pragma once
+#include "engine/base/Types.h"
 
 // The font of every label of the game.
 inline constexpr const char* kFontName = "Arial";
+
+// Grey of the captions on the pale dialog boards. The engine's grey (166) reads at about 2.2:1
+// there; this grey at better than 4.5:1, and still as grey.
+inline constexpr engine::Color3B kCaptionGrey(108, 108, 108);
+
+// The board's background, also the colour around the game where a window has another shape.
+inline constexpr engine::Color4B kBoardBackground(255, 255, 255, 255);

@@ -27,6 +27,9 @@
 namespace {
 constexpr float kTitleSize = 30;
 constexpr float kLifeLostSize = 23;
+constexpr float kHeaderTurnsSize = 22;
+// Height of the ribbon's middle in the result header picture, as a share of its height.
+constexpr float kRibbonMiddle = 35.0f / 64;
 constexpr int kFullLives = 5;
 constexpr int kFirstStageWithSplash = 6;
 constexpr int kSplashCode = 3;
@@ -42,7 +45,7 @@ constexpr int kRowFirstSlot[] = {0, 0, 1, 3};
 
 engine::Label* titleLabel(const std::string& text, bool grey) {
     auto* label = engine::Label::createWithSystemFont(text, kFontName, kTitleSize);
-    if (grey) label->setColor(engine::Color3B::GRAY);
+    if (grey) label->setColor(kCaptionGrey);
     return label;
 }
 
@@ -94,7 +97,8 @@ int ClearLayer::starsForTurns(int best, int turns) {
 
 void ClearLayer::initInterfaces() {
     const int best = bestOf(_stage);
-    const int stars = starsForTurns(best, GameScene::sharedGameScene()->getTurn());
+    const int turns = GameScene::sharedGameScene()->getTurn();
+    const int stars = starsForTurns(best, turns);
     const bool failed = stars == 0;
     if (failed) {
         CommonFunction::myEffectPlayWithFile("main_se_game_miss.mp3");
@@ -103,6 +107,7 @@ void ClearLayer::initInterfaces() {
         if (_stage > PrivateUserDefault::getBestStage()) PrivateUserDefault::setBestStage(_stage);
     }
 
+    dressResultHeader(failed, turns);
     const engine::Rect frame = addFrameAndNumber();
     const float lifeFrameY = failed ? addFailureElements(frame, best) : addClearButtons(frame);
     if (failed) GameScene::spendLife();
@@ -112,6 +117,23 @@ void ClearLayer::initInterfaces() {
     _starCount = stars;
     if (_starCount > PrivateUserDefault::getStar(_stage)) PrivateUserDefault::setStar(_stage, _starCount);
     addStarTable(frame, lifeFrame, best);
+}
+
+std::string ClearLayer::turnsText(int turns) {
+    if (CommonFunction::isJapanese()) return engine::stringFormat("%d ターン", turns);
+    return engine::stringFormat(turns == 1 ? "%d turn" : "%d turns", turns);
+}
+
+void ClearLayer::dressResultHeader(bool failed, int turns) {
+    // The result header comes down over the header's turn counter: it shows the turns in its
+    // place, on a finish ribbon after a clear and a plain one after a failure.
+    auto* header = dynamic_cast<engine::Sprite*>(GameScene::sharedGameScene()->getChildByTag(GameScene::kTagResultHeader));
+    if (!header) return;
+    header->setSpriteFrame(failed ? "ending_header_fail.png" : "ending_header.png");
+    header->removeChildByTag(kTagHeaderTurns);
+    auto* label = engine::Label::createWithSystemFont(turnsText(turns), kFontName, kHeaderTurnsSize);
+    label->setPosition(header->getContentSize().width / 2, header->getContentSize().height * kRibbonMiddle);
+    header->addChild(label, kTagHeaderTurns, kTagHeaderTurns);
 }
 
 engine::Rect ClearLayer::addFrameAndNumber() {
@@ -160,7 +182,7 @@ float ClearLayer::addFailureElements(const engine::Rect& frame, int best) {
     menu->setOpacity(0);
     addChild(menu, kTagMenu, kTagMenu);
 
-    auto* caption = engine::Sprite::createWithSpriteFrameName("ending_btn_back.png");
+    auto* caption = CommonFunction::sprite("ending_btn_back.png");
     caption->setPosition(frame.getMidX(), menu->getPositionY());
     caption->setOpacity(0);
     addChild(caption, 4, 4);
@@ -180,7 +202,7 @@ float ClearLayer::addClearButtons(const engine::Rect& frame) {
         auto* normal = frameSprite(picture, true, false);
         auto* item = engine::MenuItemSprite::create(normal, frameSprite(picture, true, true),
                                                     [tapped](engine::Ref*) { tapped(); });
-        auto* text = engine::Sprite::createWithSpriteFrameName(caption);
+        auto* text = CommonFunction::sprite(caption);
         text->setPosition(normal->getContentSize().width / 2, 0.2f * normal->getContentSize().height);
         item->addChild(text);
         item->setTag(tag);

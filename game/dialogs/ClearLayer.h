@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/scene/Layer.h"
@@ -13,6 +14,8 @@ class Sprite;
 class ClearLayer : public engine::Layer {
 public:
     enum Tag { kTagMenu = 1, kTagNext = 2, kTagRetry = 3 };
+    // Tag of the turns label that the dialog puts on the hub's result header.
+    static constexpr int kTagHeaderTurns = 1;
 
     static ClearLayer* create(bool flag);
     virtual bool initWithFlag(bool flag);
@@ -22,6 +25,8 @@ public:
     // Stars for a stage cleared in turns against its par: 3 at or below par, 2 and 1 for one
     // and two turns more, 0 (a failure) beyond.
     static int starsForTurns(int best, int turns);
+    // "N turns", or "N ターン" in Japanese.
+    static std::string turnsText(int turns);
 
     void showStars();
     void playSoundStar();
@@ -41,6 +46,7 @@ public:
     int getStarCount() const { return _starCount; }
 
 private:
+    void dressResultHeader(bool failed, int turns);
     engine::Rect addFrameAndNumber();
     // Each returns the y at which the life frame's bottom stands.
     float addFailureElements(const engine::Rect& frame, int best);

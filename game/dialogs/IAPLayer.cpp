@@ -31,7 +31,7 @@ engine::Label* label(const char* japanese, const char* english, float size) {
 
 engine::Label* greyLabel(const char* japanese, const char* english, float size) {
     auto* made = label(japanese, english, size);
-    made->setColor(engine::Color3B::GRAY);
+    made->setColor(kCaptionGrey);
     return made;
 }
 

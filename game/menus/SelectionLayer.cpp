@@ -8,7 +8,6 @@
 #include "engine/actions/FadeIn.h"
 #include "engine/actions/FadeOut.h"
 #include "engine/actions/MoveBy.h"
-#include "engine/actions/MoveTo.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/RotateBy.h"
 #include "engine/actions/ScaleBy.h"
@@ -409,21 +408,28 @@ void SelectionLayer::moveMarkerTo(engine::MenuItemSprite* holder, int bestStage,
         marker->setPosition(above);
         return;
     }
-    // Starts above the cleared pin and glides up to the newly opened one.
-    marker->setPosition(above + engine::Vec2(pinX(bestStage) - pinX(bestStage + 1), -kPinStep * _pinUnit));
+    // Starts above the cleared pin and glides up to the newly opened one. The glide is a move by,
+    // so it adds to the bob: the marker ends bobbing from the place where a fresh marker starts.
+    const engine::Vec2 rise(pinX(bestStage + 1) - pinX(bestStage), kPinStep * _pinUnit);
+    marker->setPosition(above - rise);
     marker->runAction(engine::Sequence::create(engine::DelayTime::create(kMarkerGlideDelay),
-                                               engine::MoveTo::create(kMarkerGlideDuration, above)));
+                                               engine::MoveBy::create(kMarkerGlideDuration, rise)));
 }
 
 engine::MenuItemSprite* SelectionLayer::latestPinOf(int stage, engine::Label** label) const {
     for (size_t i = _addedPins.size(); i-- > 0;) {
         if (_addedPins[i]->getTag() == stage) {
-            *label = _addedLabels[i];
+            if (label) *label = _addedLabels[i];
             return _addedPins[i];
         }
     }
-    *label = _numberLabels[kStageCount - stage];
+    if (label) *label = _numberLabels[kStageCount - stage];
     return _pins[kStageCount - stage];
+}
+
+engine::MenuItemSprite* SelectionLayer::getPin(int stage) const {
+    if (stage < 1 || stage > kStageCount || _pins.size() != kStageCount) return nullptr;
+    return latestPinOf(stage, nullptr);
 }
 
 void SelectionLayer::updateStarForOldStage(int stage) {

@@ -46,6 +46,8 @@ public:
     void scrollViewDidScroll(engine::ScrollView* view) override;
     void scrollViewDidZoom(engine::ScrollView* view) override;
 
+    // The pin a tap at the stage's place presses: the latest one laid over it.
+    engine::MenuItemSprite* getPin(int stage) const;
     float getPinUnit() const { return _pinUnit; }
     float getContentHeight() const { return _contentHeight; }
     // The scroll offset that shows the newest open stage for the best stage.

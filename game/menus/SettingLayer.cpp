@@ -60,10 +60,11 @@ void SettingLayer::initInterfaces(bool mapFace) {
     addChild(board, kTagBoard, kTagBoard);
 
     auto* share = button("select_setting_twitter.png", [this] { twitterTapped(); });
-    auto* soundOn = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("select_setting_sounds.png"),
+    auto* soundOn = engine::MenuItemSprite::create(CommonFunction::sprite("select_setting_sounds.png"),
                                                    CommonFunction::greySprite("select_setting_sounds.png"), nullptr);
-    auto* soundOff = engine::MenuItemSprite::create(CommonFunction::greySprite("select_setting_sounds.png"),
-                                                    CommonFunction::greySprite("select_setting_sounds.png"), nullptr);
+    // Off has a picture of its own, a crossed-out speaker: a grey tint would read as disabled.
+    auto* soundOff = engine::MenuItemSprite::create(CommonFunction::sprite("select_setting_sounds_off.png"),
+                                                    CommonFunction::greySprite("select_setting_sounds_off.png"), nullptr);
     auto* sound = engine::MenuItemToggle::createWithCallback([this](engine::Ref*) { soundTapped(); },
                                                              {soundOn, soundOff});
     sound->setTag(kTagSoundToggle);

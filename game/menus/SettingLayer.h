@@ -19,6 +19,7 @@ public:
     void initVariables() {}
     void initInterfaces(bool mapFace);
 
+    bool isMapFace() const { return _mapFace; }
     void closeSetting();
     void closed();
 

@@ -22,7 +22,7 @@ constexpr float kPlayButtonRise = 0.1693989f;
 
 engine::Label* greyLabel(const std::string& text) {
     auto* label = engine::Label::createWithSystemFont(text, kFontName, kFontSize);
-    label->setColor(engine::Color3B::GRAY);
+    label->setColor(kCaptionGrey);
     return label;
 }
 }  // namespace

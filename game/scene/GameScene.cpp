@@ -32,6 +32,7 @@
 #include "game/menus/TargetLayer.h"
 #include "game/native/NativeInterface.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/scene/KeyboardRouter.h"
 #include "game/scene/LifeClock.h"
 #include "game/scene/NotificationLayer.h"
 #include "game/scene/TutorialLayer.h"
@@ -95,6 +96,7 @@ bool GameScene::initWithGameMode(_GameMode mode, bool /*flag*/) {
     initInterfaces(mode);
     if (SelectionLayer* map = SelectionLayer::create()) addChild(map, kTagSelection, kTagSelection);
     if (PrivateUserDefault::getLife() < 1) showingIAPLayer();
+    KeyboardRouter::attachTo(this);
     return true;
 }
 
@@ -594,7 +596,7 @@ void GameScene::showFullHeartAfterIAP() {
 
 void GameScene::spendLife() {
     const int lives = std::min(PrivateUserDefault::getLife(), kMaxLives);
-    if (lives == kMaxLives) PrivateUserDefault::setLifeTime(static_cast<int>(engine::Clock::now()));
+    if (lives == kMaxLives) PrivateUserDefault::setLifeTime(LifeClock::stamp(engine::Clock::now()));
     PrivateUserDefault::setLife(std::max(0, lives - 1));
 }
 

@@ -55,11 +55,11 @@ void NotificationLayer::initInterfaces() {
 
     const float buttonHeight = ok->getBoundingBox().size.height;
     auto* question = textLabel("本当によろしいですか？", "Are you sure?");
-    question->setColor(engine::Color3B::GRAY);
+    question->setColor(kCaptionGrey);
     question->setPosition(board->getPositionX(), board->getPositionY() - kTextSpacing * buttonHeight);
     addChild(question, kTagText, kTagText);
     auto* warning = textLabel("ライフが1つなくなるよ。", "Life will count down.");
-    warning->setColor(engine::Color3B::GRAY);
+    warning->setColor(kCaptionGrey);
     warning->setPosition(board->getPositionX(), board->getPositionY() + kTextSpacing * buttonHeight);
     addChild(warning, kTagText, kTagText);
 }

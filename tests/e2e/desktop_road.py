@@ -24,6 +24,11 @@ from demo import Game  # noqa: E402  (the headless conversation driver)
 
 WINDOW = (640, 1136)
 SCALE = 2  # pixels per design point at this window size
+DESIGN_HEIGHT = WINDOW[1] / SCALE
+# The window is resized to a landscape shape: the game keeps its portrait frame, scaled to the
+# window's height and centred, with white bars at the sides.
+RESIZED = (700, 560)
+LETTERBOX = (255, 255, 255)
 SCREEN = "800x1280x24"
 GREEN, BLUE, ORANGE, RED = 3, 4, 2, 1
 GUIDED_COLOURS = (GREEN, BLUE, ORANGE, RED, GREEN)
@@ -79,14 +84,19 @@ def difference(a, b):
 
 
 class View:
-    """Where design points (y up) fall in a picture whose window corner is at `origin`."""
+    """Where design points (y up) fall in a picture whose game area's top left corner is at
+    `origin`, drawn at `scale` pixels per point."""
 
-    def __init__(self, picture, origin=(0, 0)):
+    def __init__(self, picture, origin=(0, 0), scale=SCALE):
         self.picture = picture
         self.origin = origin
+        self.scale = scale
+
+    def pixel_of(self, x, y):
+        return self.origin[0] + self.scale * x, self.origin[1] + self.scale * (DESIGN_HEIGHT - y)
 
     def at(self, x, y):
-        return self.picture.pixel(self.origin[0] + SCALE * x, self.origin[1] + WINDOW[1] - SCALE * y)
+        return self.picture.pixel(*self.pixel_of(x, y))
 
 
 def centre(box):
@@ -205,8 +215,47 @@ def play_headless(game):
     game.send("wait 1")
     share = item_showing(game.dump(), "select_setting_twitter.png")["box"]
     steps_after.append(Step("the settings popup", share, share, game.shot("settings")))
+    key_steps = play_keys_headless(game, share)
     game.close()
-    return steps, result, steps_after
+    return steps, result, steps_after, key_steps
+
+
+class KeyStep:
+    """A key press of the window road, and the screen region that must then match the
+    headless frame."""
+
+    def __init__(self, name, key, probe, reference):
+        self.name, self.key, self.probe, self.reference = name, key, probe, reference
+
+
+def play_keys_headless(game, popup_box):
+    """Esc, Enter, Enter and 1 to 5 after the road: the keys and what each must show."""
+    steps = []
+    game.send("key Escape")
+    game.send("wait 1")
+    steps.append(KeyStep("Esc closing the settings popup", "Escape", popup_box, game.shot("keys-map")))
+    game.send("key Enter")
+    game.send("wait 1")
+    play = find(find(game.dump(), "TargetLayer"), "MenuItemSprite")["box"]
+    steps.append(KeyStep("Enter opening stage 2's dialog", "Return", play, game.shot("keys-target")))
+    game.send("key Enter")
+    game.send("wait 1.5")
+    buttons = find(find(game.dump(), "GameLayer"), "Menu", tag=4)
+    first_button = find(buttons, "MenuItemSprite", tag=5)["box"]
+    steps.append(KeyStep("Enter starting stage 2", "Return", first_button, game.shot("keys-board")))
+    for turn in range(1, 6):
+        game.send(f"key {turn}")
+        game.send("wait 0.5")
+        tree = game.dump()
+        counter = find(find(tree, "GameScene"), "Label", tag=12)
+        if counter["text"] != str(turn):
+            raise Failure(f"the headless run counts {counter['text']} turns after key {turn}")
+        steps.append(KeyStep(f"key {turn} counting turn {turn}", str(turn), counter["box"], game.shot(f"keys-{turn}")))
+    blocks = [node["box"] for node in nodes(find(tree, "GameLayer")) if node["type"] == "BlockSprite"]
+    steps[-1].board = (min(b[0] for b in blocks), min(b[1] for b in blocks),
+                       max(b[0] + b[2] for b in blocks) - min(b[0] for b in blocks),
+                       max(b[1] + b[3] for b in blocks) - min(b[1] for b in blocks))
+    return steps
 
 
 # The window road -----------------------------------------------------------------------------
@@ -218,29 +267,38 @@ def run(command):
 class Window:
     """The game in a real window on the X display."""
 
-    def __init__(self, binary, save_dir, log_path, shots_dir):
+    def __init__(self, binary, save_dir, log_path, shots_dir, size=WINDOW):
+        """`size` None: the window takes the size it remembers."""
         self.shots_dir = shots_dir
         self.log_path = log_path
         environment = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        size_option = ["--window", "%dx%d" % size] if size else []
         with open(log_path, "w") as log:
-            self.process = subprocess.Popen([binary, "--verbose", "--lang", "en", "--window", "%dx%d" % WINDOW, "--save", save_dir],
+            self.process = subprocess.Popen([binary, "--verbose", "--lang", "en", *size_option, "--save", save_dir],
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                             env=environment)
         try:
             self.id = run(["xdotool", "search", "--sync", "--name", "^Tessolin$"]).split()[0]
-            self.origin = self.client_origin()
+            self.origin, self.size = self.geometry()
         except subprocess.TimeoutExpired:
             self.process.kill()
             raise Failure(f"no window named Tessolin appeared within {STEP_TIMEOUT} s") from None
+        if size and self.size != size:
+            raise Failure(f"the window is {self.size[0]}x{self.size[1]}, not {size[0]}x{size[1]}")
 
-    def client_origin(self):
+    def geometry(self):
+        """The client area's top left corner and its size."""
         geometry = run(["xdotool", "getwindowgeometry", self.id])
-        position = geometry.split("Position:")[1].split()[0]
-        size = geometry.split("Geometry:")[1].split()[0]
-        if size != "%dx%d" % WINDOW:
-            raise Failure(f"the window is {size}, not {WINDOW[0]}x{WINDOW[1]}")
-        x, y = position.split(",")
-        return int(x), int(y)
+        x, y = geometry.split("Position:")[1].split()[0].split(",")
+        width, height = geometry.split("Geometry:")[1].split()[0].split("x")
+        return (int(x), int(y)), (int(width), int(height))
+
+    def press(self, key):
+        run(["xdotool", "key", "--window", self.id, key])
+
+    def resize(self, size):
+        run(["xdotool", "windowsize", "--sync", self.id, str(size[0]), str(size[1])])
+        self.origin, self.size = self.geometry()
 
     def screenshot(self, name="screen"):
         path = os.path.join(self.shots_dir, name + ".png")
@@ -356,7 +414,94 @@ def check_share(window, settings_step):
         raise Failure(f"the clipboard holds {text!r}, not {SHARE_TEXT!r}")
 
 
-def play_window(window, steps, result, steps_after):
+def wait_for_turn(window, step, others):
+    """Waits until the turn counter looks more like its own headless frame than like the frame
+    of any other count (a digit is small: renderers' edges alone differ by about the tolerance)."""
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while True:
+        window.check_running()
+        screen = window.screenshot()
+        own = region_difference(screen, step.reference, step.probe)
+        nearest_other = min(region_difference(screen, other.reference, step.probe) for other in others)
+        if own < 2 * REGION_TOLERANCE and own < nearest_other:
+            print(f"desktop road: {step.name} showed (mean difference {own:.1f}, to other counts "
+                  f"{nearest_other:.1f})", flush=True)
+            return
+        if time.monotonic() > deadline:
+            window.screenshot("timeout")
+            raise Failure(f"{step.name} did not show within {STEP_TIMEOUT} s (mean difference {own:.1f}, to "
+                          f"other counts {nearest_other:.1f}); see {window.shots_dir}/timeout.png")
+        time.sleep(0.2)
+
+
+def play_keys(window, key_steps):
+    counted = [step for step in key_steps if step.key.isdigit()]
+    # The board before the first key shows the count 0.
+    zero = key_steps[key_steps.index(counted[0]) - 1]
+    for step in key_steps:
+        window.press(step.key)
+        if step in counted:
+            wait_for_turn(window, step, [zero] + [other for other in counted if other is not step])
+        else:
+            window.wait_for(step)
+
+
+def non_white_span(screen, points):
+    """First and last of the points whose pixel is clearly not the white board background."""
+    marked = [i for i, point in enumerate(points) if difference(screen.pixel(*point), LETTERBOX) > 40]
+    if not marked:
+        raise Failure("no board found on the resized window")
+    return marked[0], marked[-1]
+
+
+def check_resized(window, last_step):
+    """A landscape window keeps the portrait game at its height, centred, with white bars; the
+    board stays square and where the headless frame has it, scaled."""
+    window.resize(RESIZED)
+    scale = window.size[1] / DESIGN_HEIGHT
+    width = round(WINDOW[0] / SCALE * scale)
+    left = (window.size[0] - width) // 2
+    origin = (window.origin[0] + left, window.origin[1])
+    board = last_step.board
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while True:
+        window.check_running()
+        path = os.path.join(window.shots_dir, "resized.png")
+        run(["import", "-window", "root", path])
+        screen = View(Picture.read(path), origin, scale)
+        mismatch = region_difference(screen, last_step.reference, board)
+        if mismatch < REGION_TOLERANCE:
+            break
+        if time.monotonic() > deadline:
+            raise Failure(f"the resized window does not show the board scaled into its centre (mean difference "
+                          f"{mismatch:.1f}); see {path}")
+        time.sleep(0.2)
+    for x in (window.origin[0] + 2, window.origin[0] + left - 3, window.origin[0] + left + width + 2,
+              window.origin[0] + window.size[0] - 3):
+        seen = screen.picture.pixel(x, window.origin[1] + window.size[1] / 2)
+        if difference(seen, LETTERBOX) > PIXEL_TOLERANCE:
+            raise Failure(f"the letterbox at x = {x} is {seen}, not white; see {path}")
+    # The board's extent measured on the screen, across and down its middle.
+    bx, by, bw, bh = board
+    margin = 3  # points around the board still inside its white background
+    across = [screen.pixel_of(bx - margin + (bw + 2 * margin) * i / 400, by + bh / 2) for i in range(401)]
+    down = [screen.pixel_of(bx + bw / 2, by - margin + (bh + 2 * margin) * i / 400) for i in range(401)]
+    first, last = non_white_span(screen.picture, across)
+    measured_width = across[last][0] - across[first][0]
+    top, bottom = non_white_span(screen.picture, down)
+    measured_height = abs(down[top][1] - down[bottom][1])
+    centre_x = (across[first][0] + across[last][0]) / 2
+    window_centre = window.origin[0] + window.size[0] / 2
+    print(f"desktop road: resized to {RESIZED[0]}x{RESIZED[1]}: board {measured_width:.1f} x {measured_height:.1f} "
+          f"pixels, centre {centre_x - window_centre:+.1f} from the window's centre", flush=True)
+    if abs(measured_width - measured_height) > 3 or abs(measured_width - bw * scale) > 4:
+        raise Failure(f"the board measures {measured_width:.1f} x {measured_height:.1f} pixels, expected a square "
+                      f"of {bw * scale:.1f}; see {path}")
+    if abs(centre_x - window_centre) > 3:
+        raise Failure(f"the board's centre is {centre_x - window_centre:+.1f} pixels from the window's; see {path}")
+
+
+def play_window(window, steps, result, steps_after, key_steps):
     map_step, target_step, help_step, first_guide = steps[:4]
     for step in (map_step, target_step):
         window.wait_for(step)
@@ -375,6 +520,8 @@ def play_window(window, steps, result, steps_after):
     window.click(centre(map_again.click))
     window.wait_for(settings_step)
     check_share(window, settings_step)
+    play_keys(window, key_steps)
+    check_resized(window, key_steps[-1])
 
 
 # The save database ---------------------------------------------------------------------------
@@ -390,21 +537,36 @@ def check_save(save_dir):
             raise Failure(f"the save database holds {key} = {stored or 'nothing'}, expected {value}")
 
 
+def check_remembered_size(binary, save_dir, log_path, shots_dir):
+    """A launch without --window comes back at the size the window had when it closed."""
+    again = Window(binary, save_dir, log_path, shots_dir, size=None)
+    try:
+        if again.size != RESIZED:
+            raise Failure(f"the next launch opened a {again.size[0]}x{again.size[1]} window, not the "
+                          f"{RESIZED[0]}x{RESIZED[1]} it closed at")
+    except BaseException:
+        again.process.kill()
+        raise
+    again.terminate()
+
+
 # Entry points --------------------------------------------------------------------------------
 
 def inside_display(binary, work):
     folders = {name: os.path.join(work, name) for name in ("headless-save", "headless-frames", "window-save", "window-shots")}
     for folder in folders.values():
         os.makedirs(folder)
-    steps, result, steps_after = play_headless(Headless(binary, folders["headless-save"], folders["headless-frames"]))
+    steps, result, steps_after, key_steps = play_headless(
+        Headless(binary, folders["headless-save"], folders["headless-frames"]))
     window = Window(binary, folders["window-save"], os.path.join(work, "game.log"), folders["window-shots"])
     try:
-        play_window(window, steps, result, steps_after)
+        play_window(window, steps, result, steps_after, key_steps)
     except BaseException:
         window.process.kill()
         raise
     window.terminate()
     check_save(folders["window-save"])
+    check_remembered_size(binary, folders["window-save"], os.path.join(work, "game-again.log"), folders["window-shots"])
     print(f"desktop road: passed (screenshots in {folders['window-shots']})")
 
 

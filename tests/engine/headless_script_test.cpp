@@ -136,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"FractionalClock", "clock +1.5", 1, "bad number '+1.5'"},
                       BadScript{"BadDragTime", "drag 0 0 10 10 x", 1, "bad number 'x'"},
                       BadScript{"BadAdCode", "ad one", 1, "bad number 'one'"},
+                      BadScript{"UnknownKey", "key Escape\nkey F13", 2, "unknown key 'F13'"},
+                      BadScript{"KeyWithoutName", "key", 1, "expected: key NAME"},
                       BadScript{"WaitBeyondAnIntOfFrames", "wait 35791395", 1,
                                 "'35791395' is too long: at most 1000000 seconds"},
                       BadScript{"DragBeyondAnIntOfFrames", "drag 0 0 10 10 4e7", 1,

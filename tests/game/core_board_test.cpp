@@ -140,6 +140,43 @@ TEST(Board, InitialMarkingReachesWhatThreePassesReach) {
     EXPECT_FALSE(board->isClear());
 }
 
+// The region is drawn flat and joined; after a tap the blocks that joined take that look pass
+// by pass, all settled well before the result dialog's 0.5 s, at the region's grown scale.
+TEST(Board, TheRegionGrowsPassByPassAfterATap) {
+    GameHarness game;
+    // Orange joins (0,1), (0,2), (1,2) and (2,2) in the first pass, (2,1) in the second and
+    // (2,0) in the third: the rule spreads one block leftwards per pass.
+    game.writeStage(7, {{1, 2, 2}, {3, 3, 2}, {2, 2, 2}}, 2);
+    ASSERT_TRUE(game.launch());
+    GameLayer* board = game.openBoard(7);
+    ASSERT_NE(board, nullptr);
+    const auto& blocks = board->getBlocks();
+    EXPECT_EQ(blocks[0]->getSpriteFrameName(), "main_region_1.png");
+    const float regionScale = blocks[0]->getScaleX();
+    const auto look = [&] {
+        std::string marks;
+        for (const BlockSprite* block : blocks) marks += block->isJoined() ? '#' : '.';
+        return marks;
+    };
+    EXPECT_EQ(look(), "#........");
+
+    game.tap(colourButton(board, 2));
+    EXPECT_EQ(blocks[0]->getSpriteFrameName(), "main_region_2.png");  // the old region at once
+    EXPECT_EQ(look(), "#........");
+    game.advance(0.03f);
+    EXPECT_EQ(look(), "###..#..#");
+    game.advance(0.06f);
+    EXPECT_EQ(look(), "###..#.##");
+    game.advance(0.06f);
+    EXPECT_EQ(look(), "###..####");
+    game.advance(0.25f);
+    for (int i : {0, 1, 2, 5, 6, 7, 8}) {
+        EXPECT_EQ(blocks[i]->getSpriteFrameName(), "main_region_2.png") << i;
+        EXPECT_FLOAT_EQ(blocks[i]->getScaleX(), regionScale) << i;
+    }
+    EXPECT_EQ(blocks[3]->getSpriteFrameName(), "main_box_3.png");
+}
+
 TEST(Board, GuideSpritesOnlyOnTheFirstStage) {
     GameHarness game;
     game.writeStage(7, uniformRows(3, 1), 1);

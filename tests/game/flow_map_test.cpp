@@ -350,6 +350,43 @@ TEST_P(UnlockAfterClear, NewPinOverTheOldOneAnimatedOnlyWhenMovingOn) {
     EXPECT_FLOAT_EQ(mapView(game)->getContentOffset().y, map->standardOffset(3).y);
 }
 
+// After its glide to the new pin the marker bobs between the same heights as a marker built
+// over that pin: from U + 0.75 h down by 10 points.
+TEST(StageMap, TheMarkerBobsAfterItsGlideAsAFreshMarkerDoes) {
+    const auto bobRange = [](GameHarness& game, const engine::Node* marker) {
+        float low = 1e9f, high = -1e9f;
+        for (int frame = 0; frame < 60; ++frame) {  // more than one 0.7 s bob
+            low = std::min(low, marker->getPositionY());
+            high = std::max(high, marker->getPositionY());
+            game.advance(1.0f / 60);
+        }
+        return std::make_pair(low, high);
+    };
+    GameHarness fresh;
+    PrivateUserDefault::setBestStage(3);
+    ASSERT_TRUE(fresh.launch());
+    const engine::Node* built = markerOf(pinsOf(fresh, 4).front());
+    ASSERT_NE(built, nullptr);
+    const auto expected = bobRange(fresh, built);
+    const float unit = fresh.hub()->getSelectionLayer()->getPinUnit();
+    EXPECT_NEAR(expected.second, unit + 0.75f * built->getBoundingBox().size.height, 0.01f);
+    EXPECT_NEAR(expected.second - expected.first, 10, 0.01f);
+
+    GameHarness glided;
+    PrivateUserDefault::setBestStage(2);
+    ASSERT_TRUE(glided.launch());
+    glided.advance(0.37f);  // the first marker is mid-bob when the stage is cleared
+    PrivateUserDefault::setBestStage(3);
+    PrivateUserDefault::setCurrentStage(4);
+    glided.hub()->getSelectionLayer()->updateUnlockedStage(3);
+    glided.advance(1.5f);
+    const engine::Node* moved = markerOf(pinsOf(glided, 4).front());
+    ASSERT_NE(moved, nullptr);
+    const auto range = bobRange(glided, moved);
+    EXPECT_NEAR(range.first, expected.first, 0.01f);
+    EXPECT_NEAR(range.second, expected.second, 0.01f);
+}
+
 INSTANTIATE_TEST_SUITE_P(ReplayFlag, UnlockAfterClear,
                          testing::Values(UnlockCase{false, true}, UnlockCase{true, false}));
 

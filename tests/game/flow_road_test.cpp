@@ -9,6 +9,7 @@
 
 #include "engine/platform/RecordingAudioBackend.h"
 #include "engine/plugin/HostActivity.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
@@ -275,6 +276,11 @@ TEST_P(Verdicts, JudgeAgainstAParOfTen) {
     game.advance(2.2f);
     ClearLayer* result = game.hub()->getClearLayer();
     EXPECT_EQ(result->getStarCount(), c.stars);
+    // The result header, down over the turn counter, shows the turns: a finish ribbon only after a clear.
+    auto* header = static_cast<engine::Sprite*>(game.hub()->getChildByTag(GameScene::kTagResultHeader));
+    EXPECT_EQ(header->getSpriteFrameName(), c.stars == 0 ? "ending_header_fail.png" : "ending_header.png");
+    EXPECT_EQ(labelTexts(header), std::vector<std::string>{std::to_string(c.turns) + " turns"});
+    EXPECT_NEAR(header->getWorldBoundingBox().getMaxY(), engine::Director::getInstance()->getWinSize().height, 0.01f);
     EXPECT_EQ(storedInt(game, "CurrentLife"), c.livesAfter);
     if (c.clockStarts) {
         EXPECT_NEAR(storedInt(game, "LifeTime"), openedAt, 1);
@@ -307,6 +313,28 @@ INSTANTIATE_TEST_SUITE_P(ParTen, Verdicts,
                                          VerdictCase{13, 0, 3, 2, false},
                                          // Fewer turns than the par beat it: three stars.
                                          VerdictCase{9, 3, 5, 5, false}));
+
+// In Japanese the result header reads "N ターン"; the next result writes its own turns.
+TEST(StageRoad, TheResultHeaderShowsTheTurnsOfEachResultInJapanese) {
+    constexpr int kStage = 4;
+    GameHarness game({.language = "ja"});
+    game.writeStage(kStage, kTwoMoveBoard, 2);
+    PrivateUserDefault::setBestStage(kStage);
+    ASSERT_TRUE(game.launch());
+    game.advance(0.5f);
+    Road road(game);
+    auto* header = static_cast<engine::Sprite*>(game.hub()->getChildByTag(GameScene::kTagResultHeader));
+    for (int turns : {2, 5}) {
+        road.tapPin(kStage);
+        road.tapPlay();
+        playTurns(road, turns);
+        ASSERT_TRUE(road.waitForResult());
+        game.advance(2.2f);
+        EXPECT_EQ(labelTexts(header), std::vector<std::string>{std::to_string(turns) + " ターン"});
+        EXPECT_EQ(header->getSpriteFrameName(), turns == 2 ? "ending_header.png" : "ending_header_fail.png");
+        road.tapAndSettle(turns == 2 ? road.resultButton(ClearLayer::kTagNext) : road.backButton());
+    }
+}
 
 TEST(StageRoad, LastLifeSpentLeadsToTheRefillDialogAfterTheResultCloses) {
     constexpr int kStage = 2;

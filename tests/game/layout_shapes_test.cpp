@@ -12,6 +12,8 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/common/CommonFunction.h"
 #include "game/board/BlockSprite.h"
 #include "game/board/GameLayer.h"
 #include "game/menus/SelectionLayer.h"
@@ -80,6 +82,24 @@ void expectInsideWindow(const engine::Node* root, float topReserve = 0) {
     for (const engine::Node* part : shownParts(root)) {
         EXPECT_TRUE(insideWindow(part->getWorldBoundingBox())) << describe(part);
         EXPECT_LE(part->getWorldBoundingBox().getMaxY(), window().height - topReserve + kTolerance) << describe(part);
+    }
+}
+
+// Every picture shown is in the screen's language: in Japanese no picture whose Japanese form
+// exists, in English no Japanese picture.
+void expectPicturesInLanguage(const engine::Node* root, const std::string& language) {
+    ASSERT_NE(root, nullptr);
+    for (const engine::Node* part : shownParts(root)) {
+        auto* sprite = dynamic_cast<const engine::Sprite*>(part);
+        if (!sprite) continue;
+        const std::string name = sprite->getSpriteFrameName();
+        const bool japanese = name.size() > 7 && name.compare(name.size() - 7, 7, "_jp.png") == 0;
+        if (language == "ja") {
+            const std::string japaneseForm = name.substr(0, name.size() - 4) + "_jp.png";
+            EXPECT_FALSE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame(japaneseForm)) << name;
+        } else {
+            EXPECT_FALSE(japanese) << name;
+        }
     }
 }
 
@@ -165,6 +185,7 @@ TEST_P(Layout, TheBoardFitsBetweenTheHeaderAndTheButtons) {
             EXPECT_GT(arrow->getWorldBoundingBox().getMinY(), highestButton);
         }
         expectInsideWindow(board);
+        expectPicturesInLanguage(board, GetParam().language);
         closeBoard();
     }
 }
@@ -178,6 +199,7 @@ TEST_P(Layout, EveryDialogStaysInsideTheWindow) {
         SCOPED_TRACE(name);
         game->advance(0.6f);
         expectInsideWindow(game->hubChild({tag}), topReserve);
+        expectPicturesInLanguage(game->hubChild({tag}), GetParam().language);
     };
     const auto tapSettings = [&] { game->tap(game->hubChild({GameScene::kTagHeaderMenu})->getChildren().front()); };
 
@@ -245,6 +267,20 @@ TEST_P(Layout, TheNewestStageShowsBelowTheHeader) {
         EXPECT_LE(marker.getMaxY(), map.hub()->getMaxViewY() + kTolerance);
         EXPECT_GE(marker.getMinY(), 0);
     }
+}
+
+// Each picture that carries words has a Japanese form.
+TEST(Pictures, EveryPictureWithWordsHasAJapaneseForm) {
+    GameHarness game({.language = "ja"});
+    ASSERT_TRUE(game.launch());
+    for (const char* name : {"select_play", "ending_next_txt", "ending_retry_txt", "ending_btn_back",
+                             "select_setting_twitter", "select_setting_sounds", "select_setting_sounds_off",
+                             "select_setting_moreapps", "setting_gamecenter", "main_pause_resume",
+                             "main_pause_restart", "TAP"}) {
+        EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame(std::string(name) + "_jp.png")) << name;
+        EXPECT_EQ(CommonFunction::pictureName(std::string(name) + ".png"), std::string(name) + "_jp.png");
+    }
+    EXPECT_EQ(CommonFunction::pictureName("main_box_1.png"), "main_box_1.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Layout, testing::ValuesIn(everyShape()),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,16 +128,19 @@ TEST(SettingsPopup, TheSoundToggleStoresTheSwitchAndStopsOrStartsTheMusic) {
     auto* toggle = dynamic_cast<engine::MenuItemToggle*>(map.settingItem(1));
     ASSERT_NE(toggle, nullptr);
     ASSERT_EQ(toggle->getSelectedIndex(), 0u);
-    auto shownColour = [&] {
+    // On and off each show a picture of their own, untinted: off is not a greyed-out on.
+    auto shown = [&] {
         auto* item = static_cast<engine::MenuItemSprite*>(toggle->getSelectedItem());
-        return item->getNormalImage()->getColor();
+        auto* picture = static_cast<engine::Sprite*>(item->getNormalImage());
+        EXPECT_EQ(picture->getColor(), engine::Color3B::WHITE);
+        return picture->getSpriteFrameName();
     };
-    EXPECT_EQ(shownColour(), engine::Color3B::WHITE);
+    EXPECT_EQ(shown(), "select_setting_sounds.png");
 
     map.game.audio().clear();
     map.game.tap(toggle);
     EXPECT_FALSE(PrivateUserDefault::getSound());
-    EXPECT_EQ(shownColour(), engine::Color3B::GRAY);
+    EXPECT_EQ(shown(), "select_setting_sounds_off.png");
     EXPECT_EQ(countEvents(map.game.audio(), "stopMusic", ""), 1);
     EXPECT_TRUE(map.game.audio().playedEffects().empty());
     EXPECT_TRUE(map.game.logContains("soundTapped toggle.selected:1"));
@@ -144,7 +148,7 @@ TEST(SettingsPopup, TheSoundToggleStoresTheSwitchAndStopsOrStartsTheMusic) {
     map.game.audio().clear();
     map.game.tap(toggle);
     EXPECT_TRUE(PrivateUserDefault::getSound());
-    EXPECT_EQ(shownColour(), engine::Color3B::WHITE);
+    EXPECT_EQ(shown(), "select_setting_sounds.png");
     EXPECT_EQ(map.game.audio().playedEffects(), std::vector<std::string>{"main_se_btn.mp3"});
     ASSERT_EQ(countEvents(map.game.audio(), "playMusic", "main_se_bgm.mp3"), 1);
     EXPECT_TRUE(map.game.audio().isMusicPlaying());
@@ -313,6 +317,51 @@ TEST(RefillDialog, ASkippedVideoLeavesTheDialogOpen) {
     EXPECT_EQ(PrivateUserDefault::getLife(), 0);
     game.game.advance(1.0f);
     EXPECT_NE(game.hub()->getIAPLayer(), nullptr);
+}
+
+// The texts of the running video as the player sees them: white or light on black, opaque.
+std::vector<std::string> shownVideoTexts() {
+    std::vector<std::string> texts;
+    std::function<void(const engine::Node*)> walk = [&](const engine::Node* node) {
+        if (!node->isVisible()) return;
+        if (auto* label = dynamic_cast<const engine::Label*>(node)) {
+            const engine::Color3B colour = label->getDisplayedColor();
+            if (colour.r >= 150 && colour.g >= 150 && colour.b >= 150 && label->getDisplayedOpacity() == 255) {
+                texts.push_back(label->getString());
+            }
+        }
+        for (const engine::Node* child : node->getChildren()) walk(child);
+    };
+    walk(runningVideo());
+    return texts;
+}
+
+std::string outcomeNote() {
+    engine::Node* note = engine::Director::getInstance()->getRunningScene()->getChildByTag(engine::AdsAdColony::kOutcomeTag);
+    if (!note) return "";
+    for (engine::Node* child : note->getChildren()) {
+        if (auto* label = dynamic_cast<engine::Label*>(child)) return label->getString();
+    }
+    return "";
+}
+
+// The stand-in video shows its title, countdown and skip button readable on black, and a
+// short note says how it ended; the note goes by itself.
+TEST(RefillDialog, TheStandInVideoIsReadableAndSaysHowItEnded) {
+    Game watched(0, 100);
+    watchVideo(watched);
+    watched.game.advance(1.0f);
+    EXPECT_EQ(shownVideoTexts(), (std::vector<std::string>{"Rewarded video", "Watch to the end for your reward", "4", "Skip"}));
+    watched.game.advance(4.1f);
+    EXPECT_EQ(outcomeNote(), "Video watched");
+    watched.game.advance(2.0f);
+    EXPECT_EQ(outcomeNote(), "");
+
+    Game skipped(0, 100);
+    watchVideo(skipped);
+    skipped.game.tap(skipButton());
+    skipped.game.advance(0.1f);
+    EXPECT_EQ(outcomeNote(), "Video skipped");
 }
 
 TEST(RefillDialog, AResultAfterTheDialogClosedReachesNothing) {

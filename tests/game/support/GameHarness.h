@@ -58,6 +58,9 @@ public:
     // Taps the centre of the node's world bounding box.
     void tap(const engine::Node* node);
     void tap(const engine::Vec2& point) { _runner->tap(point); }
+    // A key press, then one frame.
+    void pressKey(engine::KeyCode key) { _runner->pressKey(key); }
+    void pressKey(char character) { _runner->pressKey(engine::keyForCharacter(character)); }
 
     GameScene* hub() const;
     // The node at the path of tags below the hub, or nullptr.
@@ -70,6 +73,8 @@ public:
     const std::vector<std::string>& logLines() const { return _runner->logLines(); }
     bool logContains(const std::string& text) const;
     std::string dumpJson() const { return _runner->dumpJson(); }
+    // Draws the frame as the player sees it and writes it as a PNG.
+    bool shot(const std::string& pngPath) const { return _runner->shot(pngPath); }
     const std::string& saveDirectory() const { return _saveDirectory; }
     std::string databasePath() const { return _saveDirectory + "/UserDefault.sqlite"; }
 

@@ -105,15 +105,14 @@ std::string PlayWatch::checkSettled() const {
 
     const int lives = PrivateUserDefault::getLife();
     if (lives < 0 || lives > GameScene::kMaxLives) return said("stored lives", lives);
+    // During a stage the turn plate covers the life counter and no heart shows.
+    if (hub->getGameMode() == kGameModePlaying) {
+        return shownHearts(hub) == 0 ? checkWayOn() : said("hearts shown during a stage:", shownHearts(hub));
+    }
     if (hub->getLifeLabel()->getString() != std::to_string(lives)) {
         return "life counter shows " + hub->getLifeLabel()->getString() + said(" with stored lives", lives);
     }
-    if (hub->getGameMode() == kGameModeSelection && shownHearts(hub) != lives) {
-        return said("map hearts shown:", shownHearts(hub)) + said(" with stored lives", lives);
-    }
-    if (hub->getGameMode() == kGameModePlaying && shownHearts(hub) != 0) {
-        return said("hearts shown during a stage:", shownHearts(hub));
-    }
+    if (shownHearts(hub) != lives) return said("map hearts shown:", shownHearts(hub)) + said(" with stored lives", lives);
     return checkWayOn();
 }
 

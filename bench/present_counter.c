@@ -1,0 +1,36 @@
+// Preloaded into the desktop program by scripts/idle_cpu.py: counts the frames it shows.
+// Every SDL_RenderPresent adds one to a 64-bit counter kept in the file named by
+// PRESENT_COUNTER_FILE, mapped shared, so the script reads the count while the program runs.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+typedef struct SDL_Renderer SDL_Renderer;
+
+static volatile uint64_t* counter(void) {
+    static volatile uint64_t* mapped = NULL;
+    static int tried = 0;
+    if (!tried) {
+        tried = 1;
+        const char* path = getenv("PRESENT_COUNTER_FILE");
+        int file = path ? open(path, O_RDWR | O_CREAT, 0644) : -1;
+        if (file >= 0 && ftruncate(file, sizeof(uint64_t)) == 0) {
+            void* memory = mmap(NULL, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+            if (memory != MAP_FAILED) mapped = memory;
+        }
+        if (file >= 0) close(file);
+    }
+    return mapped;
+}
+
+void SDL_RenderPresent(SDL_Renderer* renderer) {
+    static void (*present)(SDL_Renderer*) = NULL;
+    if (!present) present = (void (*)(SDL_Renderer*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    volatile uint64_t* count = counter();
+    if (count) __atomic_add_fetch(count, 1, __ATOMIC_RELAXED);
+    present(renderer);
+}

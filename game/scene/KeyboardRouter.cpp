@@ -1,0 +1,165 @@
+#include "game/scene/KeyboardRouter.h"
+
+#include <algorithm>
+
+#include "engine/runtime/Director.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/EventListenerKeyboard.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/ScrollView.h"
+#include "game/board/GameLayer.h"
+#include "game/common/CommonFunction.h"
+#include "game/dialogs/ClearLayer.h"
+#include "game/dialogs/IAPLayer.h"
+#include "game/menus/SelectionLayer.h"
+#include "game/menus/SettingLayer.h"
+#include "game/menus/TargetLayer.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
+#include "game/scene/NotificationLayer.h"
+#include "game/scene/TutorialLayer.h"
+
+namespace {
+
+using engine::KeyCode;
+
+constexpr int kColourCount = 5;
+// The colour names, red to purple; the Japanese ones as typed in romaji.
+constexpr const char* kEnglishColours[kColourCount] = {"red", "orange", "green", "blue", "purple"};
+constexpr const char* kJapaneseColours[kColourCount] = {"aka", "orenji", "midori", "ao", "murasaki"};
+// Points the map moves for one arrow press, and the share of its height one page moves.
+constexpr float kArrowSteps = 1.5f;
+constexpr float kPageShare = 0.8f;
+
+GameScene* hub() { return GameScene::sharedGameScene(); }
+
+// Presses a button as a tap on it would.
+bool press(engine::Node* button) {
+    auto* item = dynamic_cast<engine::MenuItem*>(button);
+    auto* menu = item ? dynamic_cast<engine::Menu*>(item->getParent()) : nullptr;
+    return menu && menu->activateItem(item);
+}
+
+engine::Node* firstItemOf(engine::Node* dialog, int menuTag) {
+    engine::Node* menu = dialog->getChildByTag(menuTag);
+    return menu && !menu->getChildren().empty() ? menu->getChildren().front() : nullptr;
+}
+
+bool isDismissibleDialogOpen() {
+    return hub()->getTargetLayer() || hub()->getSettingLayer() || hub()->getNotifyLayer() || hub()->getTutorialLayer();
+}
+
+}  // namespace
+
+void KeyboardRouter::attachTo(GameScene* hub) {
+    auto* listener = engine::EventListenerKeyboard::create();
+    listener->onKeyPressed = [](KeyCode key, bool repeat) { return keyPressed(key, repeat); };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, hub);
+}
+
+int KeyboardRouter::colourForLetter(char letter) {
+    const auto& names = CommonFunction::isJapanese() ? kJapaneseColours : kEnglishColours;
+    int found = 0;
+    for (int colour = 1; colour <= kColourCount; ++colour) {
+        if (names[colour - 1][0] != letter) continue;
+        if (found) return 0;
+        found = colour;
+    }
+    return found;
+}
+
+bool KeyboardRouter::keyPressed(KeyCode key, bool repeat) {
+    if (!hub()) return false;
+    switch (key) {
+        case KeyCode::UP:
+        case KeyCode::DOWN:
+        case KeyCode::PAGE_UP:
+        case KeyCode::PAGE_DOWN:
+        case KeyCode::HOME:
+        case KeyCode::END:
+            return scrollMap(key);
+        default:
+            break;
+    }
+    // A held key presses its button once.
+    if (repeat) return false;
+    if (key == KeyCode::ESCAPE) return dismissOrOpenSettings();
+    if (key == KeyCode::ENTER || key == KeyCode::SPACE) return pressMainButton();
+    const char character = engine::characterOfKey(key);
+    if (character >= '1' && character < '1' + kColourCount) return pressColour(character - '0');
+    if (character >= 'a' && character <= 'z') {
+        const int colour = colourForLetter(character);
+        return colour && pressColour(colour);
+    }
+    return false;
+}
+
+bool KeyboardRouter::pressColour(int colour) {
+    GameLayer* board = hub()->getGameLayer();
+    if (!board) return false;
+    engine::Node* menu = board->getChildByTag(GameLayer::kTagButtonMenu);
+    return menu && press(menu->getChildByTag(GameLayer::kTagFirstButton + colour - 1));
+}
+
+bool KeyboardRouter::dismissOrOpenSettings() {
+    if (isDismissibleDialogOpen()) {
+        hub()->dismissOpenDialog();
+        return true;
+    }
+    // Locked, like a tap on it, while a dialog or the guided first moves hold the header.
+    return press(firstItemOf(hub(), GameScene::kTagHeaderMenu));
+}
+
+bool KeyboardRouter::pressMainButton() {
+    GameScene* scene = hub();
+    // Front-most first, as the hub stacks them.
+    if (NotificationLayer* notify = scene->getNotifyLayer()) return press(firstItemOf(notify, NotificationLayer::kTagMenu));
+    if (IAPLayer* refill = scene->getIAPLayer()) return press(firstItemOf(refill, IAPLayer::kTagHeartMenu));
+    if (scene->getTutorialLayer()) {
+        scene->dismissOpenDialog();
+        return true;
+    }
+    if (ClearLayer* result = scene->getClearLayer()) {
+        engine::Node* menu = result->getChildByTag(ClearLayer::kTagMenu);
+        engine::Node* next = menu ? menu->getChildByTag(ClearLayer::kTagNext) : nullptr;
+        return press(next ? next : firstItemOf(result, ClearLayer::kTagMenu));
+    }
+    if (SettingLayer* setting = scene->getSettingLayer())
+        return !setting->isMapFace() && press(firstItemOf(setting, SettingLayer::kTagMenu));
+    if (TargetLayer* target = scene->getTargetLayer()) return press(firstItemOf(target, TargetLayer::kTagMenu));
+    SelectionLayer* map = scene->getSelectionLayer();
+    if (!map || !map->isVisible()) return false;
+    const int newest = std::min(PrivateUserDefault::getBestStage() + 1, SelectionLayer::kStageCount);
+    return press(map->getPin(newest));
+}
+
+bool KeyboardRouter::scrollMap(KeyCode key) {
+    SelectionLayer* map = hub()->getSelectionLayer();
+    // The map scrolls by keys when its pins could be tapped: no dialog, no covered switch.
+    if (!map || !map->isVisible() || !hub()->mayTouch(TouchGate::Control::Pin)) return false;
+    auto* view = dynamic_cast<engine::ScrollView*>(map->getChildByTag(SelectionLayer::kTagScrollView));
+    if (!view || view->isDragging()) return false;
+    const float page = kPageShare * view->getViewSize().height / engine::ScrollView::WHEEL_STEP;
+    switch (key) {
+        case KeyCode::UP:
+            view->scrollByWheel(kArrowSteps);
+            break;
+        case KeyCode::DOWN:
+            view->scrollByWheel(-kArrowSteps);
+            break;
+        case KeyCode::PAGE_UP:
+            view->scrollByWheel(page);
+            break;
+        case KeyCode::PAGE_DOWN:
+            view->scrollByWheel(-page);
+            break;
+        case KeyCode::HOME:  // the bottom of the map, stage 1
+            view->setContentOffset(view->maxContainerOffset(), true);
+            break;
+        default:  // End: the top of the map, stage 100
+            view->setContentOffset(view->minContainerOffset(), true);
+            break;
+    }
+    return true;
+}

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Installs the build into a fresh prefix and runs the installed program from another folder.
+
+Checks what `cmake --install` puts where desktops look for it (the program, its assets, the
+.desktop entry, the icons at 48, 128 and 256 pixels and as SVG), that the installed program
+finds its assets from where it lies, and that a headless road from another folder runs clean:
+no warning on the console, the stage dialog opened by a key, a screenshot of the right size.
+
+Run it as `installed_program.py --cmake CMAKE --build BUILD_DIR --work DIR`.
+"""
+import argparse
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import xml.etree.ElementTree
+
+ICON_SIZES = (48, 128, 256)
+TIMEOUT = 120
+
+
+class Failure(Exception):
+    pass
+
+
+def png_size(path):
+    with open(path, "rb") as picture:
+        header = picture.read(24)
+    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
+        raise Failure(f"{path} is not a PNG picture")
+    return struct.unpack(">II", header[16:24])
+
+
+def run(command, cwd=None, stdin=None):
+    result = subprocess.run(command, cwd=cwd, input=stdin, capture_output=True, text=True, timeout=TIMEOUT)
+    return result.returncode, result.stdout, result.stderr
+
+
+def check_layout(prefix):
+    expected = ["bin/tessolin", "share/applications/tessolin.desktop", "share/icons/hicolor/scalable/apps/tessolin.svg",
+                "share/tessolin/assets/stages/1.plist", "share/tessolin/assets/stages/100.plist",
+                "share/tessolin/assets/stages/selection_map.plist", "share/tessolin/assets/images/main_image.plist",
+                "share/tessolin/assets/sounds/main_se_bgm.mp3"]
+    expected += [f"share/icons/hicolor/{size}x{size}/apps/tessolin.png" for size in ICON_SIZES]
+    missing = [path for path in expected if not os.path.isfile(os.path.join(prefix, path))]
+    if missing:
+        raise Failure("the install lacks " + ", ".join(missing))
+    if not os.access(os.path.join(prefix, "bin/tessolin"), os.X_OK):
+        raise Failure("the installed program cannot be run")
+    if os.path.exists(os.path.join(prefix, "share/tessolin/assets/art")):
+        raise Failure("the SVG sources of the pictures were installed with the assets")
+    for size in ICON_SIZES:
+        seen = png_size(os.path.join(prefix, f"share/icons/hicolor/{size}x{size}/apps/tessolin.png"))
+        if seen != (size, size):
+            raise Failure(f"the {size}x{size} icon is {seen[0]}x{seen[1]}")
+    xml.etree.ElementTree.parse(os.path.join(prefix, "share/icons/hicolor/scalable/apps/tessolin.svg"))
+    if not shutil.which("desktop-file-validate"):
+        raise Failure("desktop-file-validate is missing (Debian package desktop-file-utils; scripts/setup.sh installs it)")
+    status, out, errors = run(["desktop-file-validate", os.path.join(prefix, "share/applications/tessolin.desktop")])
+    if status != 0 or out.strip() or errors.strip():
+        raise Failure(f"the .desktop entry does not validate: {out}{errors}")
+
+
+def check_program(prefix, elsewhere):
+    program = os.path.join(prefix, "bin/tessolin")
+    status, out, _ = run([program, "--help"], cwd=elsewhere)
+    assets = os.path.join(prefix, "share/tessolin/assets")
+    if status != 0 or assets not in out:
+        raise Failure(f"the installed program's --help (status {status}) does not name {assets} as its assets:\n{out}")
+    dump = os.path.join(elsewhere, "scene.json")
+    shot = os.path.join(elsewhere, "scene.png")
+    script = f"wait 1\nkey Enter\nwait 1\ndump {dump}\nshot {shot}\nquit\n"
+    status, _, errors = run([program, "--headless", "--script", "-", "--save", os.path.join(elsewhere, "save")],
+                            cwd=elsewhere, stdin=script)
+    if status != 0 or errors:
+        raise Failure(f"the installed program ended with status {status}, console:\n{errors}")
+    with open(dump) as scene:
+        if '"type": "TargetLayer"' not in scene.read():
+            raise Failure("Enter on the map opened no stage dialog in the installed program")
+    if png_size(shot) != (640, 1136):
+        raise Failure(f"the installed program's screenshot is {png_size(shot)}, not 640x1136")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--work", required=True)
+    arguments = parser.parse_args()
+    shutil.rmtree(arguments.work, ignore_errors=True)
+    prefix, elsewhere = os.path.join(arguments.work, "prefix"), os.path.join(arguments.work, "elsewhere")
+    os.makedirs(elsewhere)
+    try:
+        status, out, errors = run([arguments.cmake, "--install", arguments.build, "--prefix", prefix])
+        if status != 0:
+            raise Failure(f"cmake --install failed:\n{out}{errors}")
+        check_layout(prefix)
+        check_program(prefix, elsewhere)
+    except Failure as failure:
+        print(f"installed program: FAILED: {failure}", file=sys.stderr)
+        return 1
+    print(f"installed program: passed (installed in {prefix})")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
