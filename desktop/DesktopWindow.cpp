@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "desktop/DesktopHost.h"
+#include "desktop/SaveReset.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
@@ -155,13 +156,12 @@ void DesktopWindow::setUpEngine() {
     SDL_SetWindowTitle(_window, view->getTitle().c_str());
     fitView();
 
-    const std::string& saveDirectory = _saveDirectory;
     std::error_code error;
-    std::filesystem::create_directories(saveDirectory, error);
-    if (error) engine::log("tessolin: cannot create %s: %s", saveDirectory.c_str(), error.message().c_str());
+    std::filesystem::create_directories(_saveDirectory, error);
+    if (error) engine::log("tessolin: cannot create %s: %s", _saveDirectory.c_str(), error.message().c_str());
     engine::FileUtils::getInstance()->setResourceRoot(_options.assetRoot);
-    engine::FileUtils::getInstance()->setWritablePath(saveDirectory);
-    engine::UserDefault::setDatabasePath(saveDirectory + "/UserDefault.sqlite");
+    engine::FileUtils::getInstance()->setWritablePath(_saveDirectory);
+    engine::UserDefault::setDatabasePath(SaveReset::databasePath(_saveDirectory));
     engine::Device::setLanguageOverride(_options.language);
     engine::TextMeasurer::install(new engine::SystemFontMeasurer);
     engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::SdlMixerAudioBackend>());

@@ -28,7 +28,7 @@ constexpr int kColourCount = 5;
 // The colour names, red to purple; the Japanese ones as typed in romaji.
 constexpr const char* kEnglishColours[kColourCount] = {"red", "orange", "green", "blue", "purple"};
 constexpr const char* kJapaneseColours[kColourCount] = {"aka", "orenji", "midori", "ao", "murasaki"};
-// Points the map moves for one arrow press, and the share of its height one page moves.
+// Wheel steps the map moves for one arrow press, and the share of its height one page moves.
 constexpr float kArrowSteps = 1.5f;
 constexpr float kPageShare = 0.8f;
 

@@ -213,8 +213,12 @@ def play_headless(game):
     steps_after = [Step("the stage map after the clear", settings, settings, game.shot("map-after"))]
     game.tap(settings)
     game.send("wait 1")
-    share = item_showing(game.dump(), "select_setting_twitter.png")["box"]
+    popup = game.dump()
+    share = item_showing(popup, "select_setting_twitter.png")["box"]
     steps_after.append(Step("the settings popup", share, share, game.shot("settings")))
+    # Where a phone would open its own screens, the desktop shows a note.
+    steps_after.append(item_showing(popup, "select_setting_moreapps.png")["box"])
+    steps_after.append(item_showing(popup, "setting_gamecenter.png")["box"])
     key_steps = play_keys_headless(game, share)
     game.close()
     return steps, result, steps_after, key_steps
@@ -399,16 +403,38 @@ def clipboard_text():
         root.destroy()
 
 
+NOTE = (0, 24, 320, 28)  # design box of the host's notes
+
+
+def check_note(window, settings_step, name):
+    """A dark note over the bottom of the window, as the share note is."""
+    darker = region_difference(window.screenshot(name), settings_step.reference, NOTE)
+    if darker < 3 * REGION_TOLERANCE:
+        raise Failure(f"no note over the bottom of the window (mean difference {darker:.1f}); "
+                      f"see {window.shots_dir}/{name}.png")
+
+
+def check_note_gone(window, settings_step):
+    """The note fades after its two seconds and the popup shows as before."""
+    window.wait_for(Step("the popup without the note", None, NOTE, settings_step.reference))
+
+
+def check_phone_screens(window, settings_step, more_apps, ranking):
+    """More apps and Ranking say in a note what a phone would open."""
+    for name, box, line in (("more-apps", more_apps, "host: showApplipromotion()"),
+                            ("ranking", ranking, "host: showLeaderboard()")):
+        check_note_gone(window, settings_step)
+        window.click(centre(box))
+        window.wait_for_log(line)
+        check_note(window, settings_step, name)
+
+
 def check_share(window, settings_step):
     """The share button logs the text, puts it on the clipboard and shows a dark note at the bottom."""
     window.click(centre(settings_step.click))
     window.wait_for_log(f"host: launchTwitter({SHARE_TEXT})")
     # The note stays for 2 s: look at it before reading the clipboard.
-    note = (0, 24, 320, 28)
-    darker = region_difference(window.screenshot("note"), settings_step.reference, note)
-    if darker < 3 * REGION_TOLERANCE:
-        raise Failure(f"no note over the bottom of the window (mean difference {darker:.1f}); "
-                      f"see {window.shots_dir}/note.png")
+    check_note(window, settings_step, "note")
     text = clipboard_text()
     if text != SHARE_TEXT:
         raise Failure(f"the clipboard holds {text!r}, not {SHARE_TEXT!r}")
@@ -515,11 +541,12 @@ def play_window(window, steps, result, steps_after, key_steps):
     window.wait_for_log("host: showIconAd(2)")
     check_result(window, result)
     window.click(centre(result["step"].click))
-    map_again, settings_step = steps_after
+    map_again, settings_step, more_apps, ranking = steps_after
     window.wait_for(map_again)
     window.click(centre(map_again.click))
     window.wait_for(settings_step)
     check_share(window, settings_step)
+    check_phone_screens(window, settings_step, more_apps, ranking)
     play_keys(window, key_steps)
     check_resized(window, key_steps[-1])
 

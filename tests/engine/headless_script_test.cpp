@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -261,6 +262,32 @@ TEST_F(HeadlessScriptTest, ResetKeepsABackupAndStartsAFreshGame) {
     EXPECT_LE(storedBestStage(save / "UserDefault.sqlite"), 0) << "the new game has no stage cleared";
     // Stage 2's pin is locked again: the running game read the fresh save.
     EXPECT_NE(readFile(dump).find("select_stage_locked.png"), std::string::npos);
+}
+
+// At a terminal --reset asks first: "n" keeps the game (and stops), "y" resets and plays on.
+// `script` (util-linux) gives the program a terminal for standard input.
+TEST_F(HeadlessScriptTest, ResetAtATerminalAsksFirst) {
+    const std::filesystem::path save = directory / "save";
+    ASSERT_EQ(run(withSave({"--headless"})).exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists(save / "UserDefault.sqlite"));
+    auto answer = [&](const std::string& reply) {
+        std::string command = "printf '" + reply + "\\n' | script -qec '" + BINARY + " --headless --reset --save " +
+                              save.string() + "' /dev/null > " + (directory / "terminal.txt").string() + " 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    auto backups = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(save))
+            count += entry.path().filename().string().rfind("UserDefault.sqlite.backup-", 0) == 0;
+        return count;
+    };
+
+    EXPECT_EQ(answer("n"), 1);
+    EXPECT_NE(readFile(directory / "terminal.txt").find("[y/N]"), std::string::npos) << readFile(directory / "terminal.txt");
+    EXPECT_EQ(backups(), 0);
+    EXPECT_EQ(answer("y"), 0) << readFile(directory / "terminal.txt");
+    EXPECT_EQ(backups(), 1);
 }
 
 // Reads lines from the game until a line "ok"; fails after a minute without output.

@@ -457,4 +457,26 @@ TEST_F(RenderTest, MissingPicturesShowAMagentaPlaceholderInstead) {
     }
 }
 
+// A view whose frame is wider than the output's shape: the design is drawn into the centred
+// viewport, clipped to it (a layer reaching past the design's top, as a dialog waiting to drop
+// in does, does not spill), and the bars above and below take the letterbox colour.
+TEST_F(RenderTest, AViewportOfAnotherShapeIsCentredWithLetterboxBars) {
+    View* view = Director::getInstance()->getOpenGLView();
+    view->setFrameSize(Size(CANVAS, CANVAS / 2));  // a 200 x 100 frame: 100 x 50 points
+    view->fitViewportInto(Size(CANVAS, CANVAS));
+    ASSERT_EQ(view->getViewport().origin, Vec2(0, 50));
+    const Color4B blue(0, 0, 255, 255);
+    Director::getInstance()->setLetterboxColor(Color3B(blue.r, blue.g, blue.b));
+    scene->addChild(LayerColor::create(GREEN, 100, 100));  // twice the design's height
+    canvas.draw(scene);
+
+    for (int x : {0, 100, CANVAS - 1}) {
+        EXPECT_TRUE(near(canvas.pixelAt(x, 10), blue)) << "top bar, column " << x;
+        EXPECT_TRUE(near(canvas.pixelAt(x, 49), blue)) << "top bar, column " << x;
+        EXPECT_TRUE(near(canvas.pixelAt(x, 50), GREEN)) << "viewport, column " << x;
+        EXPECT_TRUE(near(canvas.pixelAt(x, 149), GREEN)) << "viewport, column " << x;
+        EXPECT_TRUE(near(canvas.pixelAt(x, 150), blue)) << "bottom bar, column " << x;
+    }
+}
+
 }  // namespace

@@ -16,21 +16,14 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
-#include "tests/engine/support/FreshDirector.h"
+#include "tests/engine/support/RunningNodeTest.h"
 
 using namespace engine;
 
 namespace {
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public RunningNodeTest {
 protected:
-    void SetUp() override {
-        resetDirectorWithView();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-    }
-    void TearDown() override { Director::reset(); }
-
     EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
 
     // A layer added to the scene at z whose listener records the keys and uses those in `uses`.
@@ -46,7 +39,6 @@ protected:
         return layer;
     }
 
-    Scene* scene = nullptr;
     std::vector<std::string> heard;
 };
 

@@ -163,6 +163,40 @@ public:
     void applicationWillEnterForeground() override {}
 };
 
+// A window of another size keeps the frame's shape: centred, as large as fits, and a point on
+// the screen still lands on the same design point.
+TEST(ViewTest, AnotherOutputSizeKeepsTheFramesShapeCentred) {
+    struct Case {
+        Size output;
+        Rect viewport;
+    };
+    const Case cases[] = {
+        {Size(640, 1136), Rect(0, 0, 640, 1136)},     // the frame itself
+        {Size(1280, 2272), Rect(0, 0, 1280, 2272)},   // twice the pixels (HiDPI, full screen)
+        {Size(1000, 700), Rect(303, 0, 394, 700)},    // landscape: bars left and right
+        {Size(640, 1400), Rect(0, 132, 640, 1136)},   // taller: bars above and below
+    };
+    View* view = View::create("t", Size(640, 1136));
+    view->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_WIDTH);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.output.width << "x" << c.output.height);
+        view->fitViewportInto(c.output);
+        const Rect viewport = view->getViewport();
+        EXPECT_EQ(viewport.origin, c.viewport.origin);
+        EXPECT_EQ(viewport.size, c.viewport.size);
+        EXPECT_EQ(view->getDesignResolutionSize(), Size(320, 568)) << "the layout does not change";
+        EXPECT_FLOAT_EQ(view->getScale(), c.viewport.size.width / 320);
+        // The viewport's corners are the design's corners.
+        const Vec2 topLeft = view->frameToDesign(c.viewport.origin);
+        const Vec2 bottomRight = view->frameToDesign(Vec2(c.viewport.getMaxX(), c.viewport.getMaxY()));
+        EXPECT_NEAR(topLeft.x, 0, 0.01f);
+        EXPECT_NEAR(topLeft.y, 568, 0.01f);
+        EXPECT_NEAR(bottomRight.x, 320, 0.01f);
+        EXPECT_NEAR(bottomRight.y, 0, 1.0f) << "within the rounding of the viewport to whole pixels";
+    }
+    AutoreleasePool::getInstance()->clear();
+}
+
 TEST(ApplicationTest, TheInstanceRegistersItself) {
     EXPECT_EQ(Application::getInstance(), nullptr);
     {

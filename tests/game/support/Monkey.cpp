@@ -20,6 +20,8 @@ constexpr float kSettleSeconds = 3.0f;
 constexpr float kFadeStep = 0.25f;
 constexpr int kMostFadeSteps = 40;
 constexpr int kFarBestStage = 60;
+// The keys of the desktop: dialogs, the main button, colours by number and letter, the map.
+const std::vector<std::string> kKeys = {"Escape", "Enter", "Space", "1", "2", "3", "4", "5", "r", "g", "b", "Up", "PageDown"};
 
 std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0, double e = 0) {
     char line[128];
@@ -105,8 +107,9 @@ std::string Monkey::settle() {
 
 std::string Monkey::nextAction() {
     const float pick = uniform(0, 100);
-    if (pick < 45) return tapOnLiveControl();
-    if (pick < 57) return tapAt(anywhere());
+    if (pick < 42) return tapOnLiveControl();
+    if (pick < 52) return tapAt(anywhere());
+    if (pick < 57) return "key " + kKeys[std::uniform_int_distribution<size_t>(0, kKeys.size() - 1)(_random)];
     if (pick < 65) {
         const engine::Node* settings = _game.hub()->getChildByTag(GameScene::kTagHeaderMenu)->getChildren().front();
         const engine::Rect box = settings->getWorldBoundingBox();

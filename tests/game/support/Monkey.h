@@ -9,8 +9,8 @@
 
 class GameHarness;
 
-// A seeded random player: taps on live controls and anywhere, the settings button, drags,
-// waits of 0 to 30 s and jumps of the wall clock. Every action is sent to the game as a line
+// A seeded random player: taps on live controls and anywhere, the settings button, key
+// presses, drags, waits of 0 to 30 s and jumps of the wall clock. Every action is sent to the game as a line
 // of the headless runner's script, so the lines of a failing run replay it exactly with
 // `tessolin --headless --script FILE` on a copy of the save it started from.
 class Monkey {

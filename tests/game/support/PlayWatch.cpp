@@ -40,13 +40,13 @@ bool anyColourButtonEnabled(const GameLayer* board) {
     return false;
 }
 
-// Full hearts shown on the header's map face.
+// Full hearts on show, also one that is fading in.
 int shownHearts(const GameScene* hub) {
     int shown = 0;
     for (const engine::Node* child : hub->getChildren()) {
         auto* heart = dynamic_cast<const engine::Sprite*>(child);
         if (heart && child->getTag() == GameScene::kTagHeart && heart->getSpriteFrameName() == "select_life_on.png" &&
-            heart->getOpacity() == 255) {
+            heart->getOpacity() > 0) {
             ++shown;
         }
     }
