@@ -1,4 +1,5 @@
-// Frames drawn with the software renderer at 640 x 1136, from the real sprite sheets.
+// Frames drawn with the software renderer at 640 x 1136, from the real sprite sheets: whole
+// screens of the real game, and a mixed scene of every frame of the sheets.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -14,10 +15,14 @@
 #include "engine/runtime/View.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/testing/HeadlessRunner.h"
 #include "game/app/GameApp.h"
+#include "game/menus/SelectionLayer.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
 
 using namespace engine;
 
@@ -92,25 +97,6 @@ void BM_MixedScene600Nodes(benchmark::State& state) {
 }
 BENCHMARK(BM_MixedScene600Nodes)->Unit(benchmark::kMillisecond);
 
-// A 12 x 12 board of block sprites, as a stage shows it.
-void BM_Board12x12(benchmark::State& state) {
-    setUpEngineWithSheets();
-    Scene* scene = Scene::create();
-    constexpr int N = 12;
-    constexpr float BLOCK = 300.0f / N;
-    for (int row = 0; row < N; ++row)
-        for (int column = 0; column < N; ++column) {
-            Sprite* block = Sprite::createWithSpriteFrameName("main_box_" + std::to_string(1 + (row * 7 + column * 3) % 5) +
-                                                              ".png");
-            block->setScale(BLOCK / block->getContentSize().width);
-            block->setPosition(10 + (column + 0.5f) * BLOCK, 400 - (row + 0.5f) * BLOCK);
-            scene->addChild(block);
-        }
-    drawFrames(state, scene);
-    Director::reset();
-}
-BENCHMARK(BM_Board12x12)->Unit(benchmark::kMillisecond);
-
 struct GameRun {
     std::filesystem::path save = std::filesystem::temp_directory_path() / "bench_render_save";
     HeadlessRunner runner{HeadlessRunner::Options{TESSOLIN_ASSET_ROOT, save.string(), "en", WINDOW, 1767225600}};
@@ -118,12 +104,10 @@ struct GameRun {
     ~GameRun() { std::filesystem::remove_all(save); }
 };
 
-// The real game's stage map, one frame of game time and one drawing per iteration.
-void BM_GameMapFrame(benchmark::State& state) {
-    GameRun game;
-    game.runner.launch(game.app);
-    game.runner.advance(1);
+// A frame of game time and a whole drawing of the screen per iteration.
+void drawGameFrames(benchmark::State& state, GameRun& game) {
     SoftwareCanvas canvas(WINDOW);
+    canvas.draw(Director::getInstance()->getRunningScene());  // loads the textures once
     for (auto _ : state) {
         game.runner.advance(HeadlessRunner::FRAME);
         canvas.draw(Director::getInstance()->getRunningScene());
@@ -132,7 +116,44 @@ void BM_GameMapFrame(benchmark::State& state) {
     state.counters["quads"] = canvas.renderer().lastQuads();
     state.counters["max_rss_MB"] = residentMegabytes();
 }
-BENCHMARK(BM_GameMapFrame)->Unit(benchmark::kMillisecond);
+
+ScrollView* mapScrollView() {
+    return static_cast<ScrollView*>(GameScene::sharedGameScene()->getSelectionLayer()->getChildByTag(1));
+}
+
+// The stage map of a new player, where it opens: the lowest pins.
+void BM_MapScreenFirstPosition(benchmark::State& state) {
+    GameRun game;
+    game.runner.launch(game.app);
+    game.runner.advance(1);
+    drawGameFrames(state, game);
+}
+BENCHMARK(BM_MapScreenFirstPosition)->Unit(benchmark::kMillisecond);
+
+// The stage map scrolled to its top: the highest pins and the top row of decorations.
+void BM_MapScreenFarUp(benchmark::State& state) {
+    GameRun game;
+    game.runner.launch(game.app);
+    game.runner.advance(1);
+    ScrollView* view = mapScrollView();
+    view->setContentOffset(view->minContainerOffset());
+    game.runner.advance(1);
+    drawGameFrames(state, game);
+}
+BENCHMARK(BM_MapScreenFarUp)->Unit(benchmark::kMillisecond);
+
+// Stage 100's 15 x 15 board as the player sees it: background, header, blocks and buttons.
+void BM_BoardScreen15x15(benchmark::State& state) {
+    GameRun game;
+    PrivateUserDefault::setBestStage(99);
+    game.runner.launch(game.app);
+    game.runner.advance(1);
+    PrivateUserDefault::setCurrentStage(100);
+    GameScene::sharedGameScene()->showBackOfGameLayer(true, false);
+    game.runner.advance(3);
+    drawGameFrames(state, game);
+}
+BENCHMARK(BM_BoardScreen15x15)->Unit(benchmark::kMillisecond);
 
 // From nothing to the first frame on screen: engine set-up, the game's launch (sheets, sounds,
 // the hub and its map), one frame and its drawing with textures loaded from disk.

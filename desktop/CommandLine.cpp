@@ -67,6 +67,8 @@ bool applyFlag(CommandLine& options, const std::string& option) {
         options.verbose = true;
     else if (option == "--reset")
         options.reset = true;
+    else if (option == "--check-drawing")
+        options.checkDrawing = true;
     else
         return false;
     return true;
@@ -126,6 +128,8 @@ void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDi
            "  --headless       no window: a virtual clock, for scripts and tests\n"
            "  --script FILE|-  with --headless, run the commands in FILE (- reads standard input)\n"
            "  --epoch T        start the game's wall clock at T seconds since 1970\n"
+           "  --check-drawing  with --headless, draw each shot the plain reference way too and\n"
+           "                   stop when the two pictures differ in a pixel\n"
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"
            "\n"

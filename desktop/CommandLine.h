@@ -8,13 +8,14 @@
 
 // The options of the tessolin executable:
 //   tessolin [--headless [--script FILE|-]] [--save DIR] [--assets DIR] [--lang ja|en]
-//            [--window WxH] [--epoch T] [--reset] [--verbose] [--help] [--version]
+//            [--window WxH] [--epoch T] [--reset] [--verbose] [--check-drawing] [--help] [--version]
 struct CommandLine {
     bool headless = false;
     bool help = false;
     bool version = false;
     bool verbose = false;
     bool reset = false;
+    bool checkDrawing = false;  // headless: each shot is compared with the reference drawing
     std::string script;         // "" runs a short smoke run, "-" reads commands from stdin
     std::string saveDirectory;  // "" = the front end's default
     std::string assetRoot = defaultAssetRoot();

@@ -26,6 +26,7 @@ int runHeadless(const CommandLine& options) {
     runnerOptions.language = options.language;
     if (options.window) runnerOptions.windowPixels = *options.window;
     if (options.epoch) runnerOptions.epoch = *options.epoch;
+    runnerOptions.checkDrawing = options.checkDrawing;
 
     std::ifstream scriptFile;
     if (!options.script.empty() && options.script != "-") {

@@ -25,10 +25,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 class TimedGame(Game):
-    """A game whose wall clock starts at EPOCH, so a stored life time can be made recent."""
+    """A game whose wall clock starts at EPOCH, so a stored life time can be made recent. With
+    `check_drawing`, the runner also draws each shot the reference way and stops (saying where,
+    on standard error) when a pixel differs."""
 
-    def __init__(self, binary, lang, window, save_dir):
-        super().__init__(binary, lang, window, save_dir, options=("--epoch", str(EPOCH)), stderr=subprocess.DEVNULL)
+    def __init__(self, binary, lang, window, save_dir, check_drawing=False):
+        options = ("--epoch", str(EPOCH)) + (("--check-drawing",) if check_drawing else ())
+        super().__init__(binary, lang, window, save_dir, options=options,
+                         stderr=None if check_drawing else subprocess.DEVNULL)
 
 
 def write_save(save_dir, values):
@@ -141,14 +145,6 @@ def video_skipped(game, shot):
     shot("video-skipped")
 
 
-def no_video(game, shot):
-    """The heart tapped before the network has reported a video: the refill dialog says so."""
-    game.wait(1.5)
-    game.send("ad 1")
-    tap_frame(game, "Inapps_btn_heart.png")
-    shot("no-video")
-
-
 def last_stage(game, shot):
     game.wait(1)
     clear_stage(game, 100)
@@ -163,20 +159,29 @@ RUNS = [
     (results, {"BestStage": 3, "CurrentStage": 4}),
     (refill, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
     (video_skipped, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
-    (no_video, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
     (last_stage, {"BestStage": 99, "CurrentStage": 100}),
 ]
 
 
-def take(binary, out, lang, window, runs):
+def take(binary, out, lang, window, runs, check_drawing):
+    """Runs each run on its save data; returns the names of the runs that did not end well."""
+    failed = []
     for run, save in runs:
         with tempfile.TemporaryDirectory() as save_dir:
             write_save(save_dir, save)
-            game = TimedGame(binary, lang, window, save_dir)
+            game = TimedGame(binary, lang, window, save_dir, check_drawing)
             try:
                 run(game, lambda screen: game.shot(f"{out}/{screen}-{lang}-{window}.png"))
+            except (RuntimeError, BrokenPipeError, StopIteration) as error:
+                print(f"screenshots: {run.__name__} ({lang}, {window}) stopped: {error!r}", file=sys.stderr)
             finally:
-                game.close()
+                try:
+                    status = game.close()
+                except BrokenPipeError:
+                    status = game.process.wait(timeout=30)
+            if status != 0:
+                failed.append(f"{run.__name__} ({lang}, {window})")
+    return failed
 
 
 def main():
@@ -187,12 +192,18 @@ def main():
     parser.add_argument("--langs", nargs="+", default=("en", "ja"))
     parser.add_argument("--runs", nargs="+", choices=[run.__name__ for run, _ in RUNS],
                         help="only these runs (all when not given)")
+    parser.add_argument("--check-drawing", action="store_true",
+                        help="also draw every shot the reference way; fail when a pixel differs")
     args = parser.parse_args()
     runs = [(run, save) for run, save in RUNS if not args.runs or run.__name__ in args.runs]
     os.makedirs(args.out, exist_ok=True)
+    failed = []
     for lang in args.langs:
         for window in args.windows:
-            take(args.binary, args.out, lang, window, runs)
+            failed += take(args.binary, args.out, lang, window, runs, args.check_drawing)
+    if failed:
+        print("screenshots: FAILED: " + ", ".join(failed), file=sys.stderr)
+        return 1
     return 0
 
 

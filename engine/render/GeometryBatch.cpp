@@ -1,5 +1,7 @@
 #include "engine/render/GeometryBatch.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace engine {
@@ -20,9 +22,25 @@ bool textureRunsAcross(const SDL_Vertex (&corners)[4]) {
     return upright && textureAlongX != edgeAlongX;
 }
 
+// The rectangle an upright quad covers, if it is one.
+bool uprightRect(const SDL_Vertex (&corners)[4], SDL_FRect& rect) {
+    const SDL_FPoint &a = corners[0].position, &b = corners[1].position, &c = corners[2].position,
+                     &d = corners[3].position;
+    bool upright = (a.y == b.y && c.y == d.y && a.x == c.x && b.x == d.x) ||
+                   (a.x == b.x && c.x == d.x && a.y == c.y && b.y == d.y);
+    if (!upright) return false;
+    rect = SDL_FRect{std::min(a.x, d.x), std::min(a.y, d.y), std::abs(d.x - a.x), std::abs(d.y - a.y)};
+    return true;
+}
+
 }  // namespace
 
 void GeometryBatch::addQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], bool opaque) {
+    SDL_FRect rect;
+    if (_fillRects && !texture && opaque && uprightRect(corners, rect)) {
+        fillRect(rect, corners[0].color);
+        return;
+    }
     if (texture != _texture || opaque != _opaque) {
         flush();
         _texture = texture;
@@ -51,6 +69,17 @@ void GeometryBatch::addFan(const SDL_Vertex (&corners)[4]) {
     int middle = first + 4;
     for (auto [a, b] : {std::pair{0, 1}, {1, 3}, {3, 2}, {2, 0}})
         _indices.insert(_indices.end(), {middle, first + a, first + b});
+}
+
+// An upright opaque colour as a plain fill without blending: SDL's software renderer would
+// blend every pixel of it when it comes as geometry.
+void GeometryBatch::fillRect(const SDL_FRect& rect, SDL_Color color) {
+    flush();
+    ++_quads;
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRectF(_renderer, &rect);
+    ++_drawCalls;
 }
 
 void GeometryBatch::flush() {

@@ -173,8 +173,11 @@ SDL_Rect toSdlRect(const Rect& rect) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
-    : _renderer(renderer), _textures(renderer), _texts(renderer), _batch(renderer) {}
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Drawing drawing)
+    : _renderer(renderer),
+      _textures(renderer),
+      _texts(renderer),
+      _batch(renderer, drawing == Drawing::FAST) {}
 
 void SceneRenderer::draw(Node* root) {
     _batch.resetCounts();

@@ -25,7 +25,14 @@ class Sprite;
 // that later fully opaque quads hide completely are left out.
 class SceneRenderer {
 public:
-    explicit SceneRenderer(SDL_Renderer* renderer);
+    enum class Drawing {
+        FAST,
+        // Every quad through SDL_RenderGeometry: the plain drawing that the fast one must
+        // match pixel for pixel (the headless runner's check).
+        REFERENCE,
+    };
+
+    explicit SceneRenderer(SDL_Renderer* renderer, Drawing drawing = Drawing::FAST);
 
     // Clears the output to black and draws the tree under root.
     void draw(Node* root);

@@ -8,13 +8,13 @@
 
 namespace engine {
 
-SoftwareCanvas::SoftwareCanvas(const Size& pixels) {
+SoftwareCanvas::SoftwareCanvas(const Size& pixels, SceneRenderer::Drawing drawing) {
     int width = std::max(1, static_cast<int>(pixels.width));
     int height = std::max(1, static_cast<int>(pixels.height));
     _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
     if (!_renderer) log("SoftwareCanvas: cannot create a %d x %d software renderer: %s", width, height, SDL_GetError());
-    _sceneRenderer = std::make_unique<SceneRenderer>(_renderer);
+    _sceneRenderer = std::make_unique<SceneRenderer>(_renderer, drawing);
 }
 
 SoftwareCanvas::~SoftwareCanvas() {
@@ -37,6 +37,25 @@ Color4B SoftwareCanvas::pixelAt(int x, int y) const {
     Color4B color;
     SDL_GetRGBA(pixel, _surface->format, &color.r, &color.g, &color.b, &color.a);
     return color;
+}
+
+int SoftwareCanvas::countDifferences(const SoftwareCanvas& other, int& firstX, int& firstY) const {
+    if (!_surface || !other._surface || _surface->w != other._surface->w || _surface->h != other._surface->h) return 0;
+    int differing = 0;
+    for (int y = 0; y < _surface->h; ++y) {
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch);
+        auto* otherRow = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(other._surface->pixels) +
+                                                         y * other._surface->pitch);
+        if (std::equal(row, row + _surface->w, otherRow)) continue;
+        for (int x = 0; x < _surface->w; ++x) {
+            if (row[x] == otherRow[x]) continue;
+            if (differing++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+        }
+    }
+    return differing;
 }
 
 bool SoftwareCanvas::savePng(const std::string& path) const {

@@ -60,6 +60,11 @@ EventDispatcher* dispatcher() {
     return Director::getInstance()->getEventDispatcher();
 }
 
+std::string describe(const Color4B& color) {
+    return "rgba(" + std::to_string(color.r) + ", " + std::to_string(color.g) + ", " + std::to_string(color.b) + ", " +
+           std::to_string(color.a) + ")";
+}
+
 }  // namespace
 
 HeadlessRunner::HeadlessRunner(const Options& options) : _options(options), _now(options.epoch) {
@@ -144,6 +149,19 @@ bool HeadlessRunner::shot(const std::string& pngPath) {
     if (!_canvas) _canvas = std::make_unique<SoftwareCanvas>(_options.windowPixels);
     _canvas->draw(Director::getInstance()->getRunningScene());
     return _canvas->savePng(pngPath);
+}
+
+std::string HeadlessRunner::drawingDifference() {
+    if (!_canvas) return "no shot to compare";
+    if (!_referenceCanvas)
+        _referenceCanvas = std::make_unique<SoftwareCanvas>(_options.windowPixels, SceneRenderer::Drawing::REFERENCE);
+    _referenceCanvas->draw(Director::getInstance()->getRunningScene());
+    int x = 0, y = 0;
+    int differing = _canvas->countDifferences(*_referenceCanvas, x, y);
+    if (differing == 0) return "";
+    return "the drawing differs from the reference drawing at " + std::to_string(differing) + " pixels; pixel (" +
+           std::to_string(x) + ", " + std::to_string(y) + ") is " + describe(_canvas->pixelAt(x, y)) + ", not " +
+           describe(_referenceCanvas->pixelAt(x, y));
 }
 
 RecordingAudioBackend& HeadlessRunner::audio() const {

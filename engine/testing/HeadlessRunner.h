@@ -26,6 +26,7 @@ public:
         std::string language;              // "" = from the environment, else "ja", "en", ...
         Size windowPixels{640, 1136};      // frame size in pixels
         int64_t epoch = 1767225600;        // wall clock at start (seconds since the Unix epoch)
+        bool checkDrawing = false;         // every shot is also drawn the reference way and compared
     };
     static constexpr float FRAME = 1.0f / 60.0f;
 
@@ -56,6 +57,10 @@ public:
     std::string dumpJson() const;
     // Draws the current frame with the software renderer and writes a PNG.
     bool shot(const std::string& pngPath);
+    bool checksDrawing() const { return _options.checkDrawing; }
+    // Draws the current frame again with the reference drawing (SceneRenderer::Drawing) and
+    // compares it with the last shot: "" when they agree pixel for pixel, else where they differ.
+    std::string drawingDifference();
 
     RecordingAudioBackend& audio() const;
     const std::vector<std::string>& logLines() const { return _logLines; }
@@ -70,6 +75,7 @@ private:
     std::vector<std::string> _logLines;
     RecordingAudioBackend* _audio = nullptr;
     std::unique_ptr<SoftwareCanvas> _canvas;
+    std::unique_ptr<SoftwareCanvas> _referenceCanvas;
 };
 
 }  // namespace engine

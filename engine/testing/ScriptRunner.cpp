@@ -38,6 +38,7 @@ std::string ScriptRunner::execute(const ScriptCommand& command) {
         return dump(command.path);
     } else if (name == "shot") {
         if (!_runner.shot(command.path)) return "cannot write " + command.path;
+        if (_runner.checksDrawing()) return _runner.drawingDifference();
     } else if (name == "clock") {
         _runner.advanceClock(command.integer);
     } else if (name == "key") {
