@@ -145,14 +145,6 @@ def video_skipped(game, shot):
     shot("video-skipped")
 
 
-def no_video(game, shot):
-    """The heart tapped before the network has reported a video: the refill dialog says so."""
-    game.wait(1.5)
-    game.send("ad 1")
-    tap_frame(game, "Inapps_btn_heart.png")
-    shot("no-video")
-
-
 def last_stage(game, shot):
     game.wait(1)
     clear_stage(game, 100)
@@ -167,7 +159,6 @@ RUNS = [
     (results, {"BestStage": 3, "CurrentStage": 4}),
     (refill, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
     (video_skipped, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
-    (no_video, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
     (last_stage, {"BestStage": 99, "CurrentStage": 100}),
 ]
 

@@ -96,6 +96,7 @@ bool SelectionLayer::init() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     auto* backdrop = engine::Sprite::createWithSpriteFrameName("select_back.png");
     backdrop->setPosition(win.width / 2, win.height / 2);
+    backdrop->setScale(win.width / backdrop->getContentSize().width, win.height / backdrop->getContentSize().height);
     addChild(backdrop, kTagBackdrop, kTagBackdrop);
     initVariables();
     initInterfaces();
@@ -115,7 +116,8 @@ void SelectionLayer::initInterfaces() {
     auto* container = engine::Layer::create();
 
     _strip = engine::Sprite::createWithSpriteFrameName("select_back.png");
-    _strip->setScaleY(kStripStretch);
+    // As wide as the window (wider than the picture in landscape); the pin menus undo the width.
+    _strip->setScale(win.width / _strip->getContentSize().width, kStripStretch);
     _strip->setAnchorPoint(engine::Vec2(0, 0));
     _strip->setPosition(0, 0);
 
@@ -129,7 +131,7 @@ void SelectionLayer::initInterfaces() {
     // Above the strip the content goes on with the strip's mirror image: the top shows no seam.
     auto* cap = engine::Sprite::createWithSpriteFrameName("select_back.png");
     cap->setFlippedY(true);
-    cap->setScaleY(kStripStretch);
+    cap->setScale(_strip->getScaleX(), kStripStretch);
     cap->setAnchorPoint(engine::Vec2(0, 0));
     cap->setPosition(0, _strip->getBoundingBox().getMaxY());
     container->addChild(cap, kTagStrip - 1);
@@ -222,7 +224,7 @@ void SelectionLayer::addPinInOwnMenu(engine::MenuItemSprite* pin) {
     auto* menu = engine::Menu::create(pin);
     menu->setAnchorPoint(engine::Vec2(0, 0));
     menu->setPosition(0, 0);
-    menu->setScaleY(kPinMenuScaleY);
+    menu->setScale(1 / _strip->getScaleX(), kPinMenuScaleY);
     _strip->addChild(menu);
 }
 

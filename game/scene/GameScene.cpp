@@ -135,6 +135,8 @@ void GameScene::addHeaderPlates() {
     auto* frame = engine::Sprite::createWithSpriteFrameName("select_header_frame.png");
     frame->setAnchorPoint({0.5f, 1});
     frame->setPosition(window.width / 2, window.height);
+    // Across the whole width of a window wider than the picture (landscape).
+    frame->setScaleX(std::max(1.0f, window.width / frame->getContentSize().width));
     addChild(frame, kTagHeaderFrame, kTagHeaderFrame);
     _maxViewY = frame->getBoundingBox().getMinY();
     _headerMiddleY = frame->getBoundingBox().getMidY();
@@ -269,7 +271,7 @@ void GameScene::showTargetLayer(int stage) {
 void GameScene::showClearLayer() {
     if (getClearLayer()) return;
     if (waitForOtherDialog([this] { showClearLayer(); })) return;
-    _gate.judgementShown();
+    _gate.judgementOver();
     if (ClearLayer* dialog = ClearLayer::create(true)) openDialog(dialog, kTagClear);
 }
 
@@ -442,7 +444,7 @@ void GameScene::showGameLayer() {
 }
 
 void GameScene::closeGameLayer() {
-    _gate.judgementShown();
+    _gate.judgementOver();
     _turn = -1;
     _gameMode = kGameModeSelection;
     updateTurn(0);
