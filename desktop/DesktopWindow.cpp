@@ -280,10 +280,7 @@ bool DesktopWindow::isFullScreen() const {
 }
 
 void DesktopWindow::toggleFullScreen() {
-    if (!isFullScreen()) {
-        SDL_GetWindowPosition(_window, &_windowed.x, &_windowed.y);
-        SDL_GetWindowSize(_window, &_windowed.width, &_windowed.height);
-    }
+    if (!isFullScreen()) _windowed = currentGeometry();
     cancelTouches();
     if (SDL_SetWindowFullscreen(_window, isFullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         engine::log("tessolin: cannot switch full screen: %s", SDL_GetError());
@@ -301,13 +298,22 @@ void DesktopWindow::keyDown(const SDL_KeyboardEvent& key) {
     dispatcher()->dispatchKey(engine::SdlKeyboard::toKeyCode(code), key.repeat != 0);
 }
 
-void DesktopWindow::saveGeometry() const {
-    WindowGeometry geometry = _windowed;
-    if (!isFullScreen()) {
-        SDL_GetWindowPosition(_window, &geometry.x, &geometry.y);
-        SDL_GetWindowSize(_window, &geometry.width, &geometry.height);
+WindowGeometry DesktopWindow::currentGeometry() const {
+    WindowGeometry geometry;
+    SDL_GetWindowPosition(_window, &geometry.x, &geometry.y);
+    SDL_GetWindowSize(_window, &geometry.width, &geometry.height);
+    // The window is placed by its frame but reports where its inside is: keep the frame's
+    // corner, or every launch would move the window by its title bar.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(_window, &top, &left, nullptr, nullptr) == 0) {
+        geometry.x -= left;
+        geometry.y -= top;
     }
-    geometry.save(WindowGeometry::pathIn(_saveDirectory));
+    return geometry;
+}
+
+void DesktopWindow::saveGeometry() const {
+    (isFullScreen() ? _windowed : currentGeometry()).save(WindowGeometry::pathIn(_saveDirectory));
 }
 
 void DesktopWindow::touch(Phase phase, int id, const engine::Vec2& point) {

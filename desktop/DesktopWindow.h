@@ -45,6 +45,8 @@ private:
     void toggleFullScreen();
     bool isFullScreen() const;
     void keyDown(const SDL_KeyboardEvent& key);
+    // Size and the frame's top left corner, as SDL_CreateWindow takes them.
+    WindowGeometry currentGeometry() const;
     void saveGeometry() const;
     void setUpEngine();
     void loop(engine::Application& application);

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless
   xvfb xauth xdotool
-  librsvg2-bin lame imagemagick sox python3 python3-tk desktop-file-utils bsdutils
+  librsvg2-bin lame imagemagick sox python3 python3-tk desktop-file-utils bsdutils openbox
 )
 
 missing=()

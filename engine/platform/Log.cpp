@@ -45,17 +45,15 @@ std::string formatLine(const char* format, va_list args) {
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string line = formatLine(format, args);
+    Log::write(formatLine(format, args), Log::Level::WARNING);
     va_end(args);
-    Log::write(line, Log::Level::WARNING);
 }
 
 void logDebug(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string line = formatLine(format, args);
+    Log::write(formatLine(format, args), Log::Level::DEBUG);
     va_end(args);
-    Log::write(line, Log::Level::DEBUG);
 }
 
 void Log::setSink(std::function<void(const std::string& line)> sink) {

@@ -271,7 +271,7 @@ void GameScene::showTargetLayer(int stage) {
 void GameScene::showClearLayer() {
     if (getClearLayer()) return;
     if (waitForOtherDialog([this] { showClearLayer(); })) return;
-    _gate.judgementShown();
+    _gate.judgementOver();
     if (ClearLayer* dialog = ClearLayer::create(true)) openDialog(dialog, kTagClear);
 }
 
@@ -444,7 +444,7 @@ void GameScene::showGameLayer() {
 }
 
 void GameScene::closeGameLayer() {
-    _gate.judgementShown();
+    _gate.judgementOver();
     _turn = -1;
     _gameMode = kGameModeSelection;
     updateTurn(0);

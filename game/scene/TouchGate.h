@@ -20,7 +20,7 @@ public:
 
     // From the move that finishes the board until the result dialog opens or the board closes.
     void stageJudged() { _judged = true; }
-    void judgementShown() { _judged = false; }
+    void judgementOver() { _judged = false; }
 
     // A dialog that will open after a delay counts as open from the moment it was asked for.
     void dialogComing() { ++_coming; }

@@ -176,6 +176,29 @@ std::vector<Step> join(std::initializer_list<std::vector<Step>> parts) {
     return all;
 }
 
+// A result button, then the settings popup's restart and the give-up dialog's OK during the switch.
+std::vector<Step> giveUpDuringTheSwitchAfter(Act resultButton) {
+    return join({kToBoard, kClear,
+                 {{resultButton}, wait(0.2f), {Act::Settings}, wait(0.15f), {Act::Restart}, wait(0.3f), {Act::GiveUpOk},
+                  wait(2.0f)}});
+}
+
+// A life comes back 0.25 s after play, while the heart's gain still runs when the board opens.
+const std::vector<Step> kLifeBackJustBeforeTheBoard = {
+    wait(0.5f), pin(kFixtureStage), wait(0.6f), {Act::NextTick}, wait(0.75f), {Act::ClockJump, 600}, {Act::Play}, wait(1.5f)};
+
+std::function<void(GameHarness&)> expectNoHeartOnTheStageFace(int lives) {
+    return [lives](GameHarness& game) {
+        EXPECT_EQ(PrivateUserDefault::getLife(), lives);
+        EXPECT_EQ(fullHeartsShown(game), 0);
+    };
+}
+
+void expectTheMapWithoutPopup(GameHarness& game) {
+    EXPECT_EQ(game.hub()->getSettingLayer(), nullptr);
+    EXPECT_EQ(game.hub()->getGameMode(), kGameModeSelection);
+}
+
 void expectNoPopupAndNoLifeSpent(GameHarness& game) {
     EXPECT_EQ(game.hub()->getSettingLayer(), nullptr);
     EXPECT_EQ(game.hub()->getNotifyLayer(), nullptr);
@@ -215,15 +238,9 @@ const Symptom kSymptoms[] = {
          EXPECT_EQ(game.hub()->getNotifyLayer(), nullptr);
          EXPECT_NE(game.hub()->getIAPLayer(), nullptr);
      }},
-    {"GiveUpDuringTheSwitchAfterNext",
-     {.bestStage = 1, .fixtureBest = 2},
-     join({kToBoard, kClear,
-           {{Act::Next}, wait(0.2f), {Act::Settings}, wait(0.15f), {Act::Restart}, wait(0.3f), {Act::GiveUpOk}, wait(2.0f)}}),
+    {"GiveUpDuringTheSwitchAfterNext", {.bestStage = 1, .fixtureBest = 2}, giveUpDuringTheSwitchAfter(Act::Next),
      expectNoPopupAndNoLifeSpent},
-    {"GiveUpDuringTheSwitchAfterRetry",
-     {.bestStage = 1, .fixtureBest = 2},
-     join({kToBoard, kClear,
-           {{Act::Retry}, wait(0.2f), {Act::Settings}, wait(0.15f), {Act::Restart}, wait(0.3f), {Act::GiveUpOk}, wait(2.0f)}}),
+    {"GiveUpDuringTheSwitchAfterRetry", {.bestStage = 1, .fixtureBest = 2}, giveUpDuringTheSwitchAfter(Act::Retry),
      expectNoPopupAndNoLifeSpent},
     {"SettingsBetweenTheClearingMoveAndTheResult",
      {.bestStage = 1, .fixtureBest = 2},
@@ -251,18 +268,10 @@ const Symptom kSymptoms[] = {
      }},
     {"SettingsDuringTheSwitchAfterNext",
      {.bestStage = 1, .fixtureBest = 2},
-     join({kToBoard, kClear, {{Act::Next}, wait(0.2f), {Act::Settings}, wait(1.5f)}}),
-     [](GameHarness& game) {
-         EXPECT_EQ(game.hub()->getSettingLayer(), nullptr);
-         EXPECT_EQ(game.hub()->getGameMode(), kGameModeSelection);
-     }},
+     join({kToBoard, kClear, {{Act::Next}, wait(0.2f), {Act::Settings}, wait(1.5f)}}), expectTheMapWithoutPopup},
     {"SettingsDuringTheSwitchAfterBack",
      {.lives = 3, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 1},
-     join({kToBoard, kFailWithParOne, {{Act::Back}, wait(0.2f), {Act::Settings}, wait(1.5f)}}),
-     [](GameHarness& game) {
-         EXPECT_EQ(game.hub()->getSettingLayer(), nullptr);
-         EXPECT_EQ(game.hub()->getGameMode(), kGameModeSelection);
-     }},
+     join({kToBoard, kFailWithParOne, {{Act::Back}, wait(0.2f), {Act::Settings}, wait(1.5f)}}), expectTheMapWithoutPopup},
     {"PinTappedBetweenTheTargetDialogAndTheBoard",
      {.bestStage = 4},
      {wait(0.5f), pin(5), wait(0.6f), {Act::Play}, wait(0.3f), pin(3), wait(1.5f)},
@@ -278,22 +287,10 @@ const Symptom kSymptoms[] = {
          EXPECT_EQ(game.hub()->getSettingLayer(), nullptr);
          EXPECT_NE(game.hub()->getGameLayer(), nullptr);
      }},
-    {"LifeBackJustBeforeTheBoardFromThreeLives",
-     {.lives = 3, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 2},
-     {wait(0.5f), pin(kFixtureStage), wait(0.6f), {Act::NextTick}, wait(0.75f), {Act::ClockJump, 600}, {Act::Play},
-      wait(1.5f)},
-     [](GameHarness& game) {
-         EXPECT_EQ(PrivateUserDefault::getLife(), 4);
-         EXPECT_EQ(fullHeartsShown(game), 0);
-     }},
-    {"LifeBackJustBeforeTheBoardFromFourLives",
-     {.lives = 4, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 2},
-     {wait(0.5f), pin(kFixtureStage), wait(0.6f), {Act::NextTick}, wait(0.75f), {Act::ClockJump, 600}, {Act::Play},
-      wait(1.5f)},
-     [](GameHarness& game) {
-         EXPECT_EQ(PrivateUserDefault::getLife(), 5);
-         EXPECT_EQ(fullHeartsShown(game), 0);
-     }},
+    {"LifeBackJustBeforeTheBoardFromThreeLives", {.lives = 3, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 2},
+     kLifeBackJustBeforeTheBoard, expectNoHeartOnTheStageFace(4)},
+    {"LifeBackJustBeforeTheBoardFromFourLives", {.lives = 4, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 2},
+     kLifeBackJustBeforeTheBoard, expectNoHeartOnTheStageFace(5)},
     {"PinBehindTheTargetDialog",
      {.bestStage = 2},
      {wait(0.5f), pin(1), wait(0.6f), pin(2), wait(0.5f)},

@@ -4,7 +4,8 @@
 //
 // TESSOLIN_MONKEY_SEEDS (first-last, default 1-3) and TESSOLIN_MONKEY_ACTIONS (default 500)
 // choose the runs; scripts/monkey.py runs many of them. A failing run writes its script and a
-// copy of the save it started from and prints the command that replays it.
+// copy of the save it started from (into build/monkey, or TESSOLIN_MONKEY_OUT) and prints the
+// command that replays it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -62,7 +63,8 @@ bool copySave(const std::string& from, const fs::path& to) {
 
 fs::path replayFolder(Monkey::Save save, uint32_t seed) {
     const char* out = std::getenv("TESSOLIN_MONKEY_OUT");
-    const fs::path root = out ? fs::path(out) : fs::temp_directory_path() / "tessolin-monkey";
+    // In the build folder by default, so that builds side by side do not share it.
+    const fs::path root = out ? fs::path(out) : fs::path(TESSOLIN_BINARY_DIR) / "monkey";
     return root / (std::string(Monkey::nameOf(save)) + "-" + std::to_string(seed));
 }
 

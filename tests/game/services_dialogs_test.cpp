@@ -38,6 +38,17 @@ struct SharingHost : engine::HostActivity {
     std::vector<std::string>* shared;
 };
 
+// Records the requests for the host's own screens: more apps, the ranking, alerts.
+struct ScreensHost : engine::HostActivity {
+    explicit ScreensHost(std::vector<std::string>* requests) : requests(requests) {}
+    void showApplipromotion() override { requests->push_back("more apps"); }
+    void showLeaderboard() override { requests->push_back("ranking"); }
+    void showAlert(const std::string& title, const std::string& message) override {
+        requests->push_back("alert '" + title + "' " + message);
+    }
+    std::vector<std::string>* requests;
+};
+
 std::vector<std::string> frameNamesOf(const engine::Node* menu) {
     std::vector<std::string> names;
     for (const engine::Node* item : menu->getChildren()) {
@@ -168,6 +179,18 @@ TEST(SettingsPopup, ShareHandsTheBestStageToTheHostInJapanese) {
                                                    " Android アプリゲーム「テソリン」 #テソリン"});
         EXPECT_NE(map.hub()->getSettingLayer(), nullptr);
     }
+}
+
+// Where there is no Java host, the host shows these screens (the desktop says what a phone would).
+TEST(SettingsPopup, MoreAppsAndRankingAskTheHostForItsScreens) {
+    std::vector<std::string> requests;
+    Game map;
+    engine::HostActivity::setInstance(std::make_unique<ScreensHost>(&requests));
+    map.tapSettings();
+    map.game.tap(map.settingItem(2));
+    map.game.tap(map.settingItem(3));
+    engine::HostActivity::setInstance(nullptr);
+    EXPECT_EQ(requests, (std::vector<std::string>{"more apps", "ranking"}));
 }
 
 TEST(SettingsPopup, RestartAsksToGiveUpOnlyAfterATurn) {
@@ -317,6 +340,21 @@ TEST(RefillDialog, ASkippedVideoLeavesTheDialogOpen) {
     EXPECT_EQ(PrivateUserDefault::getLife(), 0);
     game.game.advance(1.0f);
     EXPECT_NE(game.hub()->getIAPLayer(), nullptr);
+}
+
+TEST(RefillDialog, AFailedVideoHandsItsAlertToTheHost) {
+    std::vector<std::string> requests;
+    Game game(0, 100);
+    engine::HostActivity::setInstance(std::make_unique<ScreensHost>(&requests));
+    watchVideo(game);
+    game.game.advance(1.0f);
+    ASSERT_NE(skipButton(), nullptr);
+    game.game.tap(skipButton());
+    game.game.advance(0.1f);
+    engine::HostActivity::setInstance(nullptr);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("alert '' ", 0), 0u) << requests[0];
+    EXPECT_NE(requests[0].find("\n"), std::string::npos) << "the message keeps its two lines";
 }
 
 // The texts of the running video as the player sees them: white or light on black, opaque.
