@@ -43,8 +43,9 @@ failed=0
 if [ "${FUZZ_PARALLEL:-0}" = 1 ]; then
     pids=()
     for target in "${targets[@]}"; do run "$target" & pids+=($!); done
-    for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+    for pid in "${pids[@]}"; do wait "$pid" || failed=$((failed + 1)); done
 else
-    for target in "${targets[@]}"; do run "$target" || failed=1; done
+    for target in "${targets[@]}"; do run "$target" || failed=$((failed + 1)); done
 fi
-exit "$failed"
+echo "fuzz: $((${#targets[@]} - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -12,5 +12,10 @@ echo "== stage check"
 "$build/tools/stages/stagetool" check "$root/assets/stages"
 
 echo "== tests"
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+
+echo "== tests under ASan, UBSan and LSan (clang)"
+"$root/scripts/sanitize.sh"
+
+echo "== fuzz smoke run"
+"$root/scripts/fuzz.sh" 12

@@ -64,7 +64,10 @@ _Mix_Music* SdlMixerAudioBackend::loadMusic(const std::string& path) {
 Mix_Chunk* SdlMixerAudioBackend::loadEffect(const std::string& path) {
     auto found = _effects.find(path);
     if (found != _effects.end()) return found->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    // The file is opened and closed here: SDL_mixer leaks it when it cannot read the sound.
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
+    if (file) SDL_RWclose(file);
     if (!chunk) {
         log("Audio: cannot load effect '%s': %s", path.c_str(), Mix_GetError());
         return nullptr;

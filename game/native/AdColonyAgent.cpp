@@ -7,7 +7,6 @@
 #include "engine/plugin/AdsResultDelivery.h"
 #include "engine/plugin/ProtocolAds.h"
 #include "engine/testing/AdReportHook.h"
-#include "game/native/AdColonyAdsIntenelListener.h"
 #include "game/native/AdColonyNativeCallbacks.h"
 
 namespace {
@@ -31,7 +30,7 @@ AdColonyAgent* AdColonyAgent::getInstance() {
     static AdColonyAgent* agent = nullptr;
     if (!agent) {
         agent = new (std::nothrow) AdColonyAgent();
-        if (agent && _plugin) _plugin->setAdsListener(new AdColonyAdsIntenelListener());
+        if (agent && _plugin) _plugin->setAdsListener(&agent->_adapter);
     }
     return agent;
 }

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "game/native/AdColonyAdsIntenelListener.h"
+
 namespace engine {
 class ProtocolAds;
 }
@@ -24,4 +26,6 @@ private:
     AdColonyAgent();
     static engine::ProtocolAds* _plugin;
     AdColonyAdsListener* _listener = nullptr;
+    // Installed on the plug-in, which only refers to it; it lives as long as the agent.
+    AdColonyAdsIntenelListener _adapter;
 };

@@ -3,8 +3,11 @@
 #include <android/log.h>
 #include <jni.h>
 
+#include <string>
+
 #include "engine/plugin/HostActivity.h"
 #include "engine/plugin/PluginJniHelper.h"
+#include "game/native/JavaText.h"
 
 namespace {
 
@@ -117,7 +120,8 @@ void launchTwitterJNI(const char* text) {
     }
     StaticMethod found;
     if (!getStaticMethod(found, "launchTwitter", "(Ljava/lang/String;)V")) return;
-    jstring javaText = found.env->NewStringUTF(text);
+    const std::u16string units = JavaText::fromUtf8(text ? text : "");
+    jstring javaText = found.env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
     found.env->CallStaticVoidMethod(found.hostClass, found.method, javaText);
     found.env->DeleteLocalRef(javaText);
     endCall(found, "launchTwitter");

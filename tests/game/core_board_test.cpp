@@ -271,17 +271,24 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenStage, testing::ValuesIn(kBrokenStages),
                          [](const testing::TestParamInfo<BrokenStageCase>& info) { return info.param.name; });
 
 // A missing cell or a colour outside 0..5 becomes an inert cell; values may be text.
+namespace {
+// The colours of the board built from stage 7 with this body; empty when no board opens.
+std::vector<int> builtColours(GameHarness& game, const std::string& stageBody) {
+    game.writeStageText(7, plist(stageBody));
+    std::vector<int> colours;
+    if (!game.launch()) return colours;
+    GameLayer* board = game.openBoard(7);
+    if (!board) return colours;
+    for (const BlockSprite* block : board->getBlocks()) colours.push_back(block->getBlockColor());
+    return colours;
+}
+}  // namespace
+
 TEST(Board, BadCellsBecomeInert) {
     GameHarness game;
-    game.writeStageText(7, plist("<key>size</key><string>2</string><key>1</key><string>1</string>"
-                                 "<key>2</key><integer>9</integer><key>4</key><integer>1</integer>"
-                                 "<key>best</key><integer>1</integer>"));
-    ASSERT_TRUE(game.launch());
-    GameLayer* board = game.openBoard(7);
-    ASSERT_NE(board, nullptr);
-    ASSERT_EQ(board->getBoardSize(), 2);
-    std::vector<int> colours;
-    for (const BlockSprite* block : board->getBlocks()) colours.push_back(block->getBlockColor());
+    const std::vector<int> colours = builtColours(game, "<key>size</key><string>2</string><key>1</key><string>1</string>"
+                                                        "<key>2</key><integer>9</integer><key>4</key><integer>1</integer>"
+                                                        "<key>best</key><integer>1</integer>");
     EXPECT_EQ(colours, (std::vector<int>{1, 0, 0, 1}));
     EXPECT_TRUE(game.logContains("7.plist: key \"2\" has colour 9"));
     EXPECT_TRUE(game.logContains("7.plist: key \"3\" is missing"));
@@ -290,14 +297,9 @@ TEST(Board, BadCellsBecomeInert) {
 // Codes that are not numbers once read as colour 0 without a word.
 TEST(Board, CellsThatAreNotNumbersAreInertAndLogged) {
     GameHarness game;
-    game.writeStageText(7, plist("<key>size</key><integer>2</integer><key>1</key><integer>1</integer>"
-                                 "<key>2</key><string>abc</string><key>3</key><string></string>"
-                                 "<key>4</key><string>1</string><key>best</key><integer>1</integer>"));
-    ASSERT_TRUE(game.launch());
-    GameLayer* board = game.openBoard(7);
-    ASSERT_NE(board, nullptr);
-    std::vector<int> colours;
-    for (const BlockSprite* block : board->getBlocks()) colours.push_back(block->getBlockColor());
+    const std::vector<int> colours = builtColours(game, "<key>size</key><integer>2</integer><key>1</key><integer>1</integer>"
+                                                        "<key>2</key><string>abc</string><key>3</key><string></string>"
+                                                        "<key>4</key><string>1</string><key>best</key><integer>1</integer>");
     EXPECT_EQ(colours, (std::vector<int>{1, 0, 0, 1}));
     EXPECT_TRUE(game.logContains("7.plist: key \"2\" is \"abc\", not a number"));
     EXPECT_TRUE(game.logContains("7.plist: key \"3\" is \"\", not a number"));

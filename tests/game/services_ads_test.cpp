@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,10 @@ TEST_F(VideoAdService, ResultCodesReachTheWaitingDelegate) {
         {"started changes nothing", {{S::kReport, 0}, {S::kShowFirst}, {S::kReport, 2}}, {0, 0, 0, 0, true}},
         {"an unknown code changes nothing; the delegate still waits",
          {{S::kShowFirst}, {S::kReport, 7}, {S::kReport, 3}},
+         {1, 0, 0, 0, false}},
+        // Codes outside the enumeration's range were undefined values before it had a fixed type.
+        {"codes far outside the table change nothing",
+         {{S::kShowFirst}, {S::kReport, -1}, {S::kReport, 8}, {S::kReport, 1 << 30}, {S::kReport, INT_MIN}, {S::kReport, 3}},
          {1, 0, 0, 0, false}},
         {"a withdrawn delegate hears nothing", {{S::kShowFirst}, {S::kWithdrawFirst}, {S::kReport, 3}}, {0, 0, 0, 0, false}},
     };

@@ -39,6 +39,18 @@ private:
     std::vector<std::string> _lines;
 };
 
+// The text the host's launchTwitter received last equals these UTF-16 code units.
+void expectLastTweet(const std::u16string& expected) {
+    JNIEnv* env = JavaVm::env();
+    jclass host = env->FindClass("org/tessolin/game/TessolinActivity");
+    auto received = static_cast<jstring>(
+        env->CallStaticObjectMethod(host, env->GetStaticMethodID(host, "lastTweet", "()Ljava/lang/String;")));
+    jstring expectedJava = env->NewString(reinterpret_cast<const jchar*>(expected.data()),
+                                          static_cast<jsize>(expected.size()));
+    EXPECT_TRUE(JavaVm::javaEquals(received, expectedJava));
+    EXPECT_EQ(env->GetStringLength(received), static_cast<jsize>(expected.size()));
+}
+
 TEST(HostBridge, EachOperationReachesItsStaticJavaMethod) {
     JavaVm::takeHostCalls();
     showIconAdJNI(2);
@@ -55,16 +67,17 @@ TEST(HostBridge, AJapaneseShareTextReachesJavaUnchanged) {
     launchTwitterJNI("ベストスコア12 Android アプリゲーム「テソリン」 #テソリン");
     ASSERT_EQ(JavaVm::takeHostCalls(), Calls{"launchTwitter"});
 
-    JNIEnv* env = JavaVm::env();
-    jclass host = env->FindClass("org/tessolin/game/TessolinActivity");
-    auto received = static_cast<jstring>(
-        env->CallStaticObjectMethod(host, env->GetStaticMethodID(host, "lastTweet", "()Ljava/lang/String;")));
     // The expected text made from UTF-16 code units, independently of the UTF-8 conversion.
-    const std::u16string expected = u"ベストスコア12 Android アプリゲーム「テソリン」 #テソリン";
-    jstring expectedJava = env->NewString(reinterpret_cast<const jchar*>(expected.data()),
-                                          static_cast<jsize>(expected.size()));
-    EXPECT_TRUE(JavaVm::javaEquals(received, expectedJava));
-    EXPECT_EQ(env->GetStringLength(received), static_cast<jsize>(expected.size()));
+    expectLastTweet(u"ベストスコア12 Android アプリゲーム「テソリン」 #テソリン");
+}
+
+// Java's modified UTF-8 once turned 😀 into four wrong characters (and CheckJNI aborts on it).
+TEST(HostBridge, TextOutsideTheBmpAndBrokenBytesReachJavaAsUtf16) {
+    JavaVm::takeHostCalls();
+    launchTwitterJNI("best 12 \xF0\x9F\x98\x80 \xFF!");
+    ASSERT_EQ(JavaVm::takeHostCalls(), Calls{"launchTwitter"});
+
+    expectLastTweet(u"best 12 \U0001F600 \uFFFD!");
 }
 
 TEST(HostBridge, OperationsWithoutAHostCallDoNothing) {
