@@ -1,5 +1,6 @@
 // Preloaded into the desktop program by scripts/idle_cpu.py: counts the frames it shows.
-// Every SDL_RenderPresent adds one to a 64-bit counter kept in the file named by
+// Every SDL_RenderPresent (and every SDL_UpdateWindowSurfaceRects, by which a software renderer
+// shows the parts it drew) adds one to a 64-bit counter kept in the file named by
 // PRESENT_COUNTER_FILE, mapped shared, so the script reads the count while the program runs.
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 typedef struct SDL_Renderer SDL_Renderer;
+typedef struct SDL_Window SDL_Window;
+typedef struct SDL_Rect SDL_Rect;
 
 static volatile uint64_t* counter(void) {
     static volatile uint64_t* mapped = NULL;
@@ -33,4 +36,12 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
     volatile uint64_t* count = counter();
     if (count) __atomic_add_fetch(count, 1, __ATOMIC_RELAXED);
     present(renderer);
+}
+
+int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+    static int (*update)(SDL_Window*, const SDL_Rect*, int) = NULL;
+    if (!update) update = (int (*)(SDL_Window*, const SDL_Rect*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+    volatile uint64_t* count_ = counter();
+    if (count_) __atomic_add_fetch(count_, 1, __ATOMIC_RELAXED);
+    return update(window, rects, count);
 }

@@ -47,6 +47,20 @@ int touchIdOf(SDL_FingerID finger) {
     return static_cast<int>(finger % 1000000) + 1;
 }
 
+// True when the renderer draws through an OpenGL that rasterises on the CPU (Mesa's llvmpipe,
+// softpipe or swrast, as under Xvfb or without a GPU driver).
+bool isSoftwareOpenGl() {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString && SDL_GL_GetCurrentContext() ? getString(GL_RENDERER_NAME) : nullptr;
+    if (!name) return false;
+    std::string renderer(reinterpret_cast<const char*>(name));
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (renderer.find(software) != std::string::npos) return true;
+    return false;
+}
+
 double secondsNow() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -104,6 +118,17 @@ bool DesktopWindow::open() {
         return false;
     }
     _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+    if (_renderer && isSoftwareOpenGl()) {
+        // A rasteriser on the CPU costs several times what SDL's own software renderer does,
+        // which also keeps its picture, so that only what changed is drawn again. It scales
+        // pictures as the headless runner does: smooth scaling there costs more than drawing.
+        engine::log("tessolin: OpenGL draws on the CPU here; drawing with SDL's software renderer");
+        SDL_DestroyRenderer(_renderer);
+        _renderer = nullptr;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        // Else SDL shows the window's pixels through that same OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     if (!_renderer) {
         engine::log("tessolin: cannot create a renderer: %s", SDL_GetError());
@@ -182,11 +207,22 @@ void DesktopWindow::loop(engine::Application& application) {
         }
         frameRan |= pacer.runDueFrame(secondsNow());
         if (frameRan && director->needsDrawing()) {
-            _sceneRenderer->draw(director->getRunningScene());
-            SDL_RenderPresent(_renderer);
+            if (_sceneRenderer->draw(director->getRunningScene())) present();
             director->didDraw();
         }
     }
+}
+
+// A software renderer draws into the window's surface: only the parts drawn again are shown.
+void DesktopWindow::present() {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) {
+        SDL_RenderPresent(_renderer);
+        return;
+    }
+    SDL_RenderFlush(_renderer);
+    const std::vector<SDL_Rect>& rects = _sceneRenderer->lastDrawnRects();
+    SDL_UpdateWindowSurfaceRects(_window, rects.data(), static_cast<int>(rects.size()));
 }
 
 void DesktopWindow::handle(const SDL_Event& event, engine::Application& application) {
@@ -250,6 +286,7 @@ void DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event, engine::Appl
             fitView();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
+            _sceneRenderer->forgetPicture();
             engine::Director::getInstance()->requestDrawing();
             break;
         default:

@@ -50,6 +50,7 @@ private:
     void saveGeometry() const;
     void setUpEngine();
     void loop(engine::Application& application);
+    void present();
     void handle(const SDL_Event& event, engine::Application& application);
     void handleWindowEvent(const SDL_WindowEvent& event, engine::Application& application);
     // Window coordinates (screen units) to design points, through the renderer's pixel size.

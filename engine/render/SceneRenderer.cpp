@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "engine/runtime/Director.h"
@@ -171,41 +172,274 @@ SDL_Rect toSdlRect(const Rect& rect) {
                     static_cast<int>(std::lround(rect.size.width)), static_cast<int>(std::lround(rect.size.height))};
 }
 
+// Damage rectangles kept apart before they are joined into one.
+constexpr size_t MAX_DAMAGE_RECTS = 16;
+// Above this share of the output, the whole picture is drawn instead of its parts.
+constexpr double MAX_DAMAGE_SHARE = 0.5;
+
+bool keepsPicture(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
+           a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
+           a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
+}
+
+bool touches(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+long area(const SDL_Rect& rect) { return static_cast<long>(rect.w) * rect.h; }
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Drawing drawing)
     : _renderer(renderer),
+      _reference(drawing == Drawing::REFERENCE),
+      _keepsPicture(!_reference && keepsPicture(renderer)),
       _textures(renderer),
       _texts(renderer),
-      _batch(renderer, drawing == Drawing::FAST) {}
+      _batch(renderer, !_reference) {}
 
-void SceneRenderer::draw(Node* root) {
+bool SceneRenderer::sameQuad(const Quad& a, const Quad& b) {
+    return a.texture == b.texture && a.region == b.region && a.opaque == b.opaque && a.hidden == b.hidden &&
+           std::equal(std::begin(a.corners), std::end(a.corners), std::begin(b.corners), sameVertex);
+}
+
+SceneRenderer::~SceneRenderer() {
+    if (_backdrop) SDL_DestroyTexture(_backdrop);
+}
+
+bool SceneRenderer::draw(Node* root) {
     _batch.resetCounts();
+    collect(root);
+    bool drew = true;
+    if (_reference || !_shownValid || !sameSettingsAsShown()) {
+        drawWhole();
+    } else if (!findDamage() || !_keepsPicture) {
+        drawWhole();
+    } else if (_damage.empty()) {
+        drew = false;
+        _drawnPixels = 0;
+        _drawnRects.clear();
+    } else {
+        drawDamage();
+        _drawnRects = _damage;
+    }
+    if (drew) {
+        _shownValid = true;
+        _shownQuads.swap(_quads);
+        _shownRegions.swap(_regions);
+        _shownOutput = _output;
+        _shownViewport = _viewport;
+        _shownLetterbox = _letterbox;
+        _shownTextScale = _textScale;
+    }
+    _texts.endFrame();
+    return drew;
+}
+
+void SceneRenderer::collect(Node* root) {
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(_renderer, &outputWidth, &outputHeight);
+    _output = SDL_Rect{0, 0, outputWidth, outputHeight};
+    _viewport = _output;
+    _quads.clear();
+    _regions.assign(1, _output);
+    if (!root) return;
+    Director* director = Director::getInstance();
+    View* view = director->getOpenGLView();
+    float scale = view ? view->getScale() : 1.0f;
+    _contentScale = director->getContentScaleFactor();
+    // Text is drawn at the output's own density when that is finer than the pictures'.
+    _textScale = std::max(_contentScale, scale);
+    if (view) _viewport = toSdlRect(view->getViewport());
+    _letterbox = director->getLetterboxColor();
+    _regions.assign(1, _viewport);
+    _clips.assign(1, 0);
+    AffineTransform designToPixels{scale, 0, 0, -scale, static_cast<float>(_viewport.x),
+                                   static_cast<float>(_viewport.y + _viewport.h)};
+    visit(root, designToPixels.concat(root->getNodeToWorldTransform()));
+    hideCoveredQuads();
+}
+
+void SceneRenderer::drawWhole() {
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
     SDL_RenderClear(_renderer);
-    if (root) {
-        Director* director = Director::getInstance();
-        View* view = director->getOpenGLView();
-        float scale = view ? view->getScale() : 1.0f;
-        _contentScale = director->getContentScaleFactor();
-        // Text is drawn at the output's own density when that is finer than the pictures'.
-        _textScale = std::max(_contentScale, scale);
-        int outputWidth = 0, outputHeight = 0;
-        SDL_GetRendererOutputSize(_renderer, &outputWidth, &outputHeight);
-        const SDL_Rect output{0, 0, outputWidth, outputHeight};
-        const SDL_Rect viewport = view ? toSdlRect(view->getViewport()) : output;
-        fillLetterbox(output, viewport, director->getLetterboxColor());
-        _quads.clear();
-        _regions.assign(1, viewport);
-        _clips.assign(1, 0);
-        AffineTransform designToPixels{scale, 0, 0, -scale, static_cast<float>(viewport.x),
-                                       static_cast<float>(viewport.y + viewport.h)};
-        visit(root, designToPixels.concat(root->getNodeToWorldTransform()));
-        hideCoveredQuads();
-        drawQuads();
+    fillLetterbox(_output, _viewport, _letterbox);
+    size_t backdrop = _keepsPicture ? backdropQuads() : 0;
+    drawQuads(0, backdrop);
+    keepBackdrop(backdrop);
+    drawQuads(backdrop, _quads.size());
+    _drawnPixels = area(_output);
+    _drawnRects.assign(1, _output);
+}
+
+// The leading quads of pictures that each reach over half of the viewport: the backdrop the
+// rest of the frame is drawn on.
+size_t SceneRenderer::backdropQuads() const {
+    size_t count = 0;
+    while (count < _quads.size() && _quads[count].texture &&
+           area(pixelsReached(_quads[count].corners, _regions[_quads[count].region])) * 2 > area(_viewport))
+        ++count;
+    return count;
+}
+
+// Keeps the viewport's pixels as the first `count` quads leave them, so that damage over an
+// unchanged backdrop starts from a copy instead of drawing (and resampling) it again.
+void SceneRenderer::keepBackdrop(size_t count) {
+    _backdropQuads.assign(_quads.begin(), _quads.begin() + static_cast<long>(count));
+    if (count == 0) return;
+    if (_backdrop) {
+        int width = 0, height = 0;
+        SDL_QueryTexture(_backdrop, nullptr, nullptr, &width, &height);
+        if (width != _viewport.w || height != _viewport.h) {
+            SDL_DestroyTexture(_backdrop);
+            _backdrop = nullptr;
+        }
     }
-    _texts.endFrame();
+    if (!_backdrop)
+        _backdrop = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, _viewport.w,
+                                      _viewport.h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    _batch.flush();
+    if (!_backdrop || SDL_LockTexture(_backdrop, nullptr, &pixels, &pitch) != 0) {
+        _backdropQuads.clear();
+        return;
+    }
+    bool read = SDL_RenderReadPixels(_renderer, &_viewport, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    SDL_UnlockTexture(_backdrop);
+    if (!read) _backdropQuads.clear();
+    SDL_SetTextureBlendMode(_backdrop, SDL_BLENDMODE_NONE);
+}
+
+// True while the frame begins with the quads of the kept backdrop.
+bool SceneRenderer::backdropStillShown() const {
+    return !_backdropQuads.empty() && _backdropQuads.size() <= _quads.size() &&
+           std::equal(_backdropQuads.begin(), _backdropQuads.end(), _quads.begin(), sameQuad);
+}
+
+bool SceneRenderer::sameSettingsAsShown() const {
+    return SDL_RectEquals(&_output, &_shownOutput) && SDL_RectEquals(&_viewport, &_shownViewport) &&
+           _letterbox == _shownLetterbox && _textScale == _shownTextScale && _regions.size() == _shownRegions.size() &&
+           std::equal(_regions.begin(), _regions.end(), _shownRegions.begin(),
+                      [](const SDL_Rect& a, const SDL_Rect& b) { return SDL_RectEquals(&a, &b); });
+}
+
+// Compares the frame with the shown picture, both in drawing order: past the quads they begin
+// and end with alike, every quad damages the pixels it reaches (before, or now).
+bool SceneRenderer::findDamage() {
+    _damage.clear();
+    auto same = sameQuad;
+    const size_t shortest = std::min(_quads.size(), _shownQuads.size());
+    size_t head = 0, tail = 0;
+    while (head < shortest && same(_quads[head], _shownQuads[head])) ++head;
+    while (tail < shortest - head && same(_quads[_quads.size() - 1 - tail], _shownQuads[_shownQuads.size() - 1 - tail]))
+        ++tail;
+    for (size_t i = head; i + tail < _shownQuads.size(); ++i)
+        if (!_shownQuads[i].hidden) addDamage(pixelsReached(_shownQuads[i].corners, _shownRegions[_shownQuads[i].region]));
+    for (size_t i = head; i + tail < _quads.size(); ++i)
+        if (!_quads[i].hidden) addDamage(pixelsReached(_quads[i].corners, _regions[_quads[i].region]));
+    const size_t first = backdropStillShown() ? _backdropQuads.size() : 0;
+    while (widenDamageOverPictures(first)) {
+    }
+    long damaged = 0;
+    for (const SDL_Rect& rect : _damage) damaged += area(rect);
+    return damaged <= MAX_DAMAGE_SHARE * static_cast<double>(area(_output));
+}
+
+// SDL resamples a picture cut by a clip differently from the whole picture: a picture that
+// reaches into the damage is drawn whole, so the damage grows over it. True when it grew.
+bool SceneRenderer::widenDamageOverPictures(size_t first) {
+    for (size_t i = first; i < _quads.size(); ++i) {
+        const Quad& quad = _quads[i];
+        if (quad.hidden || !isResampled(quad)) continue;
+        SDL_Rect reached = pixelsReached(quad.corners, _regions[quad.region]);
+        for (const SDL_Rect& damage : _damage) {
+            if (SDL_HasIntersection(&reached, &damage) && !contains(damage, reached)) {
+                addDamage(reached);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// An upright picture drawn at another size than its texture's: SDL scales it as a blit.
+bool SceneRenderer::isResampled(const Quad& quad) {
+    if (!quad.texture) return false;
+    const SDL_Vertex &a = quad.corners[0], &d = quad.corners[3];
+    const SDL_Vertex &b = quad.corners[1], &c = quad.corners[2];
+    bool upright = (a.position.y == b.position.y && a.position.x == c.position.x) ||
+                   (a.position.x == b.position.x && a.position.y == c.position.y);
+    if (!upright) return false;
+    int width = 0, height = 0;
+    SDL_QueryTexture(quad.texture, nullptr, nullptr, &width, &height);
+    float across = std::abs(d.position.x - a.position.x), down = std::abs(d.position.y - a.position.y);
+    float textureAcross = std::abs(d.tex_coord.x - a.tex_coord.x) * width;
+    float textureDown = std::abs(d.tex_coord.y - a.tex_coord.y) * height;
+    bool turned = a.position.y == b.position.y ? a.tex_coord.y != b.tex_coord.y : a.tex_coord.x != b.tex_coord.x;
+    if (turned) std::swap(textureAcross, textureDown);
+    return across != textureAcross || down != textureDown;
+}
+
+// Joins the rectangle with those it touches; too many apart become one.
+void SceneRenderer::addDamage(SDL_Rect rect) {
+    if (rect.w <= 0 || rect.h <= 0) return;
+    for (size_t i = 0; i < _damage.size();) {
+        if (touches(rect, _damage[i])) {
+            SDL_UnionRect(&rect, &_damage[i], &rect);
+            _damage.erase(_damage.begin() + static_cast<long>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    _damage.push_back(rect);
+    if (_damage.size() > MAX_DAMAGE_RECTS) {
+        for (size_t i = 1; i < _damage.size(); ++i) SDL_UnionRect(&_damage[0], &_damage[i], &_damage[0]);
+        _damage.resize(1);
+    }
+}
+
+// Each damaged rectangle is painted black and then every quad that reaches into it is drawn
+// again, in order, clipped to it: the pixels come out as a whole drawing would make them.
+void SceneRenderer::drawDamage() {
+    _drawnPixels = 0;
+    const size_t first = backdropStillShown() ? _backdropQuads.size() : 0;
+    for (const SDL_Rect& damage : _damage) {
+        _drawnPixels += area(damage);
+        SDL_RenderSetClipRect(_renderer, &damage);
+        if (first > 0) {
+            SDL_Rect part{damage.x - _viewport.x, damage.y - _viewport.y, damage.w, damage.h};
+            SDL_RenderCopy(_renderer, _backdrop, &part, &damage);
+        } else {
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+            SDL_RenderFillRect(_renderer, &damage);
+        }
+        size_t region = SIZE_MAX;
+        for (size_t i = first; i < _quads.size(); ++i) {
+            const Quad& quad = _quads[i];
+            if (quad.hidden) continue;
+            SDL_Rect reached = pixelsReached(quad.corners, _regions[quad.region]);
+            if (!SDL_HasIntersection(&reached, &damage)) continue;
+            if (quad.region != region) {
+                _batch.flush();
+                region = quad.region;
+                SDL_Rect clip{};
+                SDL_IntersectRect(&damage, &_regions[region], &clip);
+                SDL_RenderSetClipRect(_renderer, &clip);
+            }
+            _batch.addQuad(quad.texture, quad.corners, quad.opaque);
+        }
+        _batch.flush();
+    }
 }
 
 void SceneRenderer::fillLetterbox(const SDL_Rect& output, const SDL_Rect& viewport, const Color3B& color) {
@@ -361,9 +595,10 @@ void SceneRenderer::hideCoveredQuads() {
     }
 }
 
-void SceneRenderer::drawQuads() {
+void SceneRenderer::drawQuads(size_t first, size_t end) {
     size_t region = 0;
-    for (const Quad& quad : _quads) {
+    for (size_t i = first; i < end; ++i) {
+        const Quad& quad = _quads[i];
         if (quad.hidden) continue;
         if (quad.region != region) {
             _batch.flush();

@@ -33,9 +33,22 @@ public:
     };
 
     explicit SceneRenderer(SDL_Renderer* renderer, Drawing drawing = Drawing::FAST);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Clears the output to black and draws the tree under root.
-    void draw(Node* root);
+    // Draws the tree under root over black. Where the output keeps its pixels between frames
+    // (SDL's software renderer), only the parts that differ from the last picture are drawn
+    // again, else the whole picture is. False when the picture equals the last one: nothing
+    // was drawn and there is nothing new to present.
+    bool draw(Node* root);
+    // The next draw paints the whole output (the window lost its picture).
+    void forgetPicture() { _shownValid = false; }
+    // Pixels drawn again by the last draw (all of the output for a whole picture).
+    long lastDrawnPixels() const { return _drawnPixels; }
+    // The rectangles the last draw drew again, in output pixels: the whole output, or the
+    // damaged parts (none when it drew nothing).
+    const std::vector<SDL_Rect>& lastDrawnRects() const { return _drawnRects; }
     // SDL_RenderGeometry calls made by the last draw.
     unsigned lastDrawCalls() const { return _batch.drawCalls(); }
     // Quads sent to SDL by the last draw.
@@ -50,6 +63,21 @@ private:
         bool hidden;
     };
 
+    // Collects the quads of the frame under root, and the output's geometry.
+    void collect(Node* root);
+    void drawWhole();
+    // The pixels where the frame differs from the shown picture; false when they are too many
+    // to be worth drawing apart.
+    bool findDamage();
+    void drawDamage();
+    void addDamage(SDL_Rect rect);
+    bool widenDamageOverPictures(size_t first);
+    size_t backdropQuads() const;
+    void keepBackdrop(size_t count);
+    bool backdropStillShown() const;
+    static bool sameQuad(const Quad& a, const Quad& b);
+    static bool isResampled(const Quad& quad);
+    bool sameSettingsAsShown() const;
     // Paints the output outside the viewport in the letterbox colour.
     void fillLetterbox(const SDL_Rect& output, const SDL_Rect& viewport, const Color3B& color);
     void visit(Node* node, const AffineTransform& toPixels);
@@ -67,12 +95,14 @@ private:
     // outside.
     void addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4], bool opaquePicture);
     void hideCoveredQuads();
-    void drawQuads();
+    void drawQuads(size_t first, size_t end);
     // False (nothing pushed) when the view rectangle is empty or outside the current clip.
     bool pushClip(const ScrollView& view, const AffineTransform& toPixels);
     void popClip();
 
     SDL_Renderer* _renderer;
+    bool _reference;
+    bool _keepsPicture;  // the output keeps its pixels between frames
     TextureCache _textures;
     TextTextureCache _texts;
     GeometryBatch _batch;
@@ -83,6 +113,22 @@ private:
     std::vector<SDL_Rect> _regions;
     // Indices in _regions of the clips around the node being visited, innermost last.
     std::vector<size_t> _clips;
+    SDL_Rect _output{}, _viewport{};
+    Color3B _letterbox;
+    // The picture on the output: what the last draw drew.
+    bool _shownValid = false;
+    std::vector<Quad> _shownQuads;
+    std::vector<SDL_Rect> _shownRegions;
+    SDL_Rect _shownOutput{}, _shownViewport{};
+    Color3B _shownLetterbox;
+    float _shownTextScale = 0;
+    // Where this frame differs from the shown picture, in output pixels.
+    std::vector<SDL_Rect> _damage;
+    long _drawnPixels = 0;
+    std::vector<SDL_Rect> _drawnRects;
+    // The viewport as the backdrop quads alone leave it (output pixels), and those quads.
+    SDL_Texture* _backdrop = nullptr;
+    std::vector<Quad> _backdropQuads;
 };
 
 }  // namespace engine

@@ -12,8 +12,12 @@ public:
     // Longest step the game clock takes beyond the planned wait (after a stall, the game
     // slows down instead of jumping).
     static constexpr double MAX_STALL_SECONDS = 0.25;
+    // After this long without input, what moves on its own (the map's endless decorations) is
+    // stepped and drawn at CALM_INTERVAL instead of every animation interval.
+    static constexpr double CALM_AFTER_SECONDS = 3;
+    static constexpr double CALM_INTERVAL = 1.0 / 30;
 
-    explicit FramePacer(double now) : _lastFrame(now) {}
+    explicit FramePacer(double now) : _lastFrame(now), _lastInput(now) {}
 
     // How long the front end may sleep before the next frame is due: 0 when it is due now,
     // infinity when only input can change anything.
@@ -27,7 +31,10 @@ public:
 
 private:
     void runFrame(double now);
+    // Director::getTimeToNextFrame(), no shorter than CALM_INTERVAL once input has been still.
+    double timeToNextFrame(double now) const;
     double _lastFrame;
+    double _lastInput;
 };
 
 }  // namespace engine

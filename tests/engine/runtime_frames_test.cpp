@@ -175,6 +175,14 @@ TEST_F(FramesTest, AHiddenDecorationWakesNothingAndCatchesUpWhenShown) {
     EXPECT_EQ(runFor(1), 60);  // on screen it turns every frame
 }
 
+TEST_F(FramesTest, WhatMovesOnItsOwnSlowsToThirtyFramesASecondWhenInputIsStill) {
+    input([&] { sprite->runAction(RepeatForever::create(RotateBy::create(1, 360))); });
+    EXPECT_EQ(runFor(FramePacer::CALM_AFTER_SECONDS), 180);
+    EXPECT_NEAR(runFor(2), 60, 1);
+    input([] {});
+    EXPECT_EQ(runFor(1), 60);
+}
+
 TEST_F(FramesTest, ACallOnAHiddenNodeStillComesOnTime) {
     Node* hidden = Node::create();
     hidden->setVisible(false);

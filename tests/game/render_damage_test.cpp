@@ -1,0 +1,108 @@
+// Drawing only the parts of the picture that changed: frame after frame of the real game drawn
+// that way end in the same pixels as one whole plain drawing, and a still screen draws nothing.
+#include <gtest/gtest.h>
+
+#include "engine/render/SoftwareCanvas.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/ScrollView.h"
+#include "game/board/GameLayer.h"
+#include "game/menus/SelectionLayer.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
+#include "tests/game/support/GameHarness.h"
+
+using engine::SceneRenderer;
+using engine::SoftwareCanvas;
+
+namespace {
+
+const engine::Size WINDOW(640, 1136);
+
+engine::Scene* runningScene() { return engine::Director::getInstance()->getRunningScene(); }
+
+class DamageTest : public ::testing::Test {
+protected:
+    // Frames of 1/60 s for `seconds`, each drawn by the fast canvas; counts those it drew in part.
+    int drawFrames(float seconds) {
+        int partial = 0;
+        for (int frame = 0; frame < static_cast<int>(seconds * 60); ++frame) {
+            game.advance(1.0f / 60);
+            fast.draw(runningScene());
+            long drawn = fast.renderer().lastDrawnPixels();
+            if (drawn > 0 && drawn < static_cast<long>(WINDOW.width * WINDOW.height)) ++partial;
+        }
+        return partial;
+    }
+
+    // Pixels where the fast canvas differs from a whole plain drawing of the same frame.
+    int differencesFromReference() {
+        SoftwareCanvas reference(WINDOW, SceneRenderer::Drawing::REFERENCE);
+        reference.draw(runningScene());
+        int x = 0, y = 0;
+        int differing = fast.countDifferences(reference, x, y);
+        if (differing > 0) ADD_FAILURE() << "first difference at (" << x << ", " << y << ")";
+        return differing;
+    }
+
+    GameHarness game;
+    SoftwareCanvas fast{WINDOW};
+};
+
+// The decorations move over the map's stretched background, which is copied, not drawn again.
+TEST_F(DamageTest, TheMapsDecorationsDrawnInPartsMatchAWholeDrawing) {
+    game.launch();
+    game.advance(1);
+    fast.draw(runningScene());
+    EXPECT_GT(drawFrames(2), 100);
+    EXPECT_EQ(differencesFromReference(), 0);
+}
+
+TEST_F(DamageTest, AScrolledMapMatchesAWholeDrawing) {
+    game.launch();
+    game.advance(1);
+    fast.draw(runningScene());
+    game.tap(engine::Vec2(160, 200));  // a press that scrolls nothing
+    drawFrames(0.5f);
+    auto* map = static_cast<engine::ScrollView*>(GameScene::sharedGameScene()->getSelectionLayer()->getChildByTag(1));
+    map->setContentOffset(map->getContentOffset() + engine::Vec2(0, -300), true);
+    drawFrames(1);
+    EXPECT_EQ(differencesFromReference(), 0);
+}
+
+TEST_F(DamageTest, PressesAndTurnsOnABoardDrawnInPartsMatchAWholeDrawing) {
+    PrivateUserDefault::setBestStage(99);
+    game.launch();
+    game.advance(1);
+    GameLayer* board = game.openBoard(100);
+    ASSERT_NE(board, nullptr);
+    game.advance(3);
+    fast.draw(runningScene());
+    engine::EventDispatcher* touches = engine::Director::getInstance()->getEventDispatcher();
+    for (int colour : {2, 4, 1}) {
+        engine::Rect button =
+            game.hubChild({GameScene::kTagGame, GameLayer::kTagButtonMenu, 4 + colour})->getWorldBoundingBox();
+        engine::Vec2 centre(button.getMidX(), button.getMidY());
+        touches->dispatchTouch(engine::EventDispatcher::Phase::BEGAN, 0, centre);
+        EXPECT_EQ(drawFrames(0.25f), 1) << "the pressed button alone is drawn again";
+        EXPECT_EQ(differencesFromReference(), 0) << "colour " << colour << " pressed";
+        touches->dispatchTouch(engine::EventDispatcher::Phase::ENDED, 0, centre);
+        drawFrames(1);
+        EXPECT_EQ(differencesFromReference(), 0) << "after colour " << colour;
+    }
+}
+
+TEST_F(DamageTest, AStillBoardIsNotDrawnAgain) {
+    PrivateUserDefault::setBestStage(99);
+    game.launch();
+    game.advance(1);
+    ASSERT_NE(game.openBoard(100), nullptr);
+    game.advance(3);
+    EXPECT_TRUE(fast.renderer().draw(runningScene()));
+    game.advance(1);
+    EXPECT_FALSE(fast.renderer().draw(runningScene()));
+    EXPECT_EQ(fast.renderer().lastDrawnPixels(), 0);
+}
+
+}  // namespace
