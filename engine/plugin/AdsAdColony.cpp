@@ -91,12 +91,13 @@ void AdsAdColony::playVideo(const std::string& zoneID) {
     auto* video = Layer::create();
     video->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
     auto* title = Label::createWithSystemFont(inJapanese() ? "リワード動画" : "Rewarded video", kFont, 20);
-    title->setPosition(win.width / 2, win.height * 0.6f);
+    // Title and hint stand over the countdown in the window's middle, at fixed distances.
+    title->setPosition(win.width / 2, win.height / 2 + 62);
     video->addChild(title);
     auto* hint = Label::createWithSystemFont(
         inJapanese() ? "最後まで見ると報酬がもらえます" : "Watch to the end for your reward", kFont, 13);
     hint->setColor(kHintGrey);
-    hint->setPosition(win.width / 2, win.height * 0.6f - 28);
+    hint->setPosition(win.width / 2, win.height / 2 + 38);
     video->addChild(hint);
     auto* countdown = Label::createWithSystemFont(std::to_string(kVideoSeconds), kFont, 40);
     countdown->setPosition(win.width / 2, win.height / 2);
