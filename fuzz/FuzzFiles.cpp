@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/platform/FileUtils.h"
@@ -20,6 +21,11 @@ FuzzFiles::FuzzFiles() {
     _folder = pattern;
     engine::FileUtils::getInstance()->setResourceRoot(_folder);
     engine::Log::setSink([](const std::string&) {});
+}
+
+FuzzFiles::~FuzzFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(_folder, ignored);
 }
 
 std::string FuzzFiles::write(const std::string& name, const uint8_t* data, size_t size) const {

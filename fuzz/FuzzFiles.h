@@ -4,7 +4,7 @@
 #include <string>
 
 // A private folder for the inputs of one fuzzing process, set as the asset root, with the
-// engine's log silenced (every bad input is logged, millions of times).
+// engine's log silenced (every bad input is logged, millions of times). Removed at exit.
 class FuzzFiles {
 public:
     static FuzzFiles& instance();
@@ -15,5 +15,6 @@ public:
 
 private:
     FuzzFiles();
+    ~FuzzFiles();
     std::string _folder;
 };

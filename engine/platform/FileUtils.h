@@ -13,6 +13,7 @@ class FileUtils {
 public:
     static FileUtils* getInstance();
 
+    // Kept as an absolute path.
     void setResourceRoot(const std::string& directory);
     const std::string& getResourceRoot() const { return _root; }
     void setSearchPaths(const std::vector<std::string>& paths);
@@ -29,7 +30,8 @@ public:
 
     // Property lists, XML or binary, through libplist. A missing file or one that does not
     // parse (or whose root is of the other kind) gives an empty result and one log line
-    // naming the file.
+    // naming the file; so does one larger than 1 MiB, nested deeper than 32 levels or holding
+    // a NUL character in a key or a string.
     ValueMap getValueMapFromFile(const std::string& name) const;
     ValueVector getValueVectorFromFile(const std::string& name) const;
 
