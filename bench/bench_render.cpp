@@ -64,7 +64,10 @@ std::vector<std::string> setUpEngineWithSheets() {
 void drawFrames(benchmark::State& state, Scene* scene) {
     SoftwareCanvas canvas(WINDOW);
     canvas.draw(scene);  // loads the textures once
-    for (auto _ : state) canvas.draw(scene);
+    for (auto _ : state) {
+        canvas.renderer().forgetPicture();  // the whole picture every time
+        canvas.draw(scene);
+    }
     state.counters["draw_calls"] = canvas.renderer().lastDrawCalls();
     state.counters["quads"] = canvas.renderer().lastQuads();
     state.counters["max_rss_MB"] = residentMegabytes();
@@ -104,14 +107,21 @@ struct GameRun {
     ~GameRun() { std::filesystem::remove_all(save); }
 };
 
-// A frame of game time and a whole drawing of the screen per iteration.
-void drawGameFrames(benchmark::State& state, GameRun& game) {
+enum class Drawn { WHOLE, CHANGES_ONLY };
+
+// A frame of game time and a drawing of the screen per iteration: the whole picture, or only
+// what differs from the last one (as a software window draws).
+void drawGameFrames(benchmark::State& state, GameRun& game, Drawn drawn = Drawn::WHOLE) {
     SoftwareCanvas canvas(WINDOW);
     canvas.draw(Director::getInstance()->getRunningScene());  // loads the textures once
+    long pixels = 0;
     for (auto _ : state) {
         game.runner.advance(HeadlessRunner::FRAME);
+        if (drawn == Drawn::WHOLE) canvas.renderer().forgetPicture();
         canvas.draw(Director::getInstance()->getRunningScene());
+        pixels += canvas.renderer().lastDrawnPixels();
     }
+    state.counters["drawn_pixels"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
     state.counters["draw_calls"] = canvas.renderer().lastDrawCalls();
     state.counters["quads"] = canvas.renderer().lastQuads();
     state.counters["max_rss_MB"] = residentMegabytes();
@@ -129,6 +139,15 @@ void BM_MapScreenFirstPosition(benchmark::State& state) {
     drawGameFrames(state, game);
 }
 BENCHMARK(BM_MapScreenFirstPosition)->Unit(benchmark::kMillisecond);
+
+// The same map drawn as the software window draws it: only the decorations that moved.
+void BM_MapScreenChangesOnly(benchmark::State& state) {
+    GameRun game;
+    game.runner.launch(game.app);
+    game.runner.advance(1);
+    drawGameFrames(state, game, Drawn::CHANGES_ONLY);
+}
+BENCHMARK(BM_MapScreenChangesOnly)->Unit(benchmark::kMillisecond);
 
 // The stage map scrolled to its top: the highest pins and the top row of decorations.
 void BM_MapScreenFarUp(benchmark::State& state) {

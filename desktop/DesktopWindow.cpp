@@ -34,6 +34,18 @@ constexpr int DEFAULT_WIDTH = 640;
 constexpr int DEFAULT_HEIGHT = 1136;
 constexpr int MIN_WINDOW_SIDE = WindowGeometry::MIN_SIDE;
 
+// Without a render node of a GPU, OpenGL can only rasterise on the CPU.
+bool hasGpuRenderNode() {
+#ifdef __linux__
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
 // True when the renderer draws through an OpenGL that rasterises on the CPU (Mesa's llvmpipe,
 // softpipe or swrast, as under Xvfb or without a GPU driver).
 bool isSoftwareOpenGl() {
@@ -104,16 +116,19 @@ bool DesktopWindow::open() {
         engine::log("tessolin: cannot open a window: %s", SDL_GetError());
         return false;
     }
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+    // OpenGL rasterising on the CPU (no GPU, or Xvfb) costs several times what SDL's own
+    // software renderer does, which also keeps its picture, so that only what changed is drawn
+    // again. Without a GPU the OpenGL libraries are not even loaded (they take 50 MB).
+    if (hasGpuRenderNode()) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
     if (_renderer && isSoftwareOpenGl()) {
-        // A rasteriser on the CPU costs several times what SDL's own software renderer does,
-        // which also keeps its picture, so that only what changed is drawn again. It scales
-        // pictures as the headless runner does: smooth scaling there costs more than drawing.
-        engine::log("tessolin: OpenGL draws on the CPU here; drawing with SDL's software renderer");
         SDL_DestroyRenderer(_renderer);
         _renderer = nullptr;
+    }
+    if (!_renderer) {
+        engine::log("tessolin: no GPU here; drawing with SDL's software renderer");
+        // Pictures scaled as the headless runner does: smooth scaling costs more than drawing.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        // Else SDL shows the window's pixels through that same OpenGL.
+        // Else SDL shows the window's pixels through OpenGL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
