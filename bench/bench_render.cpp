@@ -1,12 +1,12 @@
 // Frames drawn with the software renderer at 640 x 1136, from the real sprite sheets: whole
 // screens of the real game, and a mixed scene of every frame of the sheets.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/GameRun.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SystemFontMeasurer.h"
@@ -18,25 +18,15 @@
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "engine/testing/HeadlessRunner.h"
-#include "game/app/GameApp.h"
 #include "game/menus/SelectionLayer.h"
-#include "game/save/PrivateUserDefault.h"
-#include "game/scene/GameScene.h"
 
 using namespace engine;
 
 namespace {
 
-const Size WINDOW(640, 1136);
+const Size WINDOW = GameRun::WINDOW;
 const char* const SHEETS[] = {"ending_image.plist", "inapp_image.plist", "setting_image.plist", "main_image.plist",
                               "select_image.plist"};
-
-double residentMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 // The engine as the game sets it up: 320 points wide at content scale 2, the sheets loaded.
 std::vector<std::string> setUpEngineWithSheets() {
@@ -100,13 +90,6 @@ void BM_MixedScene600Nodes(benchmark::State& state) {
 }
 BENCHMARK(BM_MixedScene600Nodes)->Unit(benchmark::kMillisecond);
 
-struct GameRun {
-    std::filesystem::path save = std::filesystem::temp_directory_path() / "bench_render_save";
-    HeadlessRunner runner{HeadlessRunner::Options{TESSOLIN_ASSET_ROOT, save.string(), "en", WINDOW, 1767225600}};
-    GameApp app;
-    ~GameRun() { std::filesystem::remove_all(save); }
-};
-
 enum class Drawn { WHOLE, CHANGES_ONLY };
 
 // A frame of game time and a drawing of the screen per iteration: the whole picture, or only
@@ -133,27 +116,24 @@ ScrollView* mapScrollView() {
 
 // The stage map of a new player, where it opens: the lowest pins.
 void BM_MapScreenFirstPosition(benchmark::State& state) {
-    GameRun game;
-    game.runner.launch(game.app);
-    game.runner.advance(1);
+    GameRun game("bench_render_save");
+    game.launchToMap();
     drawGameFrames(state, game);
 }
 BENCHMARK(BM_MapScreenFirstPosition)->Unit(benchmark::kMillisecond);
 
 // The same map drawn as the software window draws it: only the decorations that moved.
 void BM_MapScreenChangesOnly(benchmark::State& state) {
-    GameRun game;
-    game.runner.launch(game.app);
-    game.runner.advance(1);
+    GameRun game("bench_render_save");
+    game.launchToMap();
     drawGameFrames(state, game, Drawn::CHANGES_ONLY);
 }
 BENCHMARK(BM_MapScreenChangesOnly)->Unit(benchmark::kMillisecond);
 
 // The stage map scrolled to its top: the highest pins and the top row of decorations.
 void BM_MapScreenFarUp(benchmark::State& state) {
-    GameRun game;
-    game.runner.launch(game.app);
-    game.runner.advance(1);
+    GameRun game("bench_render_save");
+    game.launchToMap();
     ScrollView* view = mapScrollView();
     view->setContentOffset(view->minContainerOffset());
     game.runner.advance(1);
@@ -163,13 +143,8 @@ BENCHMARK(BM_MapScreenFarUp)->Unit(benchmark::kMillisecond);
 
 // Stage 100's 15 x 15 board as the player sees it: background, header, blocks and buttons.
 void BM_BoardScreen15x15(benchmark::State& state) {
-    GameRun game;
-    PrivateUserDefault::setBestStage(99);
-    game.runner.launch(game.app);
-    game.runner.advance(1);
-    PrivateUserDefault::setCurrentStage(100);
-    GameScene::sharedGameScene()->showBackOfGameLayer(true, false);
-    game.runner.advance(3);
+    GameRun game("bench_render_save");
+    game.launchToBoardOfStage100();
     drawGameFrames(state, game);
 }
 BENCHMARK(BM_BoardScreen15x15)->Unit(benchmark::kMillisecond);
@@ -178,7 +153,7 @@ BENCHMARK(BM_BoardScreen15x15)->Unit(benchmark::kMillisecond);
 // the hub and its map), one frame and its drawing with textures loaded from disk.
 void BM_StartupToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        GameRun game;
+        GameRun game("bench_render_save");
         game.runner.launch(game.app);
         game.runner.advance(HeadlessRunner::FRAME);
         SoftwareCanvas canvas(WINDOW);

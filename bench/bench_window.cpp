@@ -4,30 +4,19 @@
 // `xvfb-run -a -s "-screen 0 800x1280x24" build/bench/bench_window`.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
-#include <filesystem>
-#include <memory>
+#include "bench/GameRun.h"
+
 
 #include "engine/render/SceneRenderer.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/testing/HeadlessRunner.h"
-#include "game/app/GameApp.h"
-#include "game/save/PrivateUserDefault.h"
-#include "game/scene/GameScene.h"
 
 using namespace engine;
 
 namespace {
 
-const Size WINDOW(640, 1136);
-
-double residentMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
+const Size WINDOW = GameRun::WINDOW;
 
 // The window and renderer as the desktop program opens them.
 struct Window {
@@ -52,13 +41,6 @@ struct Window {
     }
 };
 
-struct GameRun {
-    std::filesystem::path save = std::filesystem::temp_directory_path() / "bench_window_save";
-    HeadlessRunner runner{HeadlessRunner::Options{TESSOLIN_ASSET_ROOT, save.string(), "en", WINDOW, 1767225600}};
-    GameApp app;
-    ~GameRun() { std::filesystem::remove_all(save); }
-};
-
 // A frame of game time, a whole drawing and a present per iteration.
 void drawAndPresent(benchmark::State& state, GameRun& game) {
     Window window;
@@ -81,21 +63,15 @@ void drawAndPresent(benchmark::State& state, GameRun& game) {
 }
 
 void BM_WindowMapFrame(benchmark::State& state) {
-    GameRun game;
-    game.runner.launch(game.app);
-    game.runner.advance(1);
+    GameRun game("bench_window_save");
+    game.launchToMap();
     drawAndPresent(state, game);
 }
 BENCHMARK(BM_WindowMapFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_WindowBoardFrame15x15(benchmark::State& state) {
-    GameRun game;
-    PrivateUserDefault::setBestStage(99);
-    game.runner.launch(game.app);
-    game.runner.advance(1);
-    PrivateUserDefault::setCurrentStage(100);
-    GameScene::sharedGameScene()->showBackOfGameLayer(true, false);
-    game.runner.advance(3);
+    GameRun game("bench_window_save");
+    game.launchToBoardOfStage100();
     drawAndPresent(state, game);
 }
 BENCHMARK(BM_WindowBoardFrame15x15)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
