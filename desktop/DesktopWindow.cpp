@@ -14,7 +14,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/RecordingAudioBackend.h"
-#include "engine/platform/SdlKeyboard.h"
+#include "engine/platform/SdlInput.h"
 #include "engine/platform/SdlMixerAudioBackend.h"
 #include "engine/platform/SystemFontMeasurer.h"
 #include "engine/platform/UserDefault.h"
@@ -25,27 +25,14 @@
 #include "engine/runtime/FramePacer.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/ScrollView.h"
 
 namespace {
 
 constexpr char TITLE[] = "Tessolin";
-constexpr int MOUSE_TOUCH_ID = 0;
 // The default window: a tall phone at twice the design size.
 constexpr int DEFAULT_WIDTH = 640;
 constexpr int DEFAULT_HEIGHT = 1136;
 constexpr int MIN_WINDOW_SIDE = WindowGeometry::MIN_SIDE;
-
-using Phase = engine::EventDispatcher::Phase;
-
-engine::EventDispatcher* dispatcher() {
-    return engine::Director::getInstance()->getEventDispatcher();
-}
-
-// Finger ids are 64-bit; touches are numbered from 1, the mouse is 0.
-int touchIdOf(SDL_FingerID finger) {
-    return static_cast<int>(finger % 1000000) + 1;
-}
 
 // Without a render node of a GPU, OpenGL can only rasterise on the CPU.
 bool hasGpuRenderNode() {
@@ -151,6 +138,7 @@ bool DesktopWindow::open() {
     }
     SDL_SetWindowMinimumSize(_window, MIN_WINDOW_SIDE, MIN_WINDOW_SIDE);
     _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer);
+    _input = std::make_unique<engine::SdlInput>(_window, _renderer);
     return true;
 }
 
@@ -188,10 +176,7 @@ void DesktopWindow::setUpEngine() {
     engine::Log::installAndroidLogger();
     int pixelWidth = 0, pixelHeight = 0;
     SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
-    // The game is portrait: a wider window gets a portrait frame of its height.
-    engine::Size frame(pixelWidth, pixelHeight);
-    if (pixelWidth > pixelHeight) frame.width = std::round(pixelHeight * static_cast<float>(DEFAULT_WIDTH) / DEFAULT_HEIGHT);
-    engine::View* view = engine::View::create(TITLE, frame);
+    engine::View* view = engine::View::create(TITLE, engine::View::portraitFrame(engine::Size(pixelWidth, pixelHeight)));
     engine::Director::getInstance()->setOpenGLView(view);
     SDL_SetWindowTitle(_window, view->getTitle().c_str());
     fitView();
@@ -248,37 +233,12 @@ void DesktopWindow::handle(const SDL_Event& event, engine::Application& applicat
         case SDL_WINDOWEVENT:
             handleWindowEvent(event.window, application);
             break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-                touch(Phase::BEGAN, MOUSE_TOUCH_ID, toDesign(event.button.x, event.button.y));
-            break;
-        case SDL_MOUSEMOTION:
-            if (isDown(MOUSE_TOUCH_ID)) touch(Phase::MOVED, MOUSE_TOUCH_ID, toDesign(event.motion.x, event.motion.y));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && isDown(MOUSE_TOUCH_ID))
-                touch(Phase::ENDED, MOUSE_TOUCH_ID, toDesign(event.button.x, event.button.y));
-            break;
-        case SDL_MOUSEWHEEL:
-            scrollWheel(event.wheel);
-            break;
         case SDL_KEYDOWN:
-            keyDown(event.key);
+            // F11 and Alt+Enter belong to the window; other keys go to the game.
+            if (!toggleFullScreenBy(event.key)) _input->handle(event);
             break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            int id = touchIdOf(event.tfinger.fingerId);
-            if (event.type != SDL_FINGERDOWN && !isDown(id)) break;
-            Phase phase = event.type == SDL_FINGERDOWN ? Phase::BEGAN
-                          : event.type == SDL_FINGERUP ? Phase::ENDED
-                                                       : Phase::MOVED;
-            int width = 0, height = 0;
-            SDL_GetWindowSize(_window, &width, &height);
-            touch(phase, id, toDesign(event.tfinger.x * width, event.tfinger.y * height));
-            break;
-        }
         default:
+            _input->handle(event);
             break;
     }
 }
@@ -286,7 +246,7 @@ void DesktopWindow::handle(const SDL_Event& event, engine::Application& applicat
 void DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event, engine::Application& application) {
     switch (event.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-            cancelTouches();
+            _input->cancelTouches();
             if (!_inBackground) application.applicationDidEnterBackground();
             _inBackground = true;
             break;
@@ -295,7 +255,7 @@ void DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event, engine::Appl
             _inBackground = false;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            cancelTouches();
+            _input->cancelTouches();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             fitView();
@@ -307,16 +267,6 @@ void DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event, engine::Appl
         default:
             break;
     }
-}
-
-engine::Vec2 DesktopWindow::toDesign(float windowX, float windowY) const {
-    int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
-    SDL_GetWindowSize(_window, &width, &height);
-    SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
-    float scaleX = width > 0 ? static_cast<float>(pixelWidth) / width : 1;
-    float scaleY = height > 0 ? static_cast<float>(pixelHeight) / height : 1;
-    return engine::Director::getInstance()->getOpenGLView()->frameToDesign(
-        engine::Vec2(windowX * scaleX, windowY * scaleY));
 }
 
 void DesktopWindow::fitView() {
@@ -333,21 +283,18 @@ bool DesktopWindow::isFullScreen() const {
 
 void DesktopWindow::toggleFullScreen() {
     if (!isFullScreen()) _windowed = currentGeometry();
-    cancelTouches();
+    _input->cancelTouches();
     if (SDL_SetWindowFullscreen(_window, isFullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         engine::log("tessolin: cannot switch full screen: %s", SDL_GetError());
     fitView();
 }
 
-void DesktopWindow::keyDown(const SDL_KeyboardEvent& key) {
+bool DesktopWindow::toggleFullScreenBy(const SDL_KeyboardEvent& key) {
     const SDL_Keycode code = key.keysym.sym;
     const bool altEnter = (key.keysym.mod & KMOD_ALT) && (code == SDLK_RETURN || code == SDLK_KP_ENTER);
-    if (code == SDLK_F11 || altEnter) {
-        if (!key.repeat) toggleFullScreen();
-        return;
-    }
-    if (engine::SdlKeyboard::isShortcut(key.keysym.mod)) return;
-    dispatcher()->dispatchKey(engine::SdlKeyboard::toKeyCode(code), key.repeat != 0);
+    if (code != SDLK_F11 && !altEnter) return false;
+    if (!key.repeat) toggleFullScreen();
+    return true;
 }
 
 WindowGeometry DesktopWindow::currentGeometry() const {
@@ -366,30 +313,6 @@ WindowGeometry DesktopWindow::currentGeometry() const {
 
 void DesktopWindow::saveGeometry() const {
     (isFullScreen() ? _windowed : currentGeometry()).save(WindowGeometry::pathIn(_saveDirectory));
-}
-
-void DesktopWindow::touch(Phase phase, int id, const engine::Vec2& point) {
-    if (phase == Phase::BEGAN || phase == Phase::MOVED)
-        _touchesDown[id] = point;
-    else
-        _touchesDown.erase(id);
-    dispatcher()->dispatchTouch(phase, id, point);
-}
-
-void DesktopWindow::scrollWheel(const SDL_MouseWheelEvent& wheel) {
-    if (isDown(MOUSE_TOUCH_ID)) return;  // a drag in progress owns the scroll view
-    int x = 0, y = 0;
-    SDL_GetMouseState(&x, &y);
-    engine::ScrollView* view = engine::ScrollView::findAt(engine::Director::getInstance()->getRunningScene(),
-                                                          toDesign(static_cast<float>(x), static_cast<float>(y)));
-    const float steps = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.preciseY : wheel.preciseY;
-    if (view) view->scrollByWheel(steps);
-}
-
-void DesktopWindow::cancelTouches() {
-    std::map<int, engine::Vec2> down;
-    down.swap(_touchesDown);
-    for (const auto& [id, point] : down) dispatcher()->dispatchTouch(Phase::CANCELLED, id, point);
 }
 
 void DesktopWindow::close() {

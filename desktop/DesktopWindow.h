@@ -13,6 +13,7 @@
 namespace engine {
 class Application;
 class SceneRenderer;
+class SdlInput;
 }
 
 // The desktop front end: an SDL window showing the running scene. It draws a frame only when
@@ -44,7 +45,8 @@ private:
     void fitView();
     void toggleFullScreen();
     bool isFullScreen() const;
-    void keyDown(const SDL_KeyboardEvent& key);
+    // F11 and Alt+Enter switch full screen; true when the key was one of them.
+    bool toggleFullScreenBy(const SDL_KeyboardEvent& key);
     // Size and the frame's top left corner, as SDL_CreateWindow takes them.
     WindowGeometry currentGeometry() const;
     void saveGeometry() const;
@@ -53,15 +55,6 @@ private:
     void present();
     void handle(const SDL_Event& event, engine::Application& application);
     void handleWindowEvent(const SDL_WindowEvent& event, engine::Application& application);
-    // Window coordinates (screen units) to design points, through the renderer's pixel size.
-    engine::Vec2 toDesign(float windowX, float windowY) const;
-    // Sends a touch to the engine and keeps track of the touches that are down.
-    void touch(engine::EventDispatcher::Phase phase, int id, const engine::Vec2& point);
-    bool isDown(int id) const { return _touchesDown.count(id) > 0; }
-    // The mouse wheel scrolls the scroll view under the pointer (the stage map).
-    void scrollWheel(const SDL_MouseWheelEvent& wheel);
-    // Cancels every touch that is down (the window went away under it).
-    void cancelTouches();
     void close();
 
     CommandLine _options;
@@ -71,7 +64,7 @@ private:
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<engine::SceneRenderer> _sceneRenderer;
+    std::unique_ptr<engine::SdlInput> _input;
     bool _running = true;
     bool _inBackground = false;
-    std::map<int, engine::Vec2> _touchesDown;
 };

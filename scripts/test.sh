@@ -8,6 +8,15 @@ export TESSOLIN_BUILD_DIR="$build"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 
+echo "== browser build"
+"$root/scripts/web.sh" --build-only
+# The browser tests' npm packages, as pinned in their lockfile.
+web_tests="$root/tests/web"
+if [ ! -f "$web_tests/node_modules/.package-lock.json" ] ||
+   [ "$web_tests/package-lock.json" -nt "$web_tests/node_modules/.package-lock.json" ]; then
+  npm ci --prefix "$web_tests" --no-audit --no-fund
+fi
+
 echo "== stage check"
 "$build/tools/stages/stagetool" check "$root/assets/stages"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace engine {
@@ -35,10 +35,15 @@ int clampedToInt(long long number) {
     return static_cast<int>(number);
 }
 
+// The shortest text that reads back as the same number (the browser's C++ library has no
+// floating-point to_chars).
 std::string shortestText(double number) {
     char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    return std::string(buffer, result.ptr);
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, number);
+        if (std::strtod(buffer, nullptr) == number) break;
+    }
+    return buffer;
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "engine/platform/SystemFontMeasurer.h"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/platform/FontFiles.h"
 #include "engine/platform/Log.h"
 #include "engine/runtime/Director.h"
 
@@ -20,22 +20,6 @@ const char* const kJapaneseFamily = "Noto Sans CJK JP";
 // In UTF-8 every character above U+00FF starts with a lead byte of 0xC4 or more.
 bool hasCharacterBeyondLatin1(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC4; });
-}
-
-std::string matchFontFile(const std::string& family) {
-    if (!FcInit()) return "";
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (!pattern) return "";
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    std::string file;
-    FcChar8* path = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    return file;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -66,7 +50,7 @@ std::string SystemFontMeasurer::fontFileFor(const std::string& text, const std::
     const std::string family = hasCharacterBeyondLatin1(text) ? kJapaneseFamily : fontName;
     auto found = fileByFamily.find(family);
     if (found != fileByFamily.end()) return found->second;
-    std::string file = matchFontFile(family);
+    std::string file = FontFiles::find(family);
     if (file.empty()) log("SystemFontMeasurer: no font file for '%s'", family.c_str());
     fileByFamily.emplace(family, file);
     return file;

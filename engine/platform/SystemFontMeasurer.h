@@ -9,7 +9,7 @@ struct _TTF_Font;
 
 namespace engine {
 
-// Real font metrics through SDL2_ttf. Font names resolve through fontconfig ("Arial" gives
+// Real font metrics through SDL2_ttf. Font names resolve through FontFiles ("Arial" gives
 // Liberation Sans); text with Japanese characters uses Noto Sans CJK JP. Fonts are opened
 // at the content scale so sizes match what the renderer draws. Works without a display.
 class SystemFontMeasurer : public TextMeasurer {

@@ -202,6 +202,7 @@ bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
 void UserDefault::setBoolForKey(const std::string& key, bool value) {
     if (_readOnly) return;  // said once, when the store was opened
     writeValue(_db, key, kBoolType, value ? 1 : 0);
+    ++_changeCount;
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
@@ -212,6 +213,7 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
 void UserDefault::setIntegerForKey(const std::string& key, int value) {
     if (_readOnly) return;
     writeValue(_db, key, kIntType, value);
+    ++_changeCount;
 }
 
 bool UserDefault::hasKey(const std::string& key) {
@@ -227,6 +229,7 @@ void UserDefault::deleteValueForKey(const std::string& key) {
     Statement remove = prepare(_db, "DELETE FROM entries WHERE key = ?1");
     if (!remove) return;
     bindText(remove.get(), 1, key);
+    ++_changeCount;
     if (sqlite3_step(remove.get()) != SQLITE_DONE) {
         log("UserDefault: cannot delete '%s': %s", key.c_str(), sqlite3_errmsg(_db));
     }
@@ -234,6 +237,7 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 
 void UserDefault::flush() {
     if (!_db || _readOnly) return;
+    ++_changeCount;
     // Each commit is already durable (WAL, synchronous=FULL); a passive checkpoint copies what
     // it can without waiting for a reader in another process.
     int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);

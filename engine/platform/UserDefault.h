@@ -29,6 +29,9 @@ public:
     void deleteValueForKey(const std::string& key);
     // Writes are already durable; flush checkpoints the write-ahead log without waiting.
     void flush();
+    // Counts the calls that changed the database files (writes, deletions, flushes), so that
+    // a front end that keeps the files elsewhere (the browser's storage) knows when to copy them.
+    unsigned long getChangeCount() const { return _changeCount; }
 
 private:
     UserDefault();
@@ -41,6 +44,7 @@ private:
     void openReadOnly(const std::string& path);
     sqlite3* _db = nullptr;
     bool _readOnly = false;
+    unsigned long _changeCount = 0;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace engine {
@@ -32,7 +33,9 @@ private:
         std::string fontFile;
         int pixelSize;
         std::string text;
-        auto operator<=>(const Key&) const = default;
+        bool operator<(const Key& other) const {
+            return std::tie(fontFile, pixelSize, text) < std::tie(other.fontFile, other.pixelSize, other.text);
+        }
     };
     struct Entry {
         SDL_Texture* texture;

@@ -51,6 +51,12 @@ float View::getScale() const {
     return getViewport().size.width / _designSize.width;
 }
 
+Size View::portraitFrame(const Size& outputPixels) {
+    constexpr float DESIGN_WIDTH = 320, DESIGN_HEIGHT = 568;
+    if (outputPixels.width <= outputPixels.height) return outputPixels;
+    return Size(std::round(outputPixels.height * DESIGN_WIDTH / DESIGN_HEIGHT), outputPixels.height);
+}
+
 Vec2 View::frameToDesign(const Vec2& pixel) const {
     float scale = getScale();
     if (scale <= 0) scale = 1;

@@ -23,6 +23,9 @@ struct ContextAttributes {
 class View : public Ref {
 public:
     static View* create(const std::string& title, const Size& frameSizeInPixels);
+    // The frame for a game laid out in portrait on an output of that many pixels: the output
+    // itself, or for a landscape output a portrait frame of its height, of the design's shape.
+    static Size portraitFrame(const Size& outputPixels);
     static void setContextAttributes(const ContextAttributes& attributes);
     static ContextAttributes getContextAttributes();
 

@@ -1,8 +1,10 @@
 #include "engine/testing/ScriptCommand.h"
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace engine {
@@ -40,10 +42,14 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
+// Decimal numbers only, as from_chars reads them; strtof does the reading because the
+// browser's C++ library has no floating-point from_chars.
 bool parseNumber(const std::string& word, float& value) {
-    const char* end = word.data() + word.size();
-    auto [stop, error] = std::from_chars(word.data(), end, value);
-    return error == std::errc() && stop == end && std::isfinite(value);
+    if (word.empty() || word[0] == '+' || word.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+    char* stop = nullptr;
+    errno = 0;
+    value = std::strtof(word.c_str(), &stop);
+    return errno == 0 && stop == word.c_str() + word.size() && std::isfinite(value);
 }
 
 bool parseInteger(const std::string& word, long long& value) {

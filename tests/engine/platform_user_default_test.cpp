@@ -97,6 +97,29 @@ TEST_F(UserDefaultTest, ValuesOutliveTheInstanceAndTheLastWriteWins) {
     EXPECT_FALSE(store->getBoolForKey("Sound", true));
 }
 
+// A front end that keeps the files elsewhere copies them when this count moves: every call that
+// changes the files must move it, and reads must not (a copy per frame would be wasted).
+TEST_F(UserDefaultTest, TheChangeCountMovesWithEveryChangeAndNotWithReads) {
+    UserDefault* store = UserDefault::getInstance();
+    unsigned long count = store->getChangeCount();
+    store->getIntegerForKey("Stage", 1);
+    store->getBoolForKey("Sound", true);
+    store->hasKey("Stage");
+    EXPECT_EQ(store->getChangeCount(), count);
+
+    store->setIntegerForKey("Stage", 3);
+    EXPECT_GT(store->getChangeCount(), count);
+    count = store->getChangeCount();
+    store->setBoolForKey("Sound", false);
+    EXPECT_GT(store->getChangeCount(), count);
+    count = store->getChangeCount();
+    store->deleteValueForKey("Stage");
+    EXPECT_GT(store->getChangeCount(), count);
+    count = store->getChangeCount();
+    store->flush();
+    EXPECT_GT(store->getChangeCount(), count);
+}
+
 TEST_F(UserDefaultTest, AValueOfTheOtherTypeReadsAsTheDefault) {
     UserDefault* store = UserDefault::getInstance();
     store->setIntegerForKey("Number", 1);

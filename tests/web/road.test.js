@@ -1,0 +1,193 @@
+"use strict";
+// The browser build in Debian's headless chromium, driven over DevTools: stage 1 played by touch,
+// the save surviving a reload, the page offline from its service worker; the board on a phone's
+// screen; a damaged save. Each screen is first played in
+// the headless runner at the canvas's pixel size, which tells where every button is and how the
+// screen should look; the page is tapped only once it shows what the headless run showed.
+//
+// node road.test.js --site BUILD/web --binary BUILD/desktop/tessolin --work DIR
+const assert = require("node:assert/strict");
+const fs = require("fs");
+const path = require("path");
+const { test, before, after } = require("node:test");
+const {
+  Browser, Headless, Step, centre, find, itemShowing, nodes, option, pixelDifference, regionDifference,
+  REGION_TOLERANCE,
+} = require("./support.js");
+
+const GREEN = 3, BLUE = 4, ORANGE = 2, RED = 1;
+const GUIDED_COLOURS = [GREEN, BLUE, ORANGE, RED, GREEN];
+const HELP_TAP = [160, 300, 0, 0];
+// Largest difference per channel allowed at a star's centre (WebGL and the headless renderer
+// filter the pictures a little differently).
+const STAR_TOLERANCE = 24;
+
+const site = option("--site");
+const binary = option("--binary");
+const work = option("--work");
+let browser;
+
+function folder(name) {
+  const dir = path.join(work, name);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+function colourButton(tree, colour) {
+  return find(find(find(tree, "GameLayer"), "Menu", { tag: 4 }), "MenuItemSprite", { tag: 4 + colour }).box;
+}
+
+// Map, target dialog and help overlay of stage 1 in the headless run, up to the board.
+async function headlessToBoard(game, steps) {
+  game.send("wait 1");
+  const pin = find(find(await game.dump(), "SelectionLayer"), "MenuItemSprite", { tag: 1 }).box;
+  steps.push(new Step("the stage map", pin, pin, await game.shot("map")));
+  game.tap(pin);
+  game.send("wait 1");
+  const play = find(find(await game.dump(), "TargetLayer"), "MenuItemSprite").box;
+  steps.push(new Step("the stage 1 dialog", play, play, await game.shot("target")));
+  game.tap(play);
+  game.send("wait 1.5");
+  const help = find(await game.dump(), "Sprite", { frame: "help_en.png" }).box;
+  steps.push(new Step("the help overlay", HELP_TAP, help, await game.shot("help")));
+  game.send("wait 2");
+  game.tap(HELP_TAP);
+  game.send("wait 1.5");
+}
+
+// Plays the road's steps up to the board: map, dialog, help (closed once its lock is over).
+// The board counts as reached once the help's place shows the board: a tap while the help
+// still slides out would only finish closing it.
+async function browserToBoard(page, [map, target, help], firstBoardStep) {
+  for (const step of [map, target]) {
+    await page.waitFor(step);
+    await page.tap(centre(step.tap));
+  }
+  const helpGone = new Step("the board without the help", null, help.probe, firstBoardStep.reference);
+  await page.closeHelp({ ...help, tap: centre(help.tap) }, helpGone);
+}
+
+before(async () => {
+  browser = await Browser.open(site);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+});
+
+test("stage 1 played by touch, judged with three stars, and kept over a reload", async () => {
+  const page = await browser.newPage({ width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true }, folder("road-page"));
+  await page.open(browser.url);
+  const pixels = `${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`;
+  assert.equal(pixels, "720x1280", "the canvas is drawn at the device's pixel density");
+
+  const save = folder("road-save");
+  const game = new Headless(binary, pixels, save, folder("road-frames"));
+  const steps = [];
+  await headlessToBoard(game, steps);
+  for (const [number, colour] of GUIDED_COLOURS.entries()) {
+    const tree = await game.dump();
+    const button = colourButton(tree, colour);
+    const sign = find(tree, "Sprite", { frame: "TAP.png" }).box;
+    steps.push(new Step(`guided move ${number + 1}`, button, sign, await game.shot(`guide-${number + 1}`)));
+    game.tap(button);
+    game.send("wait 1.5");
+  }
+  game.send("wait 2.5");
+  const dialog = find(await game.dump(), "ClearLayer");
+  const next = itemShowing(dialog, "ending_back.png").box;
+  const filled = [...nodes(dialog)].filter((node) => node.frame === "select_bigstar_2.png").map((node) => node.box);
+  const slots = [...nodes(dialog)].filter((node) => node.frame === "select_bigstar_1.png").map((node) => node.box);
+  assert.equal(filled.length, 3, "the headless run clears stage 1 with three stars");
+  const result = new Step("the result dialog", next, next, await game.shot("result"));
+  await game.close();
+  // The save as the headless run left it: the map of a new start shows pin 2 open.
+  const again = new Headless(binary, pixels, save, folder("road-frames-again"));
+  again.send("wait 1");
+  const pin2 = find(find(await again.dump(), "SelectionLayer"), "MenuItemSprite", { tag: 2 }).box;
+  const reloaded = new Step("pin 2 open after the reload", pin2, pin2, await again.shot("map-reloaded"));
+  await again.close();
+  assert.ok(regionDifference(steps[0].reference, reloaded.reference, pin2) > 3 * REGION_TOLERANCE,
+    "an open pin 2 looks different from a closed one");
+
+  await browserToBoard(page, steps.slice(0, 3), steps[3]);
+  for (const step of steps.slice(3)) {
+    await page.waitFor(step);
+    await page.tap(centre(step.tap));
+  }
+  await page.waitFor(result);
+  const screen = await page.screenshot();
+  const emptySlots = slots.filter((box) => !filled.some((star) => star.every((v, i) => v === box[i])));
+  for (const box of [...filled, ...emptySlots]) {
+    const seen = screen.at(...centre(box));
+    const expected = result.reference.at(...centre(box));
+    assert.ok(pixelDifference(seen, expected) <= STAR_TOLERANCE,
+      `the star at ${centre(box)} shows ${seen}, expected ${expected}`);
+  }
+
+  await page.open();
+  await page.waitFor(reloaded);
+
+  // Offline, the service worker serves the page from its cache, and the save is still there.
+  await page.page.evaluate(() => navigator.serviceWorker.ready);
+  await page.page.setOfflineMode(true);
+  await page.open();
+  await page.waitFor(reloaded);
+  assert.deepEqual(page.errors, [], "the console shows no error");
+});
+
+test("on a phone the board is square, clear of the buttons and drawn as in the headless run", async () => {
+  const page = await browser.newPage({ width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+    folder("phone-page"));
+  await page.open(browser.url);
+  assert.deepEqual([page.canvas.width, page.canvas.height], [390, 844], "the canvas fills the phone's screen");
+  const pixels = `${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`;
+  assert.equal(pixels, "1170x2532");
+
+  const game = new Headless(binary, pixels, folder("phone-save"), folder("phone-frames"));
+  const steps = [];
+  await headlessToBoard(game, steps);
+  const tree = await game.dump();
+  const blocks = [...nodes(find(tree, "GameLayer"))].filter((node) => node.type === "BlockSprite").map((node) => node.box);
+  assert.ok(blocks.length > 0, "the headless board has blocks");
+  const left = Math.min(...blocks.map((b) => b[0])), bottom = Math.min(...blocks.map((b) => b[1]));
+  const right = Math.max(...blocks.map((b) => b[0] + b[2])), top = Math.max(...blocks.map((b) => b[1] + b[3]));
+  const board = [left, bottom, right - left, top - bottom];
+  const buttons = [1, 2, 3, 4, 5].map((colour) => colourButton(tree, colour));
+  const boardStep = new Step("the board", buttons[0], board, await game.shot("board"));
+  await game.close();
+
+  assert.ok(Math.abs(board[2] - board[3]) < 0.5, `the board ${board} is square`);
+  for (const button of buttons) {
+    const apart = button[1] + button[3] <= board[1] || button[1] >= board[1] + board[3] ||
+      button[0] + button[2] <= board[0] || button[0] >= board[0] + board[2];
+    assert.ok(apart, `the button ${button} is clear of the board ${board}`);
+  }
+
+  await browserToBoard(page, steps, boardStep);
+  // The guide's bouncing sign covers the green button; the other regions hold still.
+  const still = [board, ...buttons.filter((button, index) => index + 1 !== GREEN)];
+  for (const box of still) await page.waitFor(new Step(`the board's region ${box}`, null, box, boardStep.reference));
+  assert.deepEqual(page.errors, [], "the console shows no error");
+});
+
+test("a damaged save starts a fresh game and is kept aside", async () => {
+  const page = await browser.newPage({ width: 360, height: 640, deviceScaleFactor: 1, hasTouch: true },
+    folder("damaged-page"));
+  await page.open(browser.url);
+  const pixels = `${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`;
+  const game = new Headless(binary, pixels, folder("damaged-save"), folder("damaged-frames"));
+  game.send("wait 1");
+  const pin1 = find(find(await game.dump(), "SelectionLayer"), "MenuItemSprite", { tag: 1 }).box;
+  const fresh = new Step("the map of a fresh game", pin1, pin1, await game.shot("map"));
+  await game.close();
+
+  // Damaged as a whole: no write-ahead log left to read the pages from.
+  await page.storeFile("/save/UserDefault.sqlite", Buffer.from("this is not a database ".repeat(200)));
+  await page.storeFile("/save/UserDefault.sqlite-wal", null);
+  await page.open();
+  await page.waitFor(fresh);
+  assert.ok(page.lines.some((line) => line.includes("UserDefault: moved")), "the damaged file is moved aside");
+  assert.deepEqual(page.errors, [], "the console shows no error");
+});

@@ -1,0 +1,298 @@
+"use strict";
+// What the browser road tests share: the headless runner as the reference of every screen,
+// pictures in design points, the served page in headless chromium.
+const childProcess = require("child_process");
+const fs = require("fs");
+const path = require("path");
+const readline = require("readline");
+const puppeteer = require("puppeteer-core");
+const { PNG } = require("pngjs");
+const { serve } = require("../../web/serve.js");
+
+const DESIGN_WIDTH = 320;
+const CHROMIUM = "/usr/bin/chromium";
+// Longest wait for one step of a road; a step normally takes well under two seconds.
+const STEP_TIMEOUT_MS = 60000;
+// Mean difference per channel (0 to 255) under which a screen region counts as the one expected.
+const REGION_TOLERANCE = 12;
+
+function option(name) {
+  const index = process.argv.indexOf(name);
+  if (index < 0 || index + 1 >= process.argv.length) throw new Error(`missing ${name} DIR`);
+  return path.resolve(process.argv[index + 1]);
+}
+
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// A picture of the game's window; points are design points (origin bottom left, y up).
+class Picture {
+  constructor(png) {
+    this.png = png;
+    this.designHeight = (DESIGN_WIDTH * png.height) / png.width;
+  }
+
+  static read(file) {
+    return new Picture(PNG.sync.read(fs.readFileSync(file)));
+  }
+
+  // The mean colour of the design point's square (one design point wide), so that renderers
+  // that smooth edges a little differently still agree.
+  at(x, y) {
+    const { width, height, data } = this.png;
+    const scale = width / DESIGN_WIDTH;
+    const cx = (x * width) / DESIGN_WIDTH, cy = ((this.designHeight - y) * height) / this.designHeight;
+    const sum = [0, 0, 0];
+    let count = 0;
+    for (let py = Math.floor(cy - scale / 2); py <= Math.floor(cy + scale / 2); py++) {
+      for (let px = Math.floor(cx - scale / 2); px <= Math.floor(cx + scale / 2); px++) {
+        const offset = 4 * (Math.min(height - 1, Math.max(0, py)) * width + Math.min(width - 1, Math.max(0, px)));
+        for (let k = 0; k < 3; k++) sum[k] += data[offset + k];
+        count++;
+      }
+    }
+    return sum.map((value) => value / count);
+  }
+}
+
+function centre([x, y, w, h]) {
+  return [x + w / 2, y + h / 2];
+}
+
+function pixelDifference(a, b) {
+  return Math.max(...a.map((value, i) => Math.abs(value - b[i])));
+}
+
+// Mean difference per channel over a grid of points in the inner part of a design box.
+function regionDifference(picture, reference, [x, y, w, h]) {
+  let total = 0;
+  let count = 0;
+  for (let i = 0; i < 8; i++) {
+    for (let j = 0; j < 8; j++) {
+      const point = [x + w * (0.2 + (0.6 * i) / 7), y + h * (0.2 + (0.6 * j) / 7)];
+      const seen = picture.at(...point);
+      const expected = reference.at(...point);
+      total += seen.reduce((sum, value, k) => sum + Math.abs(value - expected[k]), 0);
+      count += 3;
+    }
+  }
+  return total / count;
+}
+
+function* nodes(tree) {
+  yield tree;
+  for (const child of tree.children || []) yield* nodes(child);
+}
+
+function find(tree, type, { tag, frame } = {}) {
+  for (const node of nodes(tree)) {
+    if (node.type === type && (tag === undefined || node.tag === tag) && (frame === undefined || node.frame === frame))
+      return node;
+  }
+  throw new Error(`the headless run shows no ${type} (tag ${tag}, frame ${frame})`);
+}
+
+// The menu item whose picture is the sprite frame `frame`.
+function itemShowing(tree, frame) {
+  for (const node of nodes(tree)) {
+    if (node.type === "MenuItemSprite" && node.children.some((child) => child.frame === frame)) return node;
+  }
+  throw new Error(`the headless run shows no button with the picture ${frame}`);
+}
+
+// The game in the headless runner, conversing through `--script -`: the reference for where
+// each button is and how each screen looks.
+class Headless {
+  constructor(binary, windowPixels, saveDir, shotsDir) {
+    this.shotsDir = shotsDir;
+    this.process = childProcess.spawn(binary, ["--headless", "--script", "-", "--lang", "en",
+      "--window", windowPixels, "--save", saveDir], { stdio: ["pipe", "pipe", "ignore"] });
+    this.lines = [];
+    this.waiting = null;
+    this.exited = new Promise((resolve) => this.process.on("exit", (code) => resolve(code)));
+    readline.createInterface({ input: this.process.stdout }).on("line", (line) => {
+      this.lines.push(line);
+      if (this.waiting) this.waiting();
+    });
+  }
+
+  send(command) {
+    this.process.stdin.write(command + "\n");
+  }
+
+  async dump() {
+    this.send("dump -");
+    const answer = [];
+    for (;;) {
+      while (this.lines.length === 0) {
+        const stopped = await Promise.race([new Promise((resolve) => (this.waiting = resolve)), this.exited]);
+        if (typeof stopped === "number") throw new Error("the headless run stopped before answering");
+      }
+      const line = this.lines.shift();
+      if (line.trim() === "ok") return JSON.parse(answer.join("\n"));
+      answer.push(line);
+    }
+  }
+
+  async shot(name) {
+    const file = path.join(this.shotsDir, `${name}.png`);
+    this.send(`shot ${file}`);
+    await this.dump(); // answered only after the shot is written
+    return Picture.read(file);
+  }
+
+  tap(box) {
+    const [x, y] = centre(box);
+    this.send(`tap ${x.toFixed(2)} ${y.toFixed(2)}`);
+  }
+
+  async close() {
+    this.send("quit");
+    this.process.stdin.end();
+    const code = await this.exited;
+    if (code !== 0) throw new Error(`the headless run ended with status ${code}`);
+  }
+}
+
+// A step of a browser road: the region that must match the headless frame, and where to tap then.
+class Step {
+  constructor(name, tap, probe, reference) {
+    Object.assign(this, { name, tap, probe, reference });
+  }
+}
+
+// Headless chromium with the served page; collects console errors and page errors.
+class Browser {
+  static async open(site) {
+    const browser = new Browser();
+    browser.server = await serve(site, 0);
+    browser.url = `http://127.0.0.1:${browser.server.address().port}/`;
+    browser.chromium = await puppeteer.launch({
+      executablePath: CHROMIUM,
+      headless: true,
+      // Root in CI has no user namespace for the sandbox; WebGL runs on SwiftShader headless.
+      args: ["--no-sandbox", "--lang=en-US", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+      env: { ...process.env, LANG: "en_US.UTF-8" },
+    });
+    return browser;
+  }
+
+  // A fresh profile (its own storage) and a page in it with the viewport given.
+  // Screenshots of a step that timed out go to shotsDir.
+  async newPage(viewport, shotsDir) {
+    const context = await this.chromium.createBrowserContext();
+    const page = await context.newPage();
+    const game = new GamePage(page, shotsDir);
+    await page.setViewport(viewport);
+    return game;
+  }
+
+  async close() {
+    await this.chromium.close();
+    await new Promise((resolve) => this.server.close(resolve));
+  }
+}
+
+// The game's page: the canvas in design points, taps by touch, screenshots of the canvas.
+class GamePage {
+  constructor(page, shotsDir) {
+    this.page = page;
+    this.shotsDir = shotsDir;
+    this.errors = [];
+    this.lines = [];
+    page.on("console", (message) => {
+      this.lines.push(message.text());
+      if (message.type() === "error") this.errors.push(message.text());
+    });
+    page.on("pageerror", (error) => this.errors.push(String(error)));
+  }
+
+  // Opens (or reloads) the page and waits for its first drawn frame.
+  async open(url) {
+    if (url) this.url = url;
+    if (url || this.page.url() !== this.url) await this.page.goto(this.url);
+    else await this.page.reload();
+    await this.page.waitForFunction("Module.tessolinFrames > 0", { timeout: STEP_TIMEOUT_MS });
+    this.canvas = await this.page.$eval("#canvas", (canvas) => {
+      const rect = canvas.getBoundingClientRect();
+      return { left: rect.left, top: rect.top, width: rect.width, height: rect.height,
+        pixelWidth: canvas.width, pixelHeight: canvas.height };
+    });
+    this.designHeight = (DESIGN_WIDTH * this.canvas.pixelHeight) / this.canvas.pixelWidth;
+  }
+
+  // Replaces a file of the save folder in IndexedDB, where the page keeps it between visits
+  // (emscripten's IDBFS: a database named after the folder, one record per file); null bytes
+  // remove it. Meanwhile the browser shows another file of the site, not the game (which would
+  // store its own copy over it).
+  async storeFile(file, bytes) {
+    await this.page.goto(new URL("manifest.webmanifest", this.url).href);
+    await this.page.evaluate(async (name, contents) => {
+      const folder = name.slice(0, name.lastIndexOf("/"));
+      const db = await new Promise((resolve, reject) => {
+        const request = indexedDB.open(folder);
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      await new Promise((resolve, reject) => {
+        const transaction = db.transaction("FILE_DATA", "readwrite");
+        const files = transaction.objectStore("FILE_DATA");
+        if (contents) files.put({ timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(contents) }, name);
+        else files.delete(name);
+        transaction.oncomplete = resolve;
+        transaction.onerror = () => reject(transaction.error);
+      });
+      db.close();
+    }, file, bytes ? [...bytes] : null);
+  }
+
+  async screenshot() {
+    const { left, top, width, height } = this.canvas;
+    const png = await this.page.screenshot({ clip: { x: left, y: top, width, height }, type: "png" });
+    return new Picture(PNG.sync.read(Buffer.from(png)));
+  }
+
+  async tap([x, y]) {
+    const scale = this.canvas.width / DESIGN_WIDTH;
+    await this.page.touchscreen.tap(this.canvas.left + x * scale, this.canvas.top + (this.designHeight - y) * scale);
+  }
+
+  // Waits until the step's region matches its headless frame, calling `also` (if given) after
+  // each look that did not match.
+  async waitFor(step, also) {
+    const deadline = Date.now() + STEP_TIMEOUT_MS;
+    for (;;) {
+      const mismatch = regionDifference(await this.screenshot(), step.reference, step.probe);
+      if (mismatch < REGION_TOLERANCE) return;
+      if (Date.now() > deadline) {
+        const file = path.join(this.shotsDir, "timeout.png");
+        fs.writeFileSync(file, PNG.sync.write((await this.screenshot()).png));
+        throw new Error(`${step.name} did not show within ${STEP_TIMEOUT_MS / 1000} s ` +
+          `(mean difference ${mismatch.toFixed(1)}); see ${file}`);
+      }
+      if (also) await also();
+      await sleep(200);
+    }
+  }
+
+  // Waits out the help overlay's two-second lock and taps it closed, again while it stays open.
+  async closeHelp(helpStep, nextStep) {
+    await this.waitFor(helpStep);
+    await sleep(2000);
+    await this.tap(helpStep.tap);
+    let lastTap = Date.now();
+    await this.waitFor(nextStep, async () => {
+      if (Date.now() - lastTap < 2000) return;
+      if (regionDifference(await this.screenshot(), helpStep.reference, helpStep.probe) < REGION_TOLERANCE) {
+        await this.tap(helpStep.tap);
+        lastTap = Date.now();
+      }
+    });
+  }
+}
+
+module.exports = {
+  Browser, Headless, Picture, Step, centre, find, itemShowing, nodes, option, pixelDifference,
+  regionDifference, sleep, REGION_TOLERANCE,
+};

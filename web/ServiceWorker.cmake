@@ -1,0 +1,11 @@
+# Writes OUTPUT/sw.js from TEMPLATE, naming its cache after a hash of the page's files.
+set(hashed)
+foreach(file index.html page.js manifest.webmanifest tessolin.js tessolin.wasm tessolin.data)
+  file(SHA256 ${OUTPUT}/${file} hash)
+  string(APPEND hashed ${hash})
+endforeach()
+string(SHA256 version "${hashed}")
+string(SUBSTRING ${version} 0 16 version)
+file(READ ${TEMPLATE} text)
+string(REPLACE "@CACHE_VERSION@" "${version}" text "${text}")
+file(WRITE ${OUTPUT}/sw.js "${text}")

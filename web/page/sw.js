@@ -1,0 +1,23 @@
+// Keeps the page's files for offline play: all of them are cached on install, served from the
+// cache first, and the caches of older builds are dropped when this one takes over.
+"use strict";
+
+const CACHE = "tessolin-@CACHE_VERSION@";
+const FILES = ["./", "index.html", "page.js", "manifest.webmanifest", "icon-192.png", "icon-512.png",
+  "tessolin.js", "tessolin.wasm", "tessolin.data"];
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((name) => name !== CACHE).map((name) => caches.delete(name))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener("fetch", (event) => {
+  if (event.request.method !== "GET") return;
+  event.respondWith(caches.match(event.request, { ignoreSearch: true })
+    .then((cached) => cached || fetch(event.request)));
+});
