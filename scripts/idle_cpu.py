@@ -100,37 +100,56 @@ def presents(counter_file):
     return struct.unpack("<Q", data)[0] if len(data) == 8 else 0
 
 
+class SceneWindow:
+    """The desktop window led to a scene and settled, with the present counter preloaded."""
+
+    def __init__(self, binary, counter_library, name, work):
+        values, road = SCENES[name]
+        save = os.path.join(work, name + "-save")
+        os.makedirs(save)
+        if values:
+            write_save(save, values)
+        clicks = clicks_for(binary, save, road)
+        self.counter_file = os.path.join(work, name + "-presents")
+        environment = dict(os.environ, SDL_AUDIODRIVER="dummy", LD_PRELOAD=counter_library,
+                           PRESENT_COUNTER_FILE=self.counter_file)
+        with open(os.path.join(work, name + ".log"), "w") as log:
+            self.process = subprocess.Popen([binary, "--lang", "en", "--window", "%dx%d" % WINDOW, "--save", save],
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                            env=environment)
+        try:
+            self.id = run(["xdotool", "search", "--sync", "--name", "^Tessolin$"]).split()[0]
+            position = run(["xdotool", "getwindowgeometry", self.id]).split("Position:")[1].split()[0]
+            origin = [int(value) for value in position.split(",")]
+            time.sleep(2)
+            for x, y in clicks:
+                pixel = (origin[0] + SCALE * x, origin[1] + WINDOW[1] - SCALE * y)
+                run(["xdotool", "mousemove", "--sync", "%d" % round(pixel[0]), "%d" % round(pixel[1]), "click", "1"])
+                time.sleep(1.5)
+            time.sleep(SETTLE_SECONDS)
+        except BaseException:
+            self.close()
+            raise
+
+    def presents(self):
+        return presents(self.counter_file)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=60)
+
+
 def measure(binary, counter_library, name, seconds, work):
-    values, road = SCENES[name]
-    save = os.path.join(work, name + "-save")
-    os.makedirs(save)
-    if values:
-        write_save(save, values)
-    clicks = clicks_for(binary, save, road)
-    counter_file = os.path.join(work, name + "-presents")
-    environment = dict(os.environ, SDL_AUDIODRIVER="dummy", LD_PRELOAD=counter_library,
-                       PRESENT_COUNTER_FILE=counter_file)
-    with open(os.path.join(work, name + ".log"), "w") as log:
-        process = subprocess.Popen([binary, "--lang", "en", "--window", "%dx%d" % WINDOW, "--save", save],
-                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=environment)
+    window = SceneWindow(binary, counter_library, name, work)
     try:
-        window = run(["xdotool", "search", "--sync", "--name", "^Tessolin$"]).split()[0]
-        position = run(["xdotool", "getwindowgeometry", window]).split("Position:")[1].split()[0]
-        origin = [int(value) for value in position.split(",")]
-        time.sleep(2)
-        for x, y in clicks:
-            pixel = (origin[0] + SCALE * x, origin[1] + WINDOW[1] - SCALE * y)
-            run(["xdotool", "mousemove", "--sync", "%d" % round(pixel[0]), "%d" % round(pixel[1]), "click", "1"])
-            time.sleep(1.5)
-        time.sleep(SETTLE_SECONDS)
-        cpu_before, presents_before, start = cpu_seconds(process.pid), presents(counter_file), time.monotonic()
+        pid = window.process.pid
+        cpu_before, presents_before, start = cpu_seconds(pid), window.presents(), time.monotonic()
         time.sleep(seconds)
-        cpu_after, presents_after, elapsed = cpu_seconds(process.pid), presents(counter_file), time.monotonic() - start
-        peak = peak_resident_megabytes(process.pid)
+        cpu_after, presents_after, elapsed = cpu_seconds(pid), window.presents(), time.monotonic() - start
+        peak = peak_resident_megabytes(pid)
         run(["import", "-window", "root", os.path.join(work, name + ".png")])
     finally:
-        process.terminate()
-        process.wait(timeout=60)
+        window.close()
     print(f"{name}: {(cpu_after - cpu_before) / elapsed:.3f} of a core, "
           f"{(presents_after - presents_before) / elapsed:.1f} presents/s, peak RSS {peak:.0f} MB "
           f"(over {elapsed:.1f} s)", flush=True)
