@@ -197,6 +197,16 @@ TEST(ViewTest, AnotherOutputSizeKeepsTheFramesShapeCentred) {
     AutoreleasePool::getInstance()->clear();
 }
 
+// Front ends lay the game out in portrait: a landscape output gets a frame of its height in
+// the design's 320 x 568 shape; a portrait or square output is the frame itself.
+TEST(ViewTest, APortraitFrameForEveryOutputShape) {
+    EXPECT_EQ(View::portraitFrame(Size(640, 1136)), Size(640, 1136));
+    EXPECT_EQ(View::portraitFrame(Size(1170, 2532)), Size(1170, 2532));
+    EXPECT_EQ(View::portraitFrame(Size(700, 700)), Size(700, 700));
+    EXPECT_EQ(View::portraitFrame(Size(1280, 720)), Size(406, 720));
+    EXPECT_EQ(View::portraitFrame(Size(2272, 1136)), Size(640, 1136));
+}
+
 TEST(ApplicationTest, TheInstanceRegistersItself) {
     EXPECT_EQ(Application::getInstance(), nullptr);
     {
