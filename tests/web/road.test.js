@@ -1,7 +1,7 @@
 "use strict";
 // The browser build in Debian's headless chromium, driven over DevTools: stage 1 played by touch,
-// the save surviving a reload, the page offline from its service worker; the board on a phone's
-// screen; a damaged save. Each screen is first played in
+// the save surviving a reload, the page offline from its service worker, the share text on the
+// clipboard; the board on a phone's screen; a damaged save. Each screen is first played in
 // the headless runner at the canvas's pixel size, which tells where every button is and how the
 // screen should look; the page is tapped only once it shows what the headless run showed.
 //
@@ -18,6 +18,7 @@ const {
 const GREEN = 3, BLUE = 4, ORANGE = 2, RED = 1;
 const GUIDED_COLOURS = [GREEN, BLUE, ORANGE, RED, GREEN];
 const HELP_TAP = [160, 300, 0, 0];
+const SHARE_TEXT = "ベストスコア1 Android アプリゲーム「テソリン」 #テソリン";
 // Largest difference per channel allowed at a star's centre (WebGL and the headless renderer
 // filter the pictures a little differently).
 const STAR_TOLERANCE = 24;
@@ -76,7 +77,7 @@ after(async () => {
   if (browser) await browser.close();
 });
 
-test("stage 1 played by touch, judged with three stars, and kept over a reload", async () => {
+test("stage 1 played by touch, judged with three stars, kept over a reload and offline, and shared", async () => {
   const page = await browser.newPage({ width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true }, folder("road-page"));
   await page.open(browser.url);
   const pixels = `${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`;
@@ -107,6 +108,11 @@ test("stage 1 played by touch, judged with three stars, and kept over a reload",
   again.send("wait 1");
   const pin2 = find(find(await again.dump(), "SelectionLayer"), "MenuItemSprite", { tag: 2 }).box;
   const reloaded = new Step("pin 2 open after the reload", pin2, pin2, await again.shot("map-reloaded"));
+  const settings = find(find(find(await again.dump(), "GameScene"), "Menu", { tag: 6 }), "MenuItemSprite").box;
+  again.tap(settings);
+  again.send("wait 1");
+  const share = itemShowing(await again.dump(), "select_setting_twitter.png").box;
+  const popup = new Step("the settings popup", share, share, await again.shot("settings"));
   await again.close();
   assert.ok(regionDifference(steps[0].reference, reloaded.reference, pin2) > 3 * REGION_TOLERANCE,
     "an open pin 2 looks different from a closed one");
@@ -134,6 +140,19 @@ test("stage 1 played by touch, judged with three stars, and kept over a reload",
   await page.page.setOfflineMode(true);
   await page.open();
   await page.waitFor(reloaded);
+
+  // Share: this browser has no share sheet, so the text goes to the clipboard.
+  await page.page.browserContext().overridePermissions(browser.url, ["clipboard-read", "clipboard-sanitized-write"]);
+  await page.tap(centre(settings));
+  await page.waitFor(popup);
+  await page.tap(centre(share));
+  const deadline = Date.now() + 10000;
+  let copied = "";
+  while (copied !== SHARE_TEXT && Date.now() < deadline) {
+    copied = await page.page.evaluate(() => navigator.clipboard.readText().catch(() => ""));
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  assert.equal(copied, SHARE_TEXT, "the share text is on the clipboard");
   assert.deepEqual(page.errors, [], "the console shows no error");
 });
 
