@@ -407,8 +407,14 @@ NOTE = (0, 24, 320, 28)  # design box of the host's notes
 
 
 def check_note(window, settings_step, name):
-    """A dark note over the bottom of the window, as the share note is."""
+    """A dark note over the bottom of the window, as the share note is. The frame that draws it
+    may come a little after the log line (a slow build takes longer): look for up to a second of
+    the note's two."""
+    deadline = time.monotonic() + 1.0
     darker = region_difference(window.screenshot(name), settings_step.reference, NOTE)
+    while darker < 3 * REGION_TOLERANCE and time.monotonic() < deadline:
+        time.sleep(0.1)
+        darker = region_difference(window.screenshot(name), settings_step.reference, NOTE)
     if darker < 3 * REGION_TOLERANCE:
         raise Failure(f"no note over the bottom of the window (mean difference {darker:.1f}); "
                       f"see {window.shots_dir}/{name}.png")
