@@ -4,7 +4,9 @@
 //
 // Writes <output dir>/<sheet name>.png and <output dir>/<sheet name>.plist. Each frame is
 // named after its file ("main_star.png"). Frames are placed unrotated on shelves, tallest
-// first, with transparent padding between them. The output depends only on the inputs.
+// first, with padding between them. Each frame's outer pixels are repeated into the padding
+// around it, so that smooth scaling at a frame's edge blends the frame's own colour instead of
+// the empty sheet's. The output depends only on the inputs.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -83,6 +85,21 @@ SheetSize packShelves(std::vector<Frame>& frames) {
     return size;
 }
 
+// Copies the frame's outer rows and columns one pixel outwards, where the sheet reaches.
+void extrudeEdges(SDL_Surface* sheet, const Frame& frame) {
+    auto copy = [sheet](SDL_Rect from, SDL_Rect to) {
+        if (to.x < 0 || to.y < 0 || to.x + to.w > sheet->w || to.y + to.h > sheet->h) return;
+        SDL_BlitSurface(sheet, &from, sheet, &to);
+    };
+    const int x = frame.x, y = frame.y, w = frame.width(), h = frame.height();
+    copy({x, y, w, 1}, {x, y - 1, w, 1});
+    copy({x, y + h - 1, w, 1}, {x, y + h, w, 1});
+    // The columns take in the rows just written, so the corners are filled too.
+    const int top = y > 0 ? y - 1 : y, bottom = y + h < sheet->h ? y + h + 1 : y + h;
+    copy({x, top, 1, bottom - top}, {x - 1, top, 1, bottom - top});
+    copy({x + w - 1, top, 1, bottom - top}, {x + w, top, 1, bottom - top});
+}
+
 SDL_Surface* composeSheet(const std::vector<Frame>& frames, SheetSize size) {
     SDL_Surface* sheet =
         SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -93,6 +110,8 @@ SDL_Surface* composeSheet(const std::vector<Frame>& frames, SheetSize size) {
         SDL_Rect target{frame.x, frame.y, frame.width(), frame.height()};
         SDL_BlitSurface(frame.pixels, nullptr, sheet, &target);
     }
+    SDL_SetSurfaceBlendMode(sheet, SDL_BLENDMODE_NONE);
+    for (const Frame& frame : frames) extrudeEdges(sheet, frame);
     return sheet;
 }
 
