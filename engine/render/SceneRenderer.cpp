@@ -146,23 +146,29 @@ SDL_Rect pixelsReached(const SDL_Vertex (&quad)[4], const SDL_Rect& clip) {
     return reached;
 }
 
-// Pixels [first, end) that SDL surely fills between two parallel sides at low and high. It
-// draws an upright quad as a rectangle copy that rounds the start and the length apart, so
-// when a side falls inside a pixel, the pixel next to either side may stay unfilled.
-std::pair<int, int> filledSpan(float low, float high) {
-    if (low == std::floor(low) && high == std::floor(high)) return {static_cast<int>(low), static_cast<int>(high)};
-    return {static_cast<int>(std::ceil(low)), static_cast<int>(std::floor(high)) - 1};
+bool isUpright(const SDL_Vertex (&quad)[4]) {
+    const SDL_FPoint &a = quad[0].position, &b = quad[1].position, &c = quad[2].position, &d = quad[3].position;
+    return (a.y == b.y && c.y == d.y && a.x == c.x && b.x == d.x) ||
+           (a.x == b.x && c.x == d.x && a.y == c.y && b.y == d.y);
 }
 
-// The pixels an upright quad surely fills, cut to its clip; empty for any other quad.
+// SDL's software renderer draws an upright quad as a rectangle copy that rounds its start and
+// its length apart, so two quads meeting inside a pixel may leave that pixel unfilled between
+// them. An upright quad's sides are put on whole pixels instead: sides that meet or overlap
+// still do after rounding.
+void snapToPixels(SDL_Vertex (&quad)[4]) {
+    if (!isUpright(quad)) return;
+    for (SDL_Vertex& corner : quad) corner.position = {std::round(corner.position.x), std::round(corner.position.y)};
+}
+
+// The pixels an upright quad fills (its sides are on whole pixels), cut to its clip; empty for
+// any other quad.
 SDL_Rect pixelsFilled(const SDL_Vertex (&quad)[4], const SDL_Rect& clip) {
-    const SDL_FPoint &a = quad[0].position, &b = quad[1].position, &c = quad[2].position, &d = quad[3].position;
-    bool upright = (a.y == b.y && c.y == d.y && a.x == c.x && b.x == d.x) ||
-                   (a.x == b.x && c.x == d.x && a.y == c.y && b.y == d.y);
-    if (!upright) return SDL_Rect{};
-    auto [left, right] = filledSpan(std::min(a.x, d.x), std::max(a.x, d.x));
-    auto [top, bottom] = filledSpan(std::min(a.y, d.y), std::max(a.y, d.y));
-    SDL_Rect box{left, top, right - left, bottom - top}, filled{};
+    if (!isUpright(quad)) return SDL_Rect{};
+    const SDL_FPoint &a = quad[0].position, &d = quad[3].position;
+    int left = static_cast<int>(std::min(a.x, d.x)), top = static_cast<int>(std::min(a.y, d.y));
+    SDL_Rect box{left, top, static_cast<int>(std::max(a.x, d.x)) - left, static_cast<int>(std::max(a.y, d.y)) - top};
+    SDL_Rect filled{};
     SDL_IntersectRect(&box, &clip, &filled);
     return filled;
 }
@@ -575,6 +581,7 @@ void SceneRenderer::addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4], b
     SDL_FRect bounds{static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w),
                      static_cast<float>(clip.h)};
     if (!clipQuad(corners, bounds)) return;
+    snapToPixels(corners);
     bool opaque = opaquePicture && corners[0].color.a == 255;
     Quad& quad = _quads.emplace_back(Quad{texture, {}, _clips.back(), opaque, false});
     std::copy(corners, corners + 4, quad.corners);

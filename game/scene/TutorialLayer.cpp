@@ -11,11 +11,6 @@
 #include "game/common/DialogMotion.h"
 #include "game/scene/GameScene.h"
 
-namespace {
-
-bool isSettingOpen() { return GameScene::sharedGameScene()->getSettingLayer() != nullptr; }
-}  // namespace
-
 TutorialLayer* TutorialLayer::create() { return engine::createAutoreleased<TutorialLayer>(); }
 
 bool TutorialLayer::init() {
@@ -24,8 +19,6 @@ bool TutorialLayer::init() {
     _canTouch = false;
     initInterfaces();
     CommonFunction::fitDialog(this, 0);
-    // Over an open settings popup the overlay takes a tap at once.
-    if (isSettingOpen()) _canTouch = true;
     runAction(engine::Sequence::create(engine::DelayTime::create(kTouchDelay),
                                        engine::CallFunc::create([this] { enableTouch(); })));
     addChild(InputLayer::create(), kTagInput, kTagInput);
@@ -35,8 +28,7 @@ bool TutorialLayer::init() {
 void TutorialLayer::initInterfaces() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     auto* picture = engine::Sprite::createWithSpriteFrameName(CommonFunction::isJapanese() ? "help_jp.png" : "help_en.png");
-    const float y = isSettingOpen() ? win.height / 2 : win.height * 0.6f;
-    picture->setPosition(win.width / 2, y);
+    picture->setPosition(win.width / 2, win.height * 0.6f);
     addChild(picture, kTagPicture, kTagPicture);
 }
 
@@ -52,8 +44,6 @@ void TutorialLayer::closeTarget() {
 }
 
 void TutorialLayer::closed() {
-    if (!isSettingOpen()) {
-        if (GameLayer* board = GameScene::sharedGameScene()->getGameLayer()) board->showArrow1();
-    }
+    if (GameLayer* board = GameScene::sharedGameScene()->getGameLayer()) board->showArrow1();
     DialogMotion::remove(this);
 }

@@ -337,6 +337,46 @@ TEST_F(RenderTest, TransparentPixelsShowWhatIsBehindNextToOpaqueQuadsOfTheSameSh
     EXPECT_EQ(pixelUnder(red, Vec2(1, 1)), RED);
 }
 
+// Solid blocks laid edge to edge at a scale that puts their sides inside pixels, each
+// reaching 0.2 points over the next, as the board's joined blocks are: the blue behind them
+// must not show between any two, whichever way the frame is drawn.
+TEST_F(RenderTest, OverlappingBlocksAtAFractionalScaleLeaveNoSeamBetweenThem) {
+    constexpr int ROWS = 6, COLUMNS = 12;
+    constexpr float BLOCK = 5 * 1.37f, STEP = BLOCK - 0.2f, LEFT = 3.1f, BOTTOM = 7.3f;
+    const Color4B blue(0, 0, 255, 255);
+    writeSheet(sheetPath("blocks.png"), false, false);
+    // The green half of the picture: 10 x 10 pixels, 5 x 5 points.
+    SpriteFrame* frame = SpriteFrame::create("green block", sheetPath("blocks.png"),
+                                             Rect(FRAME_X + PICTURE_W / 2, FRAME_Y, 10, 10), false, Vec2::ZERO,
+                                             Size(10, 10));
+    scene->addChild(LayerColor::create(blue, 100, 100));
+    for (int row = 0; row < ROWS; ++row)
+        for (int column = 0; column < COLUMNS; ++column) {
+            Sprite* block = Sprite::createWithSpriteFrame(frame);
+            block->setScale(1.37f);
+            block->setAnchorPoint(Vec2::ZERO);
+            block->setPosition(LEFT + column * STEP, BOTTOM + row * STEP);
+            scene->addChild(block);
+        }
+    int left = static_cast<int>(std::ceil(LEFT * SCALE));
+    int right = static_cast<int>(std::floor((LEFT + (COLUMNS - 1) * STEP + BLOCK) * SCALE));
+    int top = static_cast<int>(std::ceil(CANVAS - (BOTTOM + (ROWS - 1) * STEP + BLOCK) * SCALE));
+    int bottom = static_cast<int>(std::floor(CANVAS - BOTTOM * SCALE));
+
+    for (auto drawing : {SceneRenderer::Drawing::FAST, SceneRenderer::Drawing::REFERENCE}) {
+        SoftwareCanvas drawn(Size(CANVAS, CANVAS), drawing);
+        drawn.draw(scene);
+        int seams = 0, firstX = -1, firstY = -1;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                if (near(drawn.pixelAt(x, y), GREEN)) continue;
+                if (seams++ == 0) firstX = x, firstY = y;
+            }
+        EXPECT_EQ(seams, 0) << "first at (" << firstX << ", " << firstY << "), drawing "
+                            << (drawing == SceneRenderer::Drawing::FAST ? "fast" : "reference");
+    }
+}
+
 TEST_F(RenderTest, LabelPixelsAppearInsideItsBoxAndFollowItsText) {
     Label* label = Label::createWithSystemFont("Hello 123", "Arial", 12);
     label->setPosition(50, 50);
