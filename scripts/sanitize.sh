@@ -13,8 +13,7 @@ export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 cd "$build"
+# The end-to-end tests (desktop window, browser build) run in the main build only: they drive
+# other programs and time their screens, and the browser test needs the web build. The same game
+# code runs in-process under the sanitizers in every other test.
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -E '^e2e_'
-# The desktop window run without the leak check: SDL unloads the X11 and GL libraries it opened
-# before the leak report, so what they leak cannot be told apart from our own. Every other test
-# (the same game code in-process) runs with it.
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure --timeout 900 -R '^e2e_'
