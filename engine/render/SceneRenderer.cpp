@@ -173,6 +173,33 @@ SDL_Rect pixelsFilled(const SDL_Vertex (&quad)[4], const SDL_Rect& clip) {
     return filled;
 }
 
+// An upright quad with its texture the right way up (neither turned nor flipped): SDL's
+// software renderer draws it as a copy of one rectangle of the texture.
+bool isPlainCopy(const SDL_Vertex (&quad)[4]) {
+    const SDL_Vertex &bottomLeft = quad[0], &bottomRight = quad[1], &topLeft = quad[2], &topRight = quad[3];
+    auto sameCorner = [](const SDL_FPoint& a, const SDL_FPoint& b) { return a.x == b.x && a.y == b.y; };
+    bool placed = bottomLeft.position.x == topLeft.position.x && bottomLeft.position.y == bottomRight.position.y &&
+                  sameCorner(topRight.position, {bottomRight.position.x, topLeft.position.y}) &&
+                  topLeft.position.x < bottomRight.position.x && topLeft.position.y < bottomRight.position.y;
+    bool textured = bottomLeft.tex_coord.x == topLeft.tex_coord.x && bottomLeft.tex_coord.y == bottomRight.tex_coord.y &&
+                    sameCorner(topRight.tex_coord, {bottomRight.tex_coord.x, topLeft.tex_coord.y}) &&
+                    topLeft.tex_coord.x < bottomRight.tex_coord.x && topLeft.tex_coord.y < bottomRight.tex_coord.y;
+    return placed && textured;
+}
+
+// The pixels a quad draws, as exactly as they are known: the rectangle of a plain fill or copy,
+// else what it may reach.
+SDL_Rect pixelsTouched(SDL_Texture* texture, const SDL_Vertex (&quad)[4], const SDL_Rect& clip) {
+    bool exact = texture ? isPlainCopy(quad) : isUpright(quad);
+    return exact ? pixelsFilled(quad, clip) : pixelsReached(quad, clip);
+}
+
+Uint32 formatOf(SDL_Renderer* renderer, Uint32 outputFormat) {
+    if (outputFormat != SDL_PIXELFORMAT_UNKNOWN) return outputFormat;
+    SDL_Window* window = renderer ? SDL_RenderGetWindow(renderer) : nullptr;
+    return window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN);
+}
+
 SDL_Rect toSdlRect(const Rect& rect) {
     return SDL_Rect{static_cast<int>(std::lround(rect.origin.x)), static_cast<int>(std::lround(rect.origin.y)),
                     static_cast<int>(std::lround(rect.size.width)), static_cast<int>(std::lround(rect.size.height))};
@@ -202,13 +229,15 @@ long area(const SDL_Rect& rect) { return static_cast<long>(rect.w) * rect.h; }
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Drawing drawing)
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Drawing drawing, Uint32 outputFormat)
     : _renderer(renderer),
       _reference(drawing == Drawing::REFERENCE),
       _keepsPicture(!_reference && keepsPicture(renderer)),
+      _makesComposites(_keepsPicture && CompositeCache::worksFor(renderer, formatOf(renderer, outputFormat))),
       _textures(renderer),
       _texts(renderer),
-      _batch(renderer, !_reference) {}
+      _batch(renderer, !_reference),
+      _composites(renderer) {}
 
 bool SceneRenderer::sameQuad(const Quad& a, const Quad& b) {
     return a.texture == b.texture && a.region == b.region && a.opaque == b.opaque && a.hidden == b.hidden &&
@@ -221,6 +250,7 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::draw(Node* root) {
     _batch.resetCounts();
+    _copiedQuads = 0;
     collect(root);
     bool drew = true;
     if (_reference || !_shownValid || !sameSettingsAsShown()) {
@@ -243,6 +273,7 @@ bool SceneRenderer::draw(Node* root) {
         _shownViewport = _viewport;
         _shownLetterbox = _letterbox;
         _shownTextScale = _textScale;
+        _composites.endDrawing();
     }
     _texts.endFrame();
     return drew;
@@ -270,6 +301,7 @@ void SceneRenderer::collect(Node* root) {
                                    static_cast<float>(_viewport.y + _viewport.h)};
     visit(root, designToPixels.concat(root->getNodeToWorldTransform()));
     hideCoveredQuads();
+    if (_makesComposites) findComposites();
 }
 
 void SceneRenderer::drawWhole() {
@@ -442,7 +474,7 @@ void SceneRenderer::drawDamage() {
                 SDL_IntersectRect(&damage, &_regions[region], &clip);
                 SDL_RenderSetClipRect(_renderer, &clip);
             }
-            _batch.addQuad(quad.texture, quad.corners, quad.opaque);
+            addToBatch(quad);
         }
         _batch.flush();
     }
@@ -517,8 +549,10 @@ void SceneRenderer::drawSprite(const Sprite& sprite, const AffineTransform& toPi
         corner.x /= static_cast<float>(sheet->width);
         corner.y /= static_cast<float>(sheet->height);
     }
+    const size_t before = _quads.size();
     addQuad(sheet->texture, toPixels, Rect(x, y, width, height), uv, displayedColor(sprite),
             isOpaqueFrame(*sheet, *frame));
+    if (_quads.size() > before) _quads.back().sheet = true;
 }
 
 void SceneRenderer::drawPlaceholder(const Sprite& sprite, const AffineTransform& toPixels) {
@@ -602,19 +636,71 @@ void SceneRenderer::hideCoveredQuads() {
     }
 }
 
+// Region 0 is the viewport: on a letterboxed output it clips too, so that turned quads at its
+// edge stay off the bars.
 void SceneRenderer::drawQuads(size_t first, size_t end) {
-    size_t region = 0;
+    const bool letterboxed = !SDL_RectEquals(&_regions[0], &_output);
+    size_t region = SIZE_MAX;
     for (size_t i = first; i < end; ++i) {
         const Quad& quad = _quads[i];
         if (quad.hidden) continue;
         if (quad.region != region) {
             _batch.flush();
             region = quad.region;
-            SDL_RenderSetClipRect(_renderer, region == 0 ? nullptr : &_regions[region]);
+            SDL_RenderSetClipRect(_renderer, region == 0 && !letterboxed ? nullptr : &_regions[region]);
         }
-        _batch.addQuad(quad.texture, quad.corners, quad.opaque);
+        addToBatch(quad);
     }
     _batch.flush();
+}
+
+void SceneRenderer::addToBatch(const Quad& quad) {
+    SDL_Texture* composite = nullptr;
+    if (quad.composite != Composite::NONE)
+        composite = _composites.get(quad.texture, quad.corners, quad.opaque,
+                                    quad.composite == Composite::OVER_BASE ? &quad.base : nullptr, _batch);
+    if (!composite) {
+        _batch.addQuad(quad.texture, quad.corners, quad.opaque);
+        return;
+    }
+    constexpr SDL_FPoint whole[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    ++_copiedQuads;
+    SDL_Vertex copy[4];
+    for (int corner = 0; corner < 4; ++corner)
+        copy[corner] = SDL_Vertex{quad.corners[corner].position, SDL_Color{255, 255, 255, 255}, whole[corner]};
+    _batch.addQuad(composite, copy, true);
+}
+
+// Marks the sheet pictures that a composite can stand for: plain copies inside their clip,
+// opaque or on a fill of one colour.
+void SceneRenderer::findComposites() {
+    for (size_t i = 0; i < _quads.size(); ++i) {
+        Quad& quad = _quads[i];
+        quad.composite = Composite::NONE;
+        if (quad.hidden || !quad.sheet || !isPlainCopy(quad.corners)) continue;
+        const SDL_FPoint &topLeft = quad.corners[2].position, &bottomRight = quad.corners[1].position;
+        SDL_Rect box{static_cast<int>(topLeft.x), static_cast<int>(topLeft.y),
+                     static_cast<int>(bottomRight.x - topLeft.x), static_cast<int>(bottomRight.y - topLeft.y)};
+        if (!contains(_regions[quad.region], box)) continue;
+        if (quad.opaque)
+            quad.composite = Composite::ALONE;
+        else if (findBase(i, box, quad.base))
+            quad.composite = Composite::OVER_BASE;
+    }
+}
+
+bool SceneRenderer::findBase(size_t index, const SDL_Rect& box, SDL_Color& base) const {
+    for (size_t i = index; i-- > 0;) {
+        const Quad& below = _quads[i];
+        if (below.hidden) continue;
+        SDL_Rect touched = pixelsTouched(below.texture, below.corners, _regions[below.region]);
+        if (!SDL_HasIntersection(&touched, &box)) continue;
+        if (below.texture || !below.opaque || !isUpright(below.corners)) return false;
+        if (!contains(pixelsFilled(below.corners, _regions[below.region]), box)) return false;
+        base = below.corners[0].color;
+        return true;
+    }
+    return false;
 }
 
 bool SceneRenderer::pushClip(const ScrollView& view, const AffineTransform& toPixels) {

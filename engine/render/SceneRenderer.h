@@ -5,6 +5,7 @@
 
 #include "engine/base/AffineTransform.h"
 #include "engine/base/Types.h"
+#include "engine/render/CompositeCache.h"
 #include "engine/render/GeometryBatch.h"
 #include "engine/render/TextTextureCache.h"
 #include "engine/render/TextureCache.h"
@@ -22,7 +23,8 @@ class Sprite;
 // flipped, into the view's viewport; the output around it is letterbox); tint and opacity go into the vertex colours. Children are drawn in (z, arrival)
 // order, those with negative z before their parent; invisible subtrees are skipped; a scroll
 // view clips its subtree to its view rectangle. The quads of a frame are collected first; those
-// that later fully opaque quads hide completely are left out.
+// that later fully opaque quads hide completely are left out. On a software renderer, sheet
+// pictures drawn the same way drawing after drawing are copied from composites.
 class SceneRenderer {
 public:
     enum class Drawing {
@@ -32,7 +34,9 @@ public:
         REFERENCE,
     };
 
-    explicit SceneRenderer(SDL_Renderer* renderer, Drawing drawing = Drawing::FAST);
+    // `outputFormat`: the pixel format drawn into; unknown: the renderer's window's.
+    explicit SceneRenderer(SDL_Renderer* renderer, Drawing drawing = Drawing::FAST,
+                           Uint32 outputFormat = SDL_PIXELFORMAT_UNKNOWN);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -53,14 +57,22 @@ public:
     unsigned lastDrawCalls() const { return _batch.drawCalls(); }
     // Quads sent to SDL by the last draw.
     unsigned lastQuads() const { return _batch.quads(); }
+    // Quads the last draw copied from composites.
+    unsigned lastCopiedQuads() const { return _copiedQuads; }
 
 private:
+    // How a quad may be copied from a composite: not at all, made alone (an opaque picture)
+    // or made over the colour of the fill beneath it.
+    enum class Composite { NONE, ALONE, OVER_BASE };
     struct Quad {
         SDL_Texture* texture;
         SDL_Vertex corners[4];
         size_t region;  // index in _regions
         bool opaque;    // every pixel it draws is fully opaque
         bool hidden;
+        bool sheet = false;  // the texture is a sprite sheet's
+        Composite composite = Composite::NONE;
+        SDL_Color base{};  // for OVER_BASE
     };
 
     // Collects the quads of the frame under root, and the output's geometry.
@@ -95,7 +107,12 @@ private:
     // outside.
     void addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4], bool opaquePicture);
     void hideCoveredQuads();
+    void findComposites();
+    // The colour of an opaque fill under all of box with nothing drawn between them and quad
+    // `index`; false when the pixels there are not known to be one colour.
+    bool findBase(size_t index, const SDL_Rect& box, SDL_Color& base) const;
     void drawQuads(size_t first, size_t end);
+    void addToBatch(const Quad& quad);
     // False (nothing pushed) when the view rectangle is empty or outside the current clip.
     bool pushClip(const ScrollView& view, const AffineTransform& toPixels);
     void popClip();
@@ -103,9 +120,11 @@ private:
     SDL_Renderer* _renderer;
     bool _reference;
     bool _keepsPicture;  // the output keeps its pixels between frames
+    bool _makesComposites;
     TextureCache _textures;
     TextTextureCache _texts;
     GeometryBatch _batch;
+    CompositeCache _composites;
     float _contentScale = 1;
     float _textScale = 1;  // pixels per point of label pictures
     std::vector<Quad> _quads;
@@ -125,6 +144,7 @@ private:
     // Where this frame differs from the shown picture, in output pixels.
     std::vector<SDL_Rect> _damage;
     long _drawnPixels = 0;
+    unsigned _copiedQuads = 0;
     std::vector<SDL_Rect> _drawnRects;
     // The viewport as the backdrop quads alone leave it (output pixels), and those quads.
     SDL_Texture* _backdrop = nullptr;

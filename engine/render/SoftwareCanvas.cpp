@@ -14,7 +14,7 @@ SoftwareCanvas::SoftwareCanvas(const Size& pixels, SceneRenderer::Drawing drawin
     _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
     if (!_renderer) log("SoftwareCanvas: cannot create a %d x %d software renderer: %s", width, height, SDL_GetError());
-    _sceneRenderer = std::make_unique<SceneRenderer>(_renderer, drawing);
+    _sceneRenderer = std::make_unique<SceneRenderer>(_renderer, drawing, SDL_PIXELFORMAT_ARGB8888);
 }
 
 SoftwareCanvas::~SoftwareCanvas() {

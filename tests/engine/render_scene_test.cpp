@@ -469,11 +469,13 @@ TEST_F(RenderTest, QuadsOfOneTextureGoOutInOneDrawCall) {
     canvas.draw(scene);
     EXPECT_EQ(canvas.renderer().lastDrawCalls(), 1u);
 
-    // A label in the middle of the grid splits it: grid, text, grid.
+    // A label in the middle of the grid splits it: grid, text, grid. (A new canvas: one that
+    // drew the grid before copies its pictures from composites, one call each.)
     scene->addChild(Label::createWithSystemFont("7", "Arial", 10), 0);
     for (int i = 0; i < 3; ++i) scene->addChild(Sprite::createWithSpriteFrameName("grid.png"));
-    canvas.draw(scene);
-    EXPECT_EQ(canvas.renderer().lastDrawCalls(), 3u);
+    SoftwareCanvas fresh{Size(CANVAS, CANVAS)};
+    fresh.draw(scene);
+    EXPECT_EQ(fresh.renderer().lastDrawCalls(), 3u);
 }
 
 TEST_F(RenderTest, MissingPicturesShowAMagentaPlaceholderInstead) {
@@ -508,6 +510,12 @@ TEST_F(RenderTest, AViewportOfAnotherShapeIsCentredWithLetterboxBars) {
     const Color4B blue(0, 0, 255, 255);
     Director::getInstance()->setLetterboxColor(Color3B(blue.r, blue.g, blue.b));
     scene->addChild(LayerColor::create(GREEN, 100, 100));  // twice the design's height
+    // A turned picture across the design's bottom edge: the part outside stays off the bar.
+    Sprite* turned = pictureSprite("turned_at_edge.png", false);
+    turned->setScale(2);
+    turned->setRotation(45);
+    turned->setPosition(85, 0);
+    scene->addChild(turned);
     canvas.draw(scene);
 
     for (int x : {0, 100, CANVAS - 1}) {
@@ -517,6 +525,107 @@ TEST_F(RenderTest, AViewportOfAnotherShapeIsCentredWithLetterboxBars) {
         EXPECT_TRUE(near(canvas.pixelAt(x, 149), GREEN)) << "viewport, column " << x;
         EXPECT_TRUE(near(canvas.pixelAt(x, 150), blue)) << "bottom bar, column " << x;
     }
+    EXPECT_TRUE(near(canvas.pixelAt(170, 148), WHITE));
+    for (int y = 150; y < 165; ++y) EXPECT_TRUE(near(canvas.pixelAt(170, y), blue)) << "bottom bar, row " << y;
 }
+
+// A sheet picture drawn the same way drawing after drawing is copied from a composite made
+// once; every drawing must leave the pixels the plain drawing leaves, whatever lies beneath.
+struct CompositeCase {
+    const char* name;
+    void (*build)(Scene* scene, Sprite* picture);
+    unsigned copied;  // pictures copied from composites
+};
+void PrintTo(const CompositeCase& c, std::ostream* out) { *out << c.name; }
+
+class CompositeTest : public RenderTest, public ::testing::WithParamInterface<CompositeCase> {};
+
+const Color4B BLUE(0, 0, 255, 255);
+
+void onBlue(Scene* scene, Sprite* picture) {
+    scene->addChild(LayerColor::create(BLUE, 100, 100));
+    scene->addChild(picture);
+}
+
+TEST_P(CompositeTest, WholeDrawingsFromCompositesLeaveThePlainDrawingsPixels) {
+    const CompositeCase& c = GetParam();
+    Sprite* picture = pictureSprite(std::string(c.name) + ".png", false, true);
+    picture->setScale(3.3f, 7.1f);
+    picture->setPosition(47, 52);
+    c.build(scene, picture);
+
+    SoftwareCanvas fast(Size(CANVAS, CANVAS));
+    for (int drawing = 0; drawing < 3; ++drawing) {
+        fast.renderer().forgetPicture();
+        fast.draw(scene);
+    }
+    SoftwareCanvas reference(Size(CANVAS, CANVAS), SceneRenderer::Drawing::REFERENCE);
+    reference.draw(scene);
+    int x = 0, y = 0;
+    EXPECT_EQ(fast.countDifferences(reference, x, y), 0) << "first at (" << x << ", " << y << ")";
+    EXPECT_EQ(fast.renderer().lastCopiedQuads(), c.copied);
+    EXPECT_EQ(reference.renderer().lastCopiedQuads(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beneath, CompositeTest,
+    ::testing::Values(
+        CompositeCase{"on_a_fill", onBlue, 1},
+        CompositeCase{"tinted_and_faded_on_a_fill",
+                      [](Scene* scene, Sprite* picture) {
+                          picture->setColor(Color3B(200, 120, 40));
+                          picture->setOpacity(170);
+                          onBlue(scene, picture);
+                      },
+                      1},
+        CompositeCase{"opaque_on_anything",
+                      [](Scene* scene, Sprite* picture) {
+                          picture->setSpriteFrame(SpriteFrame::create(
+                              "solid", picture->getSpriteFrame()->getTexturePath(),
+                              Rect(FRAME_X, FRAME_Y, PICTURE_W, 3), false, Vec2::ZERO, Size(PICTURE_W, 3)));
+                          scene->addChild(picture);
+                      },
+                      1},
+        // A picture drawn between the fill and this one: what lies beneath is not one colour.
+        CompositeCase{"over_another_picture",
+                      [](Scene* scene, Sprite* picture) {
+                          scene->addChild(LayerColor::create(BLUE, 100, 100));
+                          Sprite* red = Sprite::createWithSpriteFrame(SpriteFrame::create(
+                              "red corner", picture->getSpriteFrame()->getTexturePath(), Rect(0, 0, 4, 4), false,
+                              Vec2::ZERO, Size(4, 4)));
+                          red->setScale(2);
+                          red->setPosition(48, 53);
+                          scene->addChild(red);
+                          scene->addChild(picture);
+                      },
+                      1},  // the opaque red square alone
+        CompositeCase{"half_over_a_fill",
+                      [](Scene* scene, Sprite* picture) {
+                          scene->addChild(LayerColor::create(BLUE, 100, 52));
+                          scene->addChild(picture);
+                      },
+                      0},
+        CompositeCase{"under_a_faded_layer",
+                      [](Scene* scene, Sprite* picture) {
+                          onBlue(scene, picture);
+                          scene->addChild(LayerColor::create(Color4B(255, 0, 0, 100), 100, 100));
+                      },
+                      1},
+        CompositeCase{"flipped_on_a_fill",
+                      [](Scene* scene, Sprite* picture) {
+                          picture->setFlippedX(true);
+                          onBlue(scene, picture);
+                      },
+                      0},
+        CompositeCase{"cut_by_a_scroll_view",
+                      [](Scene* scene, Sprite* picture) {
+                          Node* content = Node::create();
+                          content->addChild(LayerColor::create(BLUE, 100, 100));
+                          content->addChild(picture);
+                          ScrollView* view = ScrollView::create(Size(100, 50), content);
+                          scene->addChild(view);
+                      },
+                      1}),  // the part inside the view is a plain copy too
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

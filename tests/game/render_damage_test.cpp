@@ -93,6 +93,27 @@ TEST_F(DamageTest, PressesAndTurnsOnABoardDrawnInPartsMatchAWholeDrawing) {
     }
 }
 
+// Whole drawings of a board (a dialog's dim fading in over it) copy the blocks and buttons
+// from composites made once; the pixels stay those of a plain drawing.
+TEST_F(DamageTest, WholeDrawingsOfABoardFromCompositesMatchAPlainDrawing) {
+    PrivateUserDefault::setBestStage(99);
+    game.launch();
+    game.advance(1);
+    ASSERT_NE(game.openBoard(100), nullptr);
+    game.advance(3);
+    for (int drawing = 0; drawing < 3; ++drawing) {
+        fast.renderer().forgetPicture();
+        fast.draw(runningScene());
+    }
+    EXPECT_GE(fast.renderer().lastCopiedQuads(), 225u) << "every block of the 15 x 15 board";
+    EXPECT_EQ(differencesFromReference(), 0);
+
+    game.pressKey(engine::KeyCode::ESCAPE);  // the settings popup drops in over the dimmed board
+    ASSERT_NE(game.hubChild({GameScene::kTagSetting}), nullptr);
+    drawFrames(1);
+    EXPECT_EQ(differencesFromReference(), 0);
+}
+
 TEST_F(DamageTest, AStillBoardIsNotDrawnAgain) {
     PrivateUserDefault::setBestStage(99);
     game.launch();
