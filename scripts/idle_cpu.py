@@ -9,7 +9,7 @@ clicks at points that a headless run of the same save data finds; after a pause 
 settle, the CPU time of the process (all its threads, from /proc/PID/stat) and the presents are
 sampled over the measuring window.
 
-    python3 scripts/idle_cpu.py [--build build] [--seconds 20] [--scene map --scene board]
+    python3 scripts/idle_cpu.py [--build build] [--seconds 20] [--scene map --scene board] [--lang ja]
 
 It starts itself again inside `xvfb-run` to get a display.
 """
@@ -69,11 +69,11 @@ def run(command):
     return subprocess.run(command, check=True, capture_output=True, text=True, timeout=60).stdout
 
 
-def clicks_for(binary, save, road):
+def clicks_for(binary, lang, save, road):
     """Plays the road headless on a copy of the save data; returns the design points to click."""
     with tempfile.TemporaryDirectory() as work:
         shutil.copytree(save, work, dirs_exist_ok=True)
-        game = Game(binary, "en", "%dx%d" % WINDOW, work, stderr=subprocess.DEVNULL)
+        game = Game(binary, lang, "%dx%d" % WINDOW, work, stderr=subprocess.DEVNULL)
         try:
             return [centre(box) for box in road(game)]
         finally:
@@ -103,18 +103,18 @@ def presents(counter_file):
 class SceneWindow:
     """The desktop window led to a scene and settled, with the present counter preloaded."""
 
-    def __init__(self, binary, counter_library, name, work):
+    def __init__(self, binary, counter_library, name, lang, work):
         values, road = SCENES[name]
         save = os.path.join(work, name + "-save")
         os.makedirs(save)
         if values:
             write_save(save, values)
-        clicks = clicks_for(binary, save, road)
+        clicks = clicks_for(binary, lang, save, road)
         self.counter_file = os.path.join(work, name + "-presents")
         environment = dict(os.environ, SDL_AUDIODRIVER="dummy", LD_PRELOAD=counter_library,
                            PRESENT_COUNTER_FILE=self.counter_file)
         with open(os.path.join(work, name + ".log"), "w") as log:
-            self.process = subprocess.Popen([binary, "--lang", "en", "--window", "%dx%d" % WINDOW, "--save", save],
+            self.process = subprocess.Popen([binary, "--lang", lang, "--window", "%dx%d" % WINDOW, "--save", save],
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                             env=environment)
         try:
@@ -139,8 +139,8 @@ class SceneWindow:
         self.process.wait(timeout=60)
 
 
-def measure(binary, counter_library, name, seconds, work):
-    window = SceneWindow(binary, counter_library, name, work)
+def measure(binary, counter_library, name, lang, seconds, work):
+    window = SceneWindow(binary, counter_library, name, lang, work)
     try:
         pid = window.process.pid
         cpu_before, presents_before, start = cpu_seconds(pid), window.presents(), time.monotonic()
@@ -150,7 +150,7 @@ def measure(binary, counter_library, name, seconds, work):
         run(["import", "-window", "root", os.path.join(work, name + ".png")])
     finally:
         window.close()
-    print(f"{name}: {(cpu_after - cpu_before) / elapsed:.3f} of a core, "
+    print(f"{name} ({lang}): {(cpu_after - cpu_before) / elapsed:.3f} of a core, "
           f"{(presents_after - presents_before) / elapsed:.1f} presents/s, peak RSS {peak:.0f} MB "
           f"(over {elapsed:.1f} s)", flush=True)
 
@@ -160,6 +160,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="the CMake build folder")
     parser.add_argument("--seconds", type=float, default=20, help="length of the measuring window")
     parser.add_argument("--scene", action="append", choices=sorted(SCENES), help="scenes to measure (default: all)")
+    parser.add_argument("--lang", choices=("en", "ja"), default="en", help="the game's language (default: en)")
     parser.add_argument("--work", help="folder for save data, logs and screenshots (default: a temporary one)")
     parser.add_argument("--inside-display", action="store_true", help=argparse.SUPPRESS)
     arguments = parser.parse_args()
@@ -178,7 +179,7 @@ def main():
     work = arguments.work or tempfile.mkdtemp(prefix="idle_cpu-")
     os.makedirs(work, exist_ok=True)
     for name in arguments.scene or sorted(SCENES, reverse=True):
-        measure(binary, counter, name, arguments.seconds, work)
+        measure(binary, counter, name, arguments.lang, arguments.seconds, work)
     print(f"idle_cpu: screenshots and logs in {work}")
     return 0
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/platform/FontFaces.h"
 #include "engine/platform/FontFiles.h"
 #include "engine/platform/Log.h"
 #include "engine/runtime/Director.h"
@@ -35,16 +36,6 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 }  // namespace
 
-SystemFontMeasurer::SystemFontMeasurer() {
-    _ttfReady = TTF_Init() == 0;
-    if (!_ttfReady) log("SystemFontMeasurer: cannot start SDL_ttf: %s", TTF_GetError());
-}
-
-SystemFontMeasurer::~SystemFontMeasurer() {
-    for (auto& [key, font] : _fonts) TTF_CloseFont(font);
-    if (_ttfReady) TTF_Quit();
-}
-
 std::string SystemFontMeasurer::fontFileFor(const std::string& text, const std::string& fontName) {
     static std::unordered_map<std::string, std::string> fileByFamily;
     const std::string family = hasCharacterBeyondLatin1(text) ? kJapaneseFamily : fontName;
@@ -56,22 +47,12 @@ std::string SystemFontMeasurer::fontFileFor(const std::string& text, const std::
     return file;
 }
 
-TTF_Font* SystemFontMeasurer::openFont(const std::string& file, int pixelSize) {
-    auto key = std::make_pair(file, pixelSize);
-    auto found = _fonts.find(key);
-    if (found != _fonts.end()) return found->second;
-    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
-    if (!font) log("SystemFontMeasurer: cannot open '%s': %s", file.c_str(), TTF_GetError());
-    _fonts.emplace(key, font);  // a failure is remembered too, so it is logged once
-    return font;
-}
-
 Size SystemFontMeasurer::measure(const std::string& text, const std::string& fontName, float fontSize) {
-    if (!_ttfReady || fontSize <= 0) return Size::ZERO;
+    if (fontSize <= 0) return Size::ZERO;
     std::string file = fontFileFor(text, fontName);
     if (file.empty()) return Size::ZERO;
     float scale = Director::getInstance()->getContentScaleFactor();
-    TTF_Font* font = openFont(file, std::max(1, static_cast<int>(std::lround(fontSize * scale))));
+    TTF_Font* font = FontFaces::shared().at(file, std::max(1, static_cast<int>(std::lround(fontSize * scale))));
     if (!font) return Size::ZERO;
 
     std::vector<std::string> lines = splitLines(text);

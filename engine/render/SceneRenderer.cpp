@@ -306,8 +306,10 @@ void SceneRenderer::collect(Node* root) {
 
 void SceneRenderer::drawWhole() {
     SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_renderer);
+    if (!_keepsPicture || !firstQuadPaintsViewport()) {
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(_renderer);
+    }
     fillLetterbox(_output, _viewport, _letterbox);
     size_t backdrop = _keepsPicture ? backdropQuads() : 0;
     drawQuads(0, backdrop);
@@ -315,6 +317,15 @@ void SceneRenderer::drawWhole() {
     drawQuads(backdrop, _quads.size());
     _drawnPixels = area(_output);
     _drawnRects.assign(1, _output);
+}
+
+// True when the first quad drawn is opaque and paints every pixel of the viewport: a clear
+// before it would be painted over. (A GPU's output is cleared all the same.)
+bool SceneRenderer::firstQuadPaintsViewport() const {
+    auto first = std::find_if(_quads.begin(), _quads.end(), [](const Quad& quad) { return !quad.hidden; });
+    if (first == _quads.end() || !first->opaque || !isUpright(first->corners)) return false;
+    bool exact = !first->texture || isPlainCopy(first->corners);
+    return exact && contains(first->touched, _viewport);
 }
 
 // The leading quads of pictures that each reach over half of the viewport: the backdrop the
@@ -617,7 +628,7 @@ void SceneRenderer::addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4], b
     if (!clipQuad(corners, bounds)) return;
     snapToPixels(corners);
     bool opaque = opaquePicture && corners[0].color.a == 255;
-    Quad& quad = _quads.emplace_back(Quad{texture, {}, _clips.back(), opaque, false});
+    Quad& quad = _quads.emplace_back(Quad{texture, {}, _clips.back(), opaque, false, pixelsTouched(texture, corners, clip)});
     std::copy(corners, corners + 4, quad.corners);
 }
 
@@ -692,11 +703,9 @@ void SceneRenderer::findComposites() {
 bool SceneRenderer::findBase(size_t index, const SDL_Rect& box, SDL_Color& base) const {
     for (size_t i = index; i-- > 0;) {
         const Quad& below = _quads[i];
-        if (below.hidden) continue;
-        SDL_Rect touched = pixelsTouched(below.texture, below.corners, _regions[below.region]);
-        if (!SDL_HasIntersection(&touched, &box)) continue;
-        if (below.texture || !below.opaque || !isUpright(below.corners)) return false;
-        if (!contains(pixelsFilled(below.corners, _regions[below.region]), box)) return false;
+        if (below.hidden || !SDL_HasIntersection(&below.touched, &box)) continue;
+        // A plain fill touches exactly the pixels it fills.
+        if (below.texture || !below.opaque || !isUpright(below.corners) || !contains(below.touched, box)) return false;
         base = below.corners[0].color;
         return true;
     }

@@ -70,6 +70,7 @@ private:
         size_t region;  // index in _regions
         bool opaque;    // every pixel it draws is fully opaque
         bool hidden;
+        SDL_Rect touched;    // the pixels it draws, as exactly as they are known
         bool sheet = false;  // the texture is a sprite sheet's
         Composite composite = Composite::NONE;
         SDL_Color base{};  // for OVER_BASE
@@ -78,6 +79,7 @@ private:
     // Collects the quads of the frame under root, and the output's geometry.
     void collect(Node* root);
     void drawWhole();
+    bool firstQuadPaintsViewport() const;
     // The pixels where the frame differs from the shown picture; false when they are too many
     // to be worth drawing apart.
     bool findDamage();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/FontFaces.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SystemFontMeasurer.h"
 #include "engine/scene/Label.h"
@@ -11,21 +12,22 @@ namespace engine {
 
 namespace {
 
-// Frames a picture is kept after the last label that drew it.
+// Frames a picture is kept after the last label that drew it, and the memory the pictures may
+// take at the end of a frame (the least recently drawn go first).
 constexpr unsigned KEEP_FRAMES = 120;
+constexpr size_t MAX_BYTES = 8u << 20;
+
+size_t bytesOf(SDL_Texture* texture) {
+    int width = 0, height = 0;
+    if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0) return 0;
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+}
 
 }  // namespace
-
-TextTextureCache::TextTextureCache(SDL_Renderer* renderer) : _renderer(renderer) {
-    if (TTF_Init() != 0) log("Renderer: cannot start SDL_ttf: %s", TTF_GetError());
-}
 
 TextTextureCache::~TextTextureCache() {
     for (auto& [key, entry] : _textures)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
-    for (auto& [key, font] : _fonts)
-        if (font) TTF_CloseFont(font);
-    TTF_Quit();
 }
 
 SDL_Texture* TextTextureCache::get(const Label& label, float contentScale) {
@@ -33,34 +35,43 @@ SDL_Texture* TextTextureCache::get(const Label& label, float contentScale) {
     Key key{SystemFontMeasurer::fontFileFor(label.getString(), label.getSystemFontName()),
             std::max(1, static_cast<int>(std::lround(label.getSystemFontSize() * contentScale))), label.getString()};
     auto found = _textures.find(key);
-    if (found == _textures.end()) found = _textures.emplace(key, Entry{render(key), _frame}).first;
+    if (found == _textures.end()) {
+        SDL_Texture* texture = render(key);
+        _bytes += bytesOf(texture);
+        found = _textures.emplace(key, Entry{texture, _frame}).first;
+    }
     found->second.lastFrame = _frame;
     return found->second.texture;
 }
 
 void TextTextureCache::endFrame() {
     for (auto entry = _textures.begin(); entry != _textures.end();) {
-        if (_frame - entry->second.lastFrame > KEEP_FRAMES) {
-            if (entry->second.texture) SDL_DestroyTexture(entry->second.texture);
-            entry = _textures.erase(entry);
-        } else {
+        if (_frame - entry->second.lastFrame > KEEP_FRAMES)
+            entry = drop(entry);
+        else
             ++entry;
-        }
+    }
+    while (_bytes > MAX_BYTES) {
+        auto oldest = std::min_element(_textures.begin(), _textures.end(), [](const auto& a, const auto& b) {
+            return a.second.lastFrame < b.second.lastFrame;
+        });
+        if (oldest == _textures.end() || oldest->second.lastFrame == _frame) break;  // all drawn this frame
+        drop(oldest);
     }
     ++_frame;
 }
 
-TTF_Font* TextTextureCache::font(const std::string& file, int pixelSize) {
-    auto found = _fonts.find({file, pixelSize});
-    if (found != _fonts.end()) return found->second;
-    TTF_Font* opened = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
-    if (!opened) log("Renderer: cannot open font '%s': %s", file.c_str(), TTF_GetError());
-    _fonts.emplace(std::make_pair(file, pixelSize), opened);
-    return opened;
+std::map<TextTextureCache::Key, TextTextureCache::Entry>::iterator TextTextureCache::drop(
+    std::map<Key, Entry>::iterator entry) {
+    if (entry->second.texture) {
+        _bytes -= bytesOf(entry->second.texture);
+        SDL_DestroyTexture(entry->second.texture);
+    }
+    return _textures.erase(entry);
 }
 
 SDL_Texture* TextTextureCache::render(const Key& key) {
-    TTF_Font* textFont = font(key.fontFile, key.pixelSize);
+    TTF_Font* textFont = FontFaces::shared().at(key.fontFile, key.pixelSize);
     if (!textFont) return nullptr;
     // Wrap length 0: lines break at the text's own line breaks only.
     SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(textFont, key.text.c_str(), SDL_Color{255, 255, 255, 255}, 0);

@@ -17,16 +17,18 @@ class Label;
 // so one picture serves every colour of the same text.
 class TextTextureCache {
 public:
-    explicit TextTextureCache(SDL_Renderer* renderer);
+    explicit TextTextureCache(SDL_Renderer* renderer) : _renderer(renderer) {}
     ~TextTextureCache();
     TextTextureCache(const TextTextureCache&) = delete;
     TextTextureCache& operator=(const TextTextureCache&) = delete;
 
     // nullptr for empty text or when no font is found (logged once per font).
     SDL_Texture* get(const Label& label, float contentScale);
-    // Drops pictures no label has drawn for a while (a countdown makes a new text every second).
+    // Drops pictures no label has drawn for a while (a countdown makes a new text every second),
+    // and the least recently drawn beyond a memory cap.
     void endFrame();
     size_t size() const { return _textures.size(); }
+    size_t bytes() const { return _bytes; }
 
 private:
     struct Key {
@@ -41,13 +43,13 @@ private:
         SDL_Texture* texture;
         unsigned lastFrame;
     };
-    TTF_Font* font(const std::string& file, int pixelSize);
     SDL_Texture* render(const Key& key);
+    std::map<Key, Entry>::iterator drop(std::map<Key, Entry>::iterator entry);
 
     SDL_Renderer* _renderer;
-    std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
     std::map<Key, Entry> _textures;
     unsigned _frame = 0;
+    size_t _bytes = 0;
 };
 
 }  // namespace engine
