@@ -90,12 +90,14 @@ void BM_MixedScene600Nodes(benchmark::State& state) {
 }
 BENCHMARK(BM_MixedScene600Nodes)->Unit(benchmark::kMillisecond);
 
-enum class Drawn { WHOLE, CHANGES_ONLY };
+enum class Drawn { WHOLE, CHANGES_ONLY, PLAIN };
 
-// A frame of game time and a drawing of the screen per iteration: the whole picture, or only
-// what differs from the last one (as a software window draws).
+// A frame of game time and a drawing of the screen per iteration: the whole picture, only what
+// differs from the last one (as a software window draws), or the whole picture the plain way,
+// every quad through SDL_RenderGeometry (as a first drawing draws what it has no composites for).
 void drawGameFrames(benchmark::State& state, GameRun& game, Drawn drawn = Drawn::WHOLE) {
-    SoftwareCanvas canvas(WINDOW);
+    SoftwareCanvas canvas(WINDOW,
+                          drawn == Drawn::PLAIN ? SceneRenderer::Drawing::REFERENCE : SceneRenderer::Drawing::FAST);
     canvas.draw(Director::getInstance()->getRunningScene());  // loads the textures once
     long pixels = 0;
     for (auto _ : state) {
@@ -107,6 +109,7 @@ void drawGameFrames(benchmark::State& state, GameRun& game, Drawn drawn = Drawn:
     state.counters["drawn_pixels"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
     state.counters["draw_calls"] = canvas.renderer().lastDrawCalls();
     state.counters["quads"] = canvas.renderer().lastQuads();
+    state.counters["copied_quads"] = canvas.renderer().lastCopiedQuads();
     state.counters["max_rss_MB"] = residentMegabytes();
 }
 
@@ -148,6 +151,14 @@ void BM_BoardScreen15x15(benchmark::State& state) {
     drawGameFrames(state, game);
 }
 BENCHMARK(BM_BoardScreen15x15)->Unit(benchmark::kMillisecond);
+
+// The same board drawn the plain way: the baseline of the drawing above.
+void BM_BoardScreen15x15Plain(benchmark::State& state) {
+    GameRun game("bench_render_save");
+    game.launchToBoardOfStage100();
+    drawGameFrames(state, game, Drawn::PLAIN);
+}
+BENCHMARK(BM_BoardScreen15x15Plain)->Unit(benchmark::kMillisecond);
 
 // From nothing to the first frame on screen: engine set-up, the game's launch (sheets, sounds,
 // the hub and its map), one frame and its drawing with textures loaded from disk.

@@ -47,7 +47,8 @@ def board_road(game):
     pin = find(game.dump(), "MenuItemSprite", tag=100, inside="SelectionLayer")["box"]
     game.send("tap %.2f %.2f" % centre(pin))
     game.wait(1)
-    play = next(n for n in nodes(game.dump()) if n.get("frame") == "select_play.png" and n["visible"])["box"]
+    play = next(n for n in nodes(game.dump())
+                if n.get("frame") in ("select_play.png", "select_play_jp.png") and n["visible"])["box"]
     game.send("tap %.2f %.2f" % centre(play))
     game.wait(2)
     find(game.dump(), "GameLayer")

@@ -181,7 +181,8 @@ bool isPlainCopy(const SDL_Vertex (&quad)[4]) {
     bool placed = bottomLeft.position.x == topLeft.position.x && bottomLeft.position.y == bottomRight.position.y &&
                   sameCorner(topRight.position, {bottomRight.position.x, topLeft.position.y}) &&
                   topLeft.position.x < bottomRight.position.x && topLeft.position.y < bottomRight.position.y;
-    bool textured = bottomLeft.tex_coord.x == topLeft.tex_coord.x && bottomLeft.tex_coord.y == bottomRight.tex_coord.y &&
+    bool textured = bottomLeft.tex_coord.x == topLeft.tex_coord.x &&
+                    bottomLeft.tex_coord.y == bottomRight.tex_coord.y &&
                     sameCorner(topRight.tex_coord, {bottomRight.tex_coord.x, topLeft.tex_coord.y}) &&
                     topLeft.tex_coord.x < bottomRight.tex_coord.x && topLeft.tex_coord.y < bottomRight.tex_coord.y;
     return placed && textured;
@@ -381,7 +382,9 @@ bool SceneRenderer::sameSettingsAsShown() const {
 }
 
 // Compares the frame with the shown picture, both in drawing order: past the quads they begin
-// and end with alike, every quad damages the pixels it reaches (before, or now).
+// and end with alike, every quad damages the pixels it reaches (before, or now). When both have
+// as many quads (things moved, none came or went), only the quads that differ from the one in
+// their place damage: the others leave the same pixels wherever nothing changed.
 bool SceneRenderer::findDamage() {
     _damage.clear();
     auto same = sameQuad;
@@ -390,10 +393,13 @@ bool SceneRenderer::findDamage() {
     while (head < shortest && same(_quads[head], _shownQuads[head])) ++head;
     while (tail < shortest - head && same(_quads[_quads.size() - 1 - tail], _shownQuads[_shownQuads.size() - 1 - tail]))
         ++tail;
+    const bool inPlace = _quads.size() == _shownQuads.size();
     for (size_t i = head; i + tail < _shownQuads.size(); ++i)
-        if (!_shownQuads[i].hidden) addDamage(pixelsReached(_shownQuads[i].corners, _shownRegions[_shownQuads[i].region]));
+        if (!_shownQuads[i].hidden && !(inPlace && same(_quads[i], _shownQuads[i])))
+            addDamage(pixelsReached(_shownQuads[i].corners, _shownRegions[_shownQuads[i].region]));
     for (size_t i = head; i + tail < _quads.size(); ++i)
-        if (!_quads[i].hidden) addDamage(pixelsReached(_quads[i].corners, _regions[_quads[i].region]));
+        if (!_quads[i].hidden && !(inPlace && same(_quads[i], _shownQuads[i])))
+            addDamage(pixelsReached(_quads[i].corners, _regions[_quads[i].region]));
     const size_t first = backdropStillShown() ? _backdropQuads.size() : 0;
     while (widenDamageOverPictures(first)) {
     }
@@ -628,7 +634,8 @@ void SceneRenderer::addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4], b
     if (!clipQuad(corners, bounds)) return;
     snapToPixels(corners);
     bool opaque = opaquePicture && corners[0].color.a == 255;
-    Quad& quad = _quads.emplace_back(Quad{texture, {}, _clips.back(), opaque, false, pixelsTouched(texture, corners, clip)});
+    Quad& quad = _quads.emplace_back(
+        Quad{texture, {}, _clips.back(), opaque, false, pixelsTouched(texture, corners, clip)});
     std::copy(corners, corners + 4, quad.corners);
 }
 

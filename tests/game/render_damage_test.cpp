@@ -46,6 +46,16 @@ protected:
         return differing;
     }
 
+    // Stage 100's 15 x 15 board, its opening moves over.
+    GameLayer* openSettledBoard() {
+        PrivateUserDefault::setBestStage(99);
+        game.launch();
+        game.advance(1);
+        GameLayer* board = game.openBoard(100);
+        game.advance(3);
+        return board;
+    }
+
     GameHarness game;
     SoftwareCanvas fast{WINDOW};
 };
@@ -72,12 +82,7 @@ TEST_F(DamageTest, AScrolledMapMatchesAWholeDrawing) {
 }
 
 TEST_F(DamageTest, PressesAndTurnsOnABoardDrawnInPartsMatchAWholeDrawing) {
-    PrivateUserDefault::setBestStage(99);
-    game.launch();
-    game.advance(1);
-    GameLayer* board = game.openBoard(100);
-    ASSERT_NE(board, nullptr);
-    game.advance(3);
+    ASSERT_NE(openSettledBoard(), nullptr);
     fast.draw(runningScene());
     engine::EventDispatcher* touches = engine::Director::getInstance()->getEventDispatcher();
     for (int colour : {2, 4, 1}) {
@@ -96,11 +101,7 @@ TEST_F(DamageTest, PressesAndTurnsOnABoardDrawnInPartsMatchAWholeDrawing) {
 // Whole drawings of a board (a dialog's dim fading in over it) copy the blocks and buttons
 // from composites made once; the pixels stay those of a plain drawing.
 TEST_F(DamageTest, WholeDrawingsOfABoardFromCompositesMatchAPlainDrawing) {
-    PrivateUserDefault::setBestStage(99);
-    game.launch();
-    game.advance(1);
-    ASSERT_NE(game.openBoard(100), nullptr);
-    game.advance(3);
+    ASSERT_NE(openSettledBoard(), nullptr);
     for (int drawing = 0; drawing < 3; ++drawing) {
         fast.renderer().forgetPicture();
         fast.draw(runningScene());
@@ -115,11 +116,7 @@ TEST_F(DamageTest, WholeDrawingsOfABoardFromCompositesMatchAPlainDrawing) {
 }
 
 TEST_F(DamageTest, AStillBoardIsNotDrawnAgain) {
-    PrivateUserDefault::setBestStage(99);
-    game.launch();
-    game.advance(1);
-    ASSERT_NE(game.openBoard(100), nullptr);
-    game.advance(3);
+    ASSERT_NE(openSettledBoard(), nullptr);
     EXPECT_TRUE(fast.renderer().draw(runningScene()));
     game.advance(1);
     EXPECT_FALSE(fast.renderer().draw(runningScene()));
