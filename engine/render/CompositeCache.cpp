@@ -77,7 +77,6 @@ SDL_Texture* CompositeCache::get(SDL_Texture* texture, const SDL_Vertex (&corner
     if (!entry.texture) return nullptr;
     entry.bytes = bytes;
     _bytes += bytes;
-    while (_bytes > MAX_BYTES) dropOldest();
     return entry.texture;
 }
 
@@ -117,10 +116,6 @@ void CompositeCache::dropOldest() {
     for (auto entry = _entries.begin(); entry != _entries.end(); ++entry)
         if (entry->second.texture && (oldest == _entries.end() || entry->second.lastAsked < oldest->second.lastAsked))
             oldest = entry;
-    if (oldest == _entries.end()) {
-        _bytes = 0;
-        return;
-    }
     SDL_DestroyTexture(oldest->second.texture);
     _bytes -= oldest->second.bytes;
     _entries.erase(oldest);
@@ -134,6 +129,8 @@ void CompositeCache::endDrawing() {
         else
             ++entry;
     }
+    // Between drawings no composite is in use: the least recently used go beyond the cap.
+    while (_bytes > MAX_BYTES) dropOldest();
     ++_drawing;
 }
 

@@ -34,7 +34,8 @@ public:
     // none yet. Making one flushes `pending` first: it draws into another target.
     SDL_Texture* get(SDL_Texture* texture, const SDL_Vertex (&corners)[4], bool opaque, const SDL_Color* base,
                      GeometryBatch& pending);
-    // Ends a drawing: what was asked for in it may be made in the next one.
+    // Ends a drawing: what was asked for in it may be made in the next one, and the least
+    // recently used composites beyond the memory cap are dropped.
     void endDrawing();
 
 private:

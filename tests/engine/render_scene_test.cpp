@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/platform/SystemFontMeasurer.h"
 #include "engine/render/SoftwareCanvas.h"
@@ -538,7 +540,53 @@ struct CompositeCase {
 };
 void PrintTo(const CompositeCase& c, std::ostream* out) { *out << c.name; }
 
-class CompositeTest : public RenderTest, public ::testing::WithParamInterface<CompositeCase> {};
+// The output formats of SDL's software renderer here: the canvas's, and an X11 window's.
+const Uint32 OUTPUT_FORMATS[] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888};
+
+class CompositeTest : public RenderTest,
+                      public ::testing::WithParamInterface<std::tuple<CompositeCase, Uint32>> {};
+
+// A software renderer drawing into a surface of one pixel format.
+class SurfaceOutput {
+public:
+    SurfaceOutput(Uint32 format, SceneRenderer::Drawing drawing)
+        : _surface(SDL_CreateRGBSurfaceWithFormat(0, CANVAS, CANVAS, 32, format)),
+          _renderer(SDL_CreateSoftwareRenderer(_surface)),
+          _scene(std::make_unique<SceneRenderer>(_renderer, drawing, format)) {}
+    ~SurfaceOutput() {
+        _scene.reset();
+        SDL_DestroyRenderer(_renderer);
+        SDL_FreeSurface(_surface);
+    }
+    SceneRenderer& renderer() { return *_scene; }
+    void draw(Node* root) {
+        _scene->draw(root);
+        SDL_RenderFlush(_renderer);
+    }
+    // Pixels whose colour differs from the other output's, and the first of them.
+    int countDifferences(const SurfaceOutput& other, int& firstX, int& firstY) const {
+        int count = 0;
+        for (int y = 0; y < CANVAS; ++y)
+            for (int x = 0; x < CANVAS; ++x) {
+                if (colourAt(x, y) == other.colourAt(x, y)) continue;
+                if (count++ == 0) firstX = x, firstY = y;
+            }
+        return count;
+    }
+
+private:
+    Color4B colourAt(int x, int y) const {
+        auto* row = static_cast<const Uint8*>(_surface->pixels) + y * _surface->pitch;
+        Color4B colour;
+        SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[x], _surface->format, &colour.r, &colour.g, &colour.b,
+                    &colour.a);
+        return colour;
+    }
+
+    SDL_Surface* _surface;
+    SDL_Renderer* _renderer;
+    std::unique_ptr<SceneRenderer> _scene;
+};
 
 const Color4B BLUE(0, 0, 255, 255);
 
@@ -548,18 +596,18 @@ void onBlue(Scene* scene, Sprite* picture) {
 }
 
 TEST_P(CompositeTest, WholeDrawingsFromCompositesLeaveThePlainDrawingsPixels) {
-    const CompositeCase& c = GetParam();
+    const auto& [c, format] = GetParam();
     Sprite* picture = pictureSprite(std::string(c.name) + ".png", false, true);
     picture->setScale(3.3f, 7.1f);
     picture->setPosition(47, 52);
     c.build(scene, picture);
 
-    SoftwareCanvas fast(Size(CANVAS, CANVAS));
+    SurfaceOutput fast(format, SceneRenderer::Drawing::FAST);
     for (int drawing = 0; drawing < 3; ++drawing) {
         fast.renderer().forgetPicture();
         fast.draw(scene);
     }
-    SoftwareCanvas reference(Size(CANVAS, CANVAS), SceneRenderer::Drawing::REFERENCE);
+    SurfaceOutput reference(format, SceneRenderer::Drawing::REFERENCE);
     reference.draw(scene);
     int x = 0, y = 0;
     EXPECT_EQ(fast.countDifferences(reference, x, y), 0) << "first at (" << x << ", " << y << ")";
@@ -569,7 +617,7 @@ TEST_P(CompositeTest, WholeDrawingsFromCompositesLeaveThePlainDrawingsPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Beneath, CompositeTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         CompositeCase{"on_a_fill", onBlue, 1},
         CompositeCase{"tinted_and_faded_on_a_fill",
                       [](Scene* scene, Sprite* picture) {
@@ -626,6 +674,10 @@ INSTANTIATE_TEST_SUITE_P(
                           scene->addChild(view);
                       },
                       1}),  // the part inside the view is a plain copy too
-    [](const auto& info) { return std::string(info.param.name); });
+                       ::testing::ValuesIn(OUTPUT_FORMATS)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               (std::get<1>(info.param) == SDL_PIXELFORMAT_RGB888 ? "rgb888" : "argb8888");
+    });
 
 }  // namespace
