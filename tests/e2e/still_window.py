@@ -58,7 +58,8 @@ def main():
                    "--build", arguments.build, "--work", arguments.work, "--inside-display"]
         return subprocess.run(command, stdin=subprocess.DEVNULL).returncode
     window = SceneWindow(os.path.join(arguments.build, "desktop", "tessolin"),
-                         os.path.join(arguments.build, "bench", "libpresent_counter.so"), "board", arguments.work)
+                         os.path.join(arguments.build, "bench", "libpresent_counter.so"), "board", "en",
+                         arguments.work)
     try:
         check(window)
     except Failure as failure:
