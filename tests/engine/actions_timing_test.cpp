@@ -25,8 +25,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
 class ActionsTest : public RunningNodeTest {};
 
 // Counts its destructions so that tests can see when a node is really freed.

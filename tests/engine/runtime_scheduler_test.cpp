@@ -18,8 +18,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
 class SchedulerTest : public RunningNodeTest {
 protected:
     void run(float seconds) { frames(static_cast<int>(seconds * 60 + 0.5f)); }
