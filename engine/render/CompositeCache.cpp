@@ -70,11 +70,12 @@ SDL_Texture* CompositeCache::get(SDL_Texture* texture, const SDL_Vertex (&corner
     Entry& entry = found->second;
     const bool askedBefore = !added && entry.lastAsked + 1 == _drawing;
     entry.lastAsked = _drawing;
-    if (entry.texture || !askedBefore) return entry.texture;
+    if (entry.texture || entry.failed || !askedBefore) return entry.texture;
 
     pending.flush();
     entry.texture = make(texture, corners, opaque, base, width, height);
-    if (!entry.texture) return nullptr;
+    entry.failed = !entry.texture;  // drawn as it is from then on, not tried (and logged) again
+    if (entry.failed) return nullptr;
     entry.bytes = bytes;
     _bytes += bytes;
     return entry.texture;
@@ -91,6 +92,7 @@ SDL_Texture* CompositeCache::make(SDL_Texture* texture, const SDL_Vertex (&corne
     }
     SDL_Texture* target = SDL_GetRenderTarget(_renderer);
     if (SDL_SetRenderTarget(_renderer, composite) != 0) {
+        log("Renderer: cannot draw into a composite: %s", SDL_GetError());
         SDL_DestroyTexture(composite);
         return nullptr;
     }
@@ -124,7 +126,7 @@ void CompositeCache::dropOldest() {
 void CompositeCache::endDrawing() {
     // Pictures asked for in this drawing only wait for the next one; older ones are gone.
     for (auto entry = _entries.begin(); entry != _entries.end();) {
-        if (!entry->second.texture && entry->second.lastAsked != _drawing)
+        if (!entry->second.texture && !entry->second.failed && entry->second.lastAsked != _drawing)
             entry = _entries.erase(entry);
         else
             ++entry;

@@ -44,6 +44,7 @@ private:
         SDL_Texture* texture = nullptr;
         unsigned lastAsked = 0;
         size_t bytes = 0;
+        bool failed = false;
     };
     static Key keyOf(SDL_Texture* texture, const SDL_Vertex (&corners)[4], bool opaque, const SDL_Color* base,
                      int width, int height);
