@@ -302,10 +302,10 @@ void SceneRenderer::collect(Node* root) {
                                    static_cast<float>(_viewport.y + _viewport.h)};
     visit(root, designToPixels.concat(root->getNodeToWorldTransform()));
     hideCoveredQuads();
-    if (_makesComposites) findComposites();
 }
 
 void SceneRenderer::drawWhole() {
+    if (_makesComposites) findComposites();
     SDL_RenderSetClipRect(_renderer, nullptr);
     if (!_keepsPicture || !firstQuadPaintsViewport()) {
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
@@ -465,6 +465,7 @@ void SceneRenderer::addDamage(SDL_Rect rect) {
 // Each damaged rectangle is painted black and then every quad that reaches into it is drawn
 // again, in order, clipped to it: the pixels come out as a whole drawing would make them.
 void SceneRenderer::drawDamage() {
+    if (_makesComposites) findComposites();
     _drawnPixels = 0;
     const size_t first = backdropStillShown() ? _backdropQuads.size() : 0;
     for (const SDL_Rect& damage : _damage) {

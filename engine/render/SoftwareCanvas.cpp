@@ -8,13 +8,13 @@
 
 namespace engine {
 
-SoftwareCanvas::SoftwareCanvas(const Size& pixels, SceneRenderer::Drawing drawing) {
+SoftwareCanvas::SoftwareCanvas(const Size& pixels, SceneRenderer::Drawing drawing, Uint32 format) {
     int width = std::max(1, static_cast<int>(pixels.width));
     int height = std::max(1, static_cast<int>(pixels.height));
-    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
     _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
     if (!_renderer) log("SoftwareCanvas: cannot create a %d x %d software renderer: %s", width, height, SDL_GetError());
-    _sceneRenderer = std::make_unique<SceneRenderer>(_renderer, drawing, SDL_PIXELFORMAT_ARGB8888);
+    _sceneRenderer = std::make_unique<SceneRenderer>(_renderer, drawing, format);
 }
 
 SoftwareCanvas::~SoftwareCanvas() {
@@ -40,15 +40,21 @@ Color4B SoftwareCanvas::pixelAt(int x, int y) const {
 }
 
 int SoftwareCanvas::countDifferences(const SoftwareCanvas& other, int& firstX, int& firstY) const {
-    if (!_surface || !other._surface || _surface->w != other._surface->w || _surface->h != other._surface->h) return 0;
+    if (!_surface || !other._surface || _surface->w != other._surface->w || _surface->h != other._surface->h ||
+        _surface->format->format != other._surface->format->format)
+        return 0;
+    // Bits that are no channel (RGB888's padding) are not compared.
+    const SDL_PixelFormat* format = _surface->format;
+    const Uint32 colour = format->Rmask | format->Gmask | format->Bmask | format->Amask;
+    auto same = [colour](Uint32 a, Uint32 b) { return (a & colour) == (b & colour); };
     int differing = 0;
     for (int y = 0; y < _surface->h; ++y) {
         auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch);
         auto* otherRow = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(other._surface->pixels) +
                                                          y * other._surface->pitch);
-        if (std::equal(row, row + _surface->w, otherRow)) continue;
+        if (std::equal(row, row + _surface->w, otherRow, same)) continue;
         for (int x = 0; x < _surface->w; ++x) {
-            if (row[x] == otherRow[x]) continue;
+            if (same(row[x], otherRow[x])) continue;
             if (differing++ == 0) {
                 firstX = x;
                 firstY = y;

@@ -15,7 +15,9 @@ class Node;
 // The headless runner's screenshots, the renderer tests and the benchmarks draw into it.
 class SoftwareCanvas {
 public:
-    explicit SoftwareCanvas(const Size& pixels, SceneRenderer::Drawing drawing = SceneRenderer::Drawing::FAST);
+    // `format`: the frame buffer's pixels, ARGB8888 unless a test draws as a window would.
+    explicit SoftwareCanvas(const Size& pixels, SceneRenderer::Drawing drawing = SceneRenderer::Drawing::FAST,
+                            Uint32 format = SDL_PIXELFORMAT_ARGB8888);
     ~SoftwareCanvas();
     SoftwareCanvas(const SoftwareCanvas&) = delete;
     SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
@@ -24,8 +26,8 @@ public:
     void draw(Node* root);
     // Pixel (x, y) of the last frame, origin top left; transparent black outside.
     Color4B pixelAt(int x, int y) const;
-    // Pixels of the last frame that differ from `other`'s (0 when the sizes differ and
-    // nothing is compared), and the first of them (origin top left).
+    // Pixels of the last frame whose colour differs from `other`'s (0 when the sizes or formats
+    // differ and nothing is compared), and the first of them (origin top left).
     int countDifferences(const SoftwareCanvas& other, int& firstX, int& firstY) const;
     // Writes the last frame as PNG; false (logged) when it cannot be written.
     bool savePng(const std::string& path) const;

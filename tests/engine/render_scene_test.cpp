@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <tuple>
 
@@ -546,48 +545,6 @@ const Uint32 OUTPUT_FORMATS[] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB88
 class CompositeTest : public RenderTest,
                       public ::testing::WithParamInterface<std::tuple<CompositeCase, Uint32>> {};
 
-// A software renderer drawing into a surface of one pixel format.
-class SurfaceOutput {
-public:
-    SurfaceOutput(Uint32 format, SceneRenderer::Drawing drawing)
-        : _surface(SDL_CreateRGBSurfaceWithFormat(0, CANVAS, CANVAS, 32, format)),
-          _renderer(SDL_CreateSoftwareRenderer(_surface)),
-          _scene(std::make_unique<SceneRenderer>(_renderer, drawing, format)) {}
-    ~SurfaceOutput() {
-        _scene.reset();
-        SDL_DestroyRenderer(_renderer);
-        SDL_FreeSurface(_surface);
-    }
-    SceneRenderer& renderer() { return *_scene; }
-    void draw(Node* root) {
-        _scene->draw(root);
-        SDL_RenderFlush(_renderer);
-    }
-    // Pixels whose colour differs from the other output's, and the first of them.
-    int countDifferences(const SurfaceOutput& other, int& firstX, int& firstY) const {
-        int count = 0;
-        for (int y = 0; y < CANVAS; ++y)
-            for (int x = 0; x < CANVAS; ++x) {
-                if (colourAt(x, y) == other.colourAt(x, y)) continue;
-                if (count++ == 0) firstX = x, firstY = y;
-            }
-        return count;
-    }
-
-private:
-    Color4B colourAt(int x, int y) const {
-        auto* row = static_cast<const Uint8*>(_surface->pixels) + y * _surface->pitch;
-        Color4B colour;
-        SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[x], _surface->format, &colour.r, &colour.g, &colour.b,
-                    &colour.a);
-        return colour;
-    }
-
-    SDL_Surface* _surface;
-    SDL_Renderer* _renderer;
-    std::unique_ptr<SceneRenderer> _scene;
-};
-
 const Color4B BLUE(0, 0, 255, 255);
 
 void onBlue(Scene* scene, Sprite* picture) {
@@ -602,12 +559,12 @@ TEST_P(CompositeTest, WholeDrawingsFromCompositesLeaveThePlainDrawingsPixels) {
     picture->setPosition(47, 52);
     c.build(scene, picture);
 
-    SurfaceOutput fast(format, SceneRenderer::Drawing::FAST);
+    SoftwareCanvas fast(Size(CANVAS, CANVAS), SceneRenderer::Drawing::FAST, format);
     for (int drawing = 0; drawing < 3; ++drawing) {
         fast.renderer().forgetPicture();
         fast.draw(scene);
     }
-    SurfaceOutput reference(format, SceneRenderer::Drawing::REFERENCE);
+    SoftwareCanvas reference(Size(CANVAS, CANVAS), SceneRenderer::Drawing::REFERENCE, format);
     reference.draw(scene);
     int x = 0, y = 0;
     EXPECT_EQ(fast.countDifferences(reference, x, y), 0) << "first at (" << x << ", " << y << ")";
