@@ -24,6 +24,7 @@ import time
 
 from demo import Game, find, nodes
 from screenshots import write_save
+import xvfb
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WINDOW = (640, 1136)
@@ -174,9 +175,7 @@ def main():
         missing = [tool for tool in TOOLS if not shutil.which(tool)]
         if missing:
             sys.exit("idle_cpu: missing %s (scripts/setup.sh installs them)" % ", ".join(missing))
-        command = ["xvfb-run", "-a", "-s", f"-screen 0 {SCREEN}", sys.executable, os.path.abspath(__file__),
-                   "--inside-display", *sys.argv[1:]]
-        return subprocess.run(command, stdin=subprocess.DEVNULL).returncode
+        return xvfb.run_again_inside(__file__, SCREEN, sys.argv[1:])
     work = arguments.work or tempfile.mkdtemp(prefix="idle_cpu-")
     os.makedirs(work, exist_ok=True)
     for name in arguments.scene or sorted(SCENES, reverse=True):

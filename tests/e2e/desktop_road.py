@@ -21,6 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from demo import Game  # noqa: E402  (the headless conversation driver)
+import xvfb  # noqa: E402
 
 WINDOW = (640, 1136)
 SCALE = 2  # pixels per design point at this window size
@@ -608,9 +609,7 @@ def start_display(arguments):
     if missing:
         raise Failure("missing %s: install the Debian packages xvfb, xdotool, imagemagick and sqlite3 "
                       "(scripts/setup.sh does)" % ", ".join(missing))
-    command = ["xvfb-run", "-a", "-s", f"-screen 0 {SCREEN}", sys.executable, os.path.abspath(__file__),
-               "--binary", arguments.binary, "--work", arguments.work, "--inside-display"]
-    return subprocess.run(command, stdin=subprocess.DEVNULL).returncode
+    return xvfb.run_again_inside(__file__, SCREEN, ["--binary", arguments.binary, "--work", arguments.work])
 
 
 def main():

@@ -9,12 +9,12 @@ itself again inside `xvfb-run` to get a display.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from idle_cpu import SCREEN, SceneWindow, run  # noqa: E402
+import xvfb  # noqa: E402
 
 QUIET_SECONDS = 3
 
@@ -54,9 +54,7 @@ def main():
     if not arguments.inside_display:
         shutil.rmtree(arguments.work, ignore_errors=True)
         os.makedirs(arguments.work)
-        command = ["xvfb-run", "-a", "-s", f"-screen 0 {SCREEN}", sys.executable, os.path.abspath(__file__),
-                   "--build", arguments.build, "--work", arguments.work, "--inside-display"]
-        return subprocess.run(command, stdin=subprocess.DEVNULL).returncode
+        return xvfb.run_again_inside(__file__, SCREEN, ["--build", arguments.build, "--work", arguments.work])
     window = SceneWindow(os.path.join(arguments.build, "desktop", "tessolin"),
                          os.path.join(arguments.build, "bench", "libpresent_counter.so"), "board", "en",
                          arguments.work)

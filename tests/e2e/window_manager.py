@@ -15,6 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_road import LETTERBOX, PIXEL_TOLERANCE, Failure, Picture, difference, run  # noqa: E402
+import xvfb  # noqa: E402
 
 SCREEN = (1280, 1024)
 REMEMBERED = "100 120 500 700"  # x y width height: the frame's corner and the inside's size
@@ -122,9 +123,8 @@ def main():
                           "(scripts/setup.sh does)" % ", ".join(missing))
         shutil.rmtree(arguments.work, ignore_errors=True)
         os.makedirs(arguments.work)
-        command = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % SCREEN, sys.executable, os.path.abspath(__file__),
-                   "--binary", arguments.binary, "--work", arguments.work, "--inside-display"]
-        return subprocess.run(command, stdin=subprocess.DEVNULL).returncode
+        return xvfb.run_again_inside(__file__, "%dx%dx24" % SCREEN,
+                                     ["--binary", arguments.binary, "--work", arguments.work])
     except (Failure, subprocess.TimeoutExpired) as failure:
         print(f"window manager: FAILED: {failure}", file=sys.stderr)
         return 1
