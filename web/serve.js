@@ -1,9 +1,13 @@
 #!/usr/bin/env node
-// Serves the built page on 127.0.0.1: the right types for wasm and the manifest, gzip when
-// the browser accepts it, no caching by the browser (the service worker keeps its own copy).
+// Serves the built page on 127.0.0.1: the right types for wasm and the manifest, brotli or gzip
+// when the browser accepts it, and an ETag and Last-Modified on every file so that the browser
+// and the service worker revalidate with a 304 instead of fetching again ("no-cache": always
+// asked, rarely sent). Only GET and HEAD, only regular files inside the root (a symlink is
+// followed only when it stays inside); a request that cannot be read gets 400.
 // Usage: node serve.js --root DIR [--port N]; port 0 picks a free one. Prints the address.
 "use strict";
 
+const crypto = require("crypto");
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
@@ -20,44 +24,162 @@ const TYPES = {
   ".svg": "image/svg+xml",
 };
 
+// Each encoding the server offers, best first, with how it is made.
+const ENCODINGS = [
+  ["br", (bytes) => zlib.brotliCompressSync(bytes, { params: {
+    [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } })],
+  ["gzip", (bytes) => zlib.gzipSync(bytes, { level: 9 })],
+];
+
 function option(name, fallback) {
   const index = process.argv.indexOf(name);
   return index > 0 && index + 1 < process.argv.length ? process.argv[index + 1] : fallback;
 }
 
-// Starts the server; resolves to it once it listens.
+// The encodings a request's Accept-Encoding allows (q=0 refuses one).
+function accepted(header) {
+  const names = new Set();
+  for (const part of (header || "").split(",")) {
+    const [name, ...params] = part.trim().toLowerCase().split(";");
+    if (!params.some((param) => /^\s*q=0(\.0*)?\s*$/.test(param))) names.add(name.trim());
+  }
+  return names;
+}
+
+// The real path of the file a request names, or null when it is not a regular file inside the
+// root; throws URIError or TypeError on a request that cannot be read.
+function resolve(realRoot, url) {
+  const name = decodeURIComponent(new URL(url, "http://localhost").pathname);
+  if (name.includes("\0")) throw new URIError("a null byte in the path");
+  const file = path.join(realRoot, path.normalize(name === "/" ? "/index.html" : name));
+  let real;
+  try {
+    real = fs.realpathSync(file);
+  } catch {
+    return null;
+  }
+  if (!real.startsWith(realRoot + path.sep) || !fs.statSync(real).isFile()) return null;
+  return real;
+}
+
+// The bytes of a file in each form it is served in, made again when the file changes.
+class FileVersions {
+  constructor() {
+    this.entries = new Map();  // real path -> { stamp, tag, modified, forms }
+  }
+
+  get(file) {
+    const stat = fs.statSync(file);
+    const stamp = `${stat.size}-${stat.mtimeMs}`;
+    let entry = this.entries.get(file);
+    if (!entry || entry.stamp !== stamp) {
+      const bytes = fs.readFileSync(file);
+      entry = { stamp, tag: crypto.createHash("sha256").update(bytes).digest("base64url").slice(0, 22),
+        modified: stat.mtime.toUTCString(), forms: new Map([["identity", bytes]]) };
+      this.entries.set(file, entry);
+    }
+    return entry;
+  }
+
+  form(entry, encoding) {
+    if (!entry.forms.has(encoding)) {
+      const make = ENCODINGS.find(([name]) => name === encoding)[1];
+      entry.forms.set(encoding, make(entry.forms.get("identity")));
+    }
+    return entry.forms.get(encoding);
+  }
+}
+
+function plain(response, status, text, headers = {}) {
+  response.writeHead(status, { "Content-Type": "text/plain", "Content-Length": Buffer.byteLength(text), ...headers });
+  response.end(text);
+}
+
+function respond(realRoot, versions, request, response) {
+  if (request.method !== "GET" && request.method !== "HEAD") {
+    plain(response, 405, "only GET and HEAD\n", { Allow: "GET, HEAD" });
+    return;
+  }
+  let file;
+  try {
+    file = resolve(realRoot, request.url);
+  } catch (error) {
+    plain(response, 400, "bad request\n");
+    return;
+  }
+  if (!file) {
+    plain(response, 404, "not found\n");
+    return;
+  }
+  const entry = versions.get(file);
+  const offered = accepted(request.headers["accept-encoding"]);
+  const encoding = (ENCODINGS.find(([name]) => offered.has(name)) || ["identity"])[0];
+  // Each encoding is its own representation, so it has its own tag.
+  const tag = `"${entry.tag}${encoding === "identity" ? "" : "-" + encoding}"`;
+  const headers = {
+    "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+    "Cache-Control": "no-cache",
+    ETag: tag,
+    "Last-Modified": entry.modified,
+    Vary: "Accept-Encoding",
+  };
+  const wanted = request.headers["if-none-match"];
+  const notModified = wanted !== undefined
+    ? wanted.split(",").some((value) => value.trim().replace(/^W\//, "") === tag || value.trim() === "*")
+    : request.headers["if-modified-since"] === entry.modified;
+  if (notModified) {
+    response.writeHead(304, headers);
+    response.end();
+    return;
+  }
+  const body = versions.form(entry, encoding);
+  if (encoding !== "identity") headers["Content-Encoding"] = encoding;
+  headers["Content-Length"] = body.length;
+  response.writeHead(200, headers);
+  response.end(request.method === "HEAD" ? undefined : body);
+}
+
+// Starts the server; resolves to it once it listens, rejects when the port cannot be had.
 function serve(root, port) {
-  const gzipped = new Map();  // file -> compressed bytes, made once
+  const realRoot = fs.realpathSync(root);
+  const versions = new FileVersions();
   const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
-    const file = path.join(root, path.normalize(name === "/" ? "/index.html" : name));
-    if (!file.startsWith(path.resolve(root) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404, { "Content-Type": "text/plain" });
-      response.end("not found\n");
-      return;
+    try {
+      respond(realRoot, versions, request, response);
+    } catch (error) {
+      console.error(`web: cannot answer ${request.method} ${request.url}: ${error.message}`);
+      if (!response.headersSent) plain(response, 500, "cannot read the file\n");
+      else response.destroy();
     }
-    let body = fs.readFileSync(file);
-    const headers = {
-      "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-      "Cache-Control": "no-cache",
-    };
-    if (/\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
-      if (!gzipped.has(file)) gzipped.set(file, zlib.gzipSync(body, { level: 9 }));
-      body = gzipped.get(file);
-      headers["Content-Encoding"] = "gzip";
-    }
-    headers["Content-Length"] = body.length;
-    response.writeHead(200, headers);
-    response.end(request.method === "HEAD" ? undefined : body);
   });
-  return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
+  // A request line that does not parse is answered 400, and the server goes on.
+  server.on("clientError", (error, socket) => {
+    if (socket.writable) socket.end("HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    else socket.destroy();
+  });
+  return new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(port, "127.0.0.1", () => {
+      server.off("error", reject);
+      resolve(server);
+    });
+  });
 }
 
 module.exports = { serve };
 
+function fail(message) {
+  console.error(`web: ${message}`);
+  process.exit(2);
+}
+
 if (require.main === module) {
   const root = path.resolve(option("--root", "."));
-  serve(root, Number(option("--port", "8080"))).then((server) => {
+  const portText = option("--port", "8080");
+  const port = Number(portText);
+  if (!/^\d+$/.test(portText) || port > 65535) fail(`bad port "${portText}" (use 0 to 65535)`);
+  if (!fs.existsSync(root) || !fs.statSync(root).isDirectory()) fail(`no folder to serve at ${root}`);
+  serve(root, port).then((server) => {
     console.log(`web: serving ${root} at http://127.0.0.1:${server.address().port}/`);
-  });
+  }, (error) => fail(`cannot listen on port ${port}: ${error.code === "EADDRINUSE" ? "it is in use" : error.message}`));
 }
