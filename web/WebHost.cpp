@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "engine/platform/Log.h"
+#include "engine/plugin/HostActivity.h"
 
 namespace {
 
@@ -34,6 +35,26 @@ EMSCRIPTEN_KEEPALIVE void tessolinClipboardWritten(int written, const char* text
 void WebHost::launchTwitter(const std::string& text) {
     HostActivity::launchTwitter(text);
     shareText(text.c_str());
+}
+
+void WebHost::showApplipromotion() {
+    HostActivity::showApplipromotion();
+    showNote(inLanguage("アプリでは、ここで他のアプリの紹介が開きます。", "In the app, this opens a page of the maker's other apps."));
+}
+
+void WebHost::showLeaderboard() {
+    HostActivity::showLeaderboard();
+    showNote(inLanguage("アプリでは、ここでランキングが開きます。", "In the app, this opens the ranking."));
+}
+
+void WebHost::tellVisitOnly() {
+    showNote(inLanguage("このブラウザーでは保存できません。進み具合はこの訪問の間だけ残ります。",
+                        "This browser keeps no saved game: progress lasts for this visit only."));
+}
+
+void WebHost::tellNotStored() {
+    showNote(inLanguage("この端末には進み具合を保存できません。ページを開いている間は残ります。",
+                        "Progress cannot be kept on this device; it lasts while the page is open."));
 }
 
 void WebHost::clipboardWritten(bool written, const std::string& text) {

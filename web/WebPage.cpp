@@ -4,8 +4,10 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/platform/AudioEngine.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlInput.h"
@@ -29,10 +31,15 @@ constexpr char SAVE_DIRECTORY[] = "/save";
 // The browser steps once per display frame, a little early or late: a frame due within this
 // many seconds runs now rather than a whole display frame later.
 constexpr double DISPLAY_FRAME_SLACK = 0.004;
+// A frame due within this many seconds waits for the next animation frame; one due later waits
+// for a timer first.
+constexpr double ANIMATION_FRAME_SECONDS = 0.02;
 
 EM_JS(int, viewportSize, (int height), { return height ? window.innerHeight : window.innerWidth; });
 // Tells the page that a frame was drawn and how many milliseconds its step took.
 EM_JS(void, frameDrawn, (double milliseconds), { Module.tessolinFrameDrawn(milliseconds); });
+// The page's language and the canvas's label follow the language the game shows.
+EM_JS(void, showLanguage, (int japanese), { Module.tessolinShowLanguage(japanese ? "ja" : "en"); });
 
 double secondsNow() {
     return emscripten_get_now() / 1000;
@@ -51,7 +58,8 @@ bool WebPage::start() {
     emscripten_set_visibilitychange_callback(this, false, [](int type, const EmscriptenVisibilityChangeEvent* event, void* page) -> EM_BOOL {
         return visibilityChanged(type, event, page);
     });
-    emscripten_set_main_loop_arg(&WebPage::frame, this, 0, false);
+    SDL_AddEventWatch(&WebPage::eventArrived, this);
+    requestStep();
     return true;
 }
 
@@ -59,7 +67,8 @@ bool WebPage::open() {
     // Touches arrive as finger events; the mouse events SDL makes from them would double them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // Keys are read on the canvas only, so that the page keeps the browser's own (reload).
+    // Keys are read on the canvas only (the page keeps it focused), so that the browser keeps
+    // its own keys (reload) elsewhere on the page.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine::log("tessolin: cannot start SDL video: %s", SDL_GetError());
@@ -71,14 +80,20 @@ bool WebPage::open() {
         engine::log("tessolin: cannot open the canvas: %s", SDL_GetError());
         return false;
     }
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
-    if (!_renderer) {
-        engine::log("tessolin: cannot create a renderer: %s", SDL_GetError());
-        return false;
-    }
+    if (!createRenderer()) return false;
     _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer);
     _input = std::make_unique<engine::SdlInput>(_window, _renderer);
     return true;
+}
+
+bool WebPage::createRenderer() {
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+    if (_renderer) return true;
+    engine::log("tessolin: no WebGL (%s), drawing with the software renderer", SDL_GetError());
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (_renderer) return true;
+    engine::log("tessolin: cannot create a renderer: %s", SDL_GetError());
+    return false;
 }
 
 void WebPage::setUpEngine() {
@@ -94,13 +109,13 @@ void WebPage::setUpEngine() {
     engine::TextMeasurer::install(new engine::SystemFontMeasurer);
     engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
     engine::HostActivity::setInstance(std::make_unique<WebHost>());
+    showLanguage(engine::Device::isJapanese() ? 1 : 0);
 }
 
 bool WebPage::launch() {
     _application.initGLContextAttrs();
     if (!_application.applicationDidFinishLaunching()) {
         engine::log("tessolin: the application did not launch");
-        emscripten_cancel_main_loop();
         return false;
     }
     _launched = true;
@@ -108,13 +123,49 @@ bool WebPage::launch() {
     return true;
 }
 
-void WebPage::frame(void* page) {
-    static_cast<WebPage*>(page)->step();
+int WebPage::animationFrame(double /*time*/, void* page) {
+    auto* self = static_cast<WebPage*>(page);
+    self->_stepRequested = false;
+    self->step();
+    return 0;
+}
+
+void WebPage::timerFired(void* page) {
+    auto* self = static_cast<WebPage*>(page);
+    self->_timer = 0;
+    self->requestStep();
+}
+
+// Called as SDL queues an event (from the browser's own handlers): input wakes the page.
+int WebPage::eventArrived(void* page, SDL_Event* /*event*/) {
+    static_cast<WebPage*>(page)->requestStep();
+    return 0;
+}
+
+void WebPage::requestStep() {
+    if (_stepRequested || _hidden) return;
+    _stepRequested = true;
+    emscripten_request_animation_frame(&WebPage::animationFrame, this);
+}
+
+void WebPage::scheduleNextStep() {
+    if (_timer) emscripten_clear_timeout(_timer);
+    _timer = 0;
+    double now = secondsNow();
+    // Until the game runs, the page looks each frame whether the save has been read.
+    double wait = _launched ? std::min(_pacer->secondsToWait(now), _storage.secondsToWait(now)) : 0;
+    if (wait <= ANIMATION_FRAME_SECONDS)
+        requestStep();
+    else if (std::isfinite(wait))
+        _timer = emscripten_set_timeout(&WebPage::timerFired, (wait - ANIMATION_FRAME_SECONDS) * 1000, this);
 }
 
 void WebPage::step() {
-    if (_storage.isSyncing()) return;
-    if (!_launched && (!_storage.isLoaded() || !launch())) return;
+    if (!_launched && _storage.isLoaded() && !launch()) return;
+    if (!_launched) {
+        scheduleNextStep();
+        return;
+    }
 
     double start = emscripten_get_now();
     bool frameRan = false;
@@ -132,7 +183,20 @@ void WebPage::step() {
         director->didDraw();
         frameDrawn(emscripten_get_now() - start);
     }
-    _storage.syncIfChanged(engine::UserDefault::getInstance()->getChangeCount());
+    _storage.keep(engine::UserDefault::getInstance()->getChangeCount(), secondsNow());
+    tellStorageTrouble();
+    scheduleNextStep();
+}
+
+void WebPage::tellStorageTrouble() {
+    if (_toldStorageTrouble || !engine::Director::getInstance()->getRunningScene()) return;
+    if (!_storage.isPersistent()) {
+        WebHost::tellVisitOnly();
+        _toldStorageTrouble = true;
+    } else if (_storage.hasFailed()) {
+        WebHost::tellNotStored();
+        _toldStorageTrouble = true;
+    }
 }
 
 void WebPage::handle(const SDL_Event& event) {
@@ -163,11 +227,15 @@ void WebPage::setHidden(bool hidden) {
     _hidden = hidden;
     if (hidden) {
         _input->cancelTouches();
-        if (_launched) _application.applicationDidEnterBackground();
-        emscripten_pause_main_loop();
+        if (_launched) {
+            _application.applicationDidEnterBackground();
+            // What going to the background stored is copied now: a hidden tab may be closed
+            // or killed without another step.
+            _storage.keep(engine::UserDefault::getInstance()->getChangeCount(), secondsNow());
+        }
         return;
     }
     if (_launched) _application.applicationWillEnterForeground();
     engine::Director::getInstance()->requestDrawing();
-    emscripten_resume_main_loop();
+    requestStep();
 }

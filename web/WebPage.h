@@ -15,12 +15,15 @@ class SdlInput;
 // The browser front end: the game on the page's canvas, which fills the viewport at the
 // device's pixel density. The game is laid out once, for the viewport's shape at launch
 // (portrait: a landscape viewport gets a portrait frame); later sizes (a turned phone, a
-// resized window) scale that frame, centred, with letterbox bars. The browser calls a step
-// once per display frame; the step runs the director's frame when one is due and draws only
-// when the picture changed. Touches, the mouse, the wheel and keys reach the game as on the
-// desktop. The save folder lives in IndexedDB (BrowserStorage): the game starts once it is
-// read, and after a frame that changed the store no frame runs until it is stored. A hidden
-// tab sends the app to the background and runs and draws nothing until it shows again.
+// resized window) scale that frame, centred, with letterbox bars. A step runs the director's
+// frame when one is due and draws only when the picture changed; the page asks the browser for
+// an animation frame only when a frame is due within one, sets a timer when one is due later,
+// and asks for nothing while only input can change the picture (input wakes it). Without
+// WebGL the game draws with SDL's software renderer into a 2D canvas. Touches, the mouse, the
+// wheel and keys reach the game as on the desktop. The save folder lives in IndexedDB
+// (BrowserStorage): the game starts once it is read and stores each change while it goes on;
+// a store the browser refuses, or no storage at all, is told once with a note. A hidden tab
+// sends the app to the background and runs and draws nothing until it shows again.
 class WebPage {
 public:
     explicit WebPage(engine::Application& application);
@@ -30,12 +33,18 @@ public:
     bool start();
 
 private:
-    static void frame(void* page);
+    static int animationFrame(double time, void* page);
+    static void timerFired(void* page);
+    static int eventArrived(void* page, SDL_Event* event);
     static int visibilityChanged(int eventType, const void* event, void* page);
+    bool createRenderer();
     bool open();
     void setUpEngine();
     bool launch();
     void step();
+    void requestStep();
+    void scheduleNextStep();
+    void tellStorageTrouble();
     void handle(const SDL_Event& event);
     void fitView();
     void setHidden(bool hidden);
@@ -49,4 +58,7 @@ private:
     std::unique_ptr<engine::FramePacer> _pacer;
     bool _launched = false;
     bool _hidden = false;
+    bool _stepRequested = false;
+    long _timer = 0;
+    bool _toldStorageTrouble = false;
 };

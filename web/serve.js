@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Serves the built page on 127.0.0.1: the right types for wasm and the manifest, brotli or gzip
-// when the browser accepts it, and an ETag and Last-Modified on every file so that the browser
+// when the browser accepts it (the copy compress.js wrote beside the file, FILE.br or FILE.gz,
+// when it is no older than the file; else one made here), and an ETag and Last-Modified on every file so that the browser
 // and the service worker revalidate with a 304 instead of fetching again ("no-cache": always
 // asked, rarely sent). Only GET and HEAD, only regular files inside the root (a symlink is
 // followed only when it stays inside); a request that cannot be read gets 400.
@@ -24,11 +25,16 @@ const TYPES = {
   ".svg": "image/svg+xml",
 };
 
-// Each encoding the server offers, best first, with how it is made.
+// Above this size brotli's best quality takes seconds, so a copy made here uses a faster one.
+const LARGE_FILE = 1 << 20;
+
+// Each encoding the server offers, best first: the suffix of its copy beside the file, and
+// how the server makes one itself.
 const ENCODINGS = [
-  ["br", (bytes) => zlib.brotliCompressSync(bytes, { params: {
-    [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } })],
-  ["gzip", (bytes) => zlib.gzipSync(bytes, { level: 9 })],
+  ["br", ".br", (bytes) => zlib.brotliCompressSync(bytes, { params: {
+    [zlib.constants.BROTLI_PARAM_QUALITY]: bytes.length > LARGE_FILE ? 5 : zlib.constants.BROTLI_MAX_QUALITY,
+    [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } })],
+  ["gzip", ".gz", (bytes) => zlib.gzipSync(bytes, { level: 9 })],
 ];
 
 function option(name, fallback) {
@@ -62,6 +68,15 @@ function resolve(realRoot, url) {
   return real;
 }
 
+// The compressed copy written beside a file, when it is there and no older than the file.
+function readCopy(copy, mtimeMs) {
+  try {
+    return fs.statSync(copy).mtimeMs >= mtimeMs ? fs.readFileSync(copy) : null;
+  } catch {
+    return null;
+  }
+}
+
 // The bytes of a file in each form it is served in, made again when the file changes.
 class FileVersions {
   constructor() {
@@ -74,7 +89,8 @@ class FileVersions {
     let entry = this.entries.get(file);
     if (!entry || entry.stamp !== stamp) {
       const bytes = fs.readFileSync(file);
-      entry = { stamp, tag: crypto.createHash("sha256").update(bytes).digest("base64url").slice(0, 22),
+      entry = { file, mtimeMs: stat.mtimeMs, stamp,
+        tag: crypto.createHash("sha256").update(bytes).digest("base64url").slice(0, 22),
         modified: stat.mtime.toUTCString(), forms: new Map([["identity", bytes]]) };
       this.entries.set(file, entry);
     }
@@ -83,8 +99,8 @@ class FileVersions {
 
   form(entry, encoding) {
     if (!entry.forms.has(encoding)) {
-      const make = ENCODINGS.find(([name]) => name === encoding)[1];
-      entry.forms.set(encoding, make(entry.forms.get("identity")));
+      const [, suffix, make] = ENCODINGS.find(([name]) => name === encoding);
+      entry.forms.set(encoding, readCopy(entry.file + suffix, entry.mtimeMs) || make(entry.forms.get("identity")));
     }
     return entry.forms.get(encoding);
   }

@@ -29,11 +29,11 @@ constexpr float NOTE_MARGIN = 8;
 constexpr float NOTE_FONT_SIZE = 13;
 constexpr Color4B NOTE_BACKGROUND(0, 0, 0, 190);
 
-std::string inLanguage(const char* japanese, const char* english) {
+}  // namespace
+
+std::string NoteHost::inLanguage(const char* japanese, const char* english) {
     return Device::isJapanese() ? japanese : english;
 }
-
-}  // namespace
 
 void NoteHost::showCopied(const std::string& text) {
     showNote(inLanguage("クリップボードにコピーしました: ", "Copied to the clipboard: ") + text);

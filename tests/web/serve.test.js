@@ -123,6 +123,27 @@ test("the body is brotli or gzip as accepted, and revalidates with a 304", async
   assert.equal(wasm.headers["content-type"], "application/wasm");
 });
 
+test("a compressed copy beside a file is sent while it is no older than the file", async () => {
+  const file = path.join(site, "big.data");
+  fs.writeFileSync(file, "the file itself\n");
+  // A copy that differs from the file, so that the answer tells which one was sent.
+  fs.writeFileSync(`${file}.gz`, zlib.gzipSync("the copy beside it\n"));
+  fs.writeFileSync(`${file}.br`, zlib.brotliCompressSync("the copy beside it\n"));
+  const later = new Date(Date.now() + 10000);
+  fs.utimesSync(`${file}.gz`, later, later);
+  fs.utimesSync(`${file}.br`, later, later);
+  for (const accept of ["br", "gzip"]) {
+    const response = await fetch(`http://127.0.0.1:${port}/big.data`, { headers: { "Accept-Encoding": accept } });
+    assert.equal(await response.text(), "the copy beside it\n", accept);
+  }
+  fs.writeFileSync(file, "the file rebuilt\n");
+  fs.utimesSync(file, new Date(Date.now() + 20000), new Date(Date.now() + 20000));
+  for (const accept of ["br", "gzip"]) {
+    const response = await fetch(`http://127.0.0.1:${port}/big.data`, { headers: { "Accept-Encoding": accept } });
+    assert.equal(await response.text(), "the file rebuilt\n", `${accept}: an older copy is not sent`);
+  }
+});
+
 test("a file changed under the running server is served new, in every encoding", async () => {
   const file = path.join(site, "sub", "a b.js");
   const first = await fetch(`http://127.0.0.1:${port}/sub/a%20b.js`, { headers: { "Accept-Encoding": "gzip" } });

@@ -1,43 +1,116 @@
-// The page around the game's canvas: the emscripten module's settings, audio after the first
-// gesture and the service worker for offline play.
+// The page around the game's canvas: the emscripten module's settings, the loading picture, the
+// save handed to one tab at a time, keys from the start, audio after the first gesture (and
+// quiet while the tab is hidden), and the service worker for offline play.
 "use strict";
+
+// The game shows Japanese when the browser's first language is Japanese (emscripten makes its
+// LANG from the same value), else English; the page's own texts follow it.
+var tessolinJapanese = /^ja\b/i.test((navigator.languages && navigator.languages[0]) || navigator.language || "");
 
 var Module = {
   canvas: document.getElementById("canvas"),
   print: function (text) { console.log(text); },
   printErr: function (text) { console.log(text); },
 
+  // emscripten reports the download of the game's data as "... (done/total)".
+  setStatus: function (text) {
+    var parts = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
+    if (!parts) return;
+    var bar = document.getElementById("loading-progress");
+    bar.max = Number(parts[2]);
+    bar.value = Number(parts[1]);
+  },
+
   // Called after each drawn frame with the milliseconds its step took; the first frame is
   // marked for timing, and the last steps are kept for the performance figures.
   tessolinFrames: 0,
   tessolinFrameMs: [],
   tessolinFrameDrawn: function (milliseconds) {
-    if (!Module.tessolinFrames) performance.mark("tessolin-first-frame");
+    if (!Module.tessolinFrames) {
+      performance.mark("tessolin-first-frame");
+      document.getElementById("loading").hidden = true;
+      registerServiceWorker();
+    }
     Module.tessolinFrames++;
     Module.tessolinFrameMs.push(milliseconds);
     if (Module.tessolinFrameMs.length > 600) Module.tessolinFrameMs.shift();
   },
+
+  // Called by the game with the language it shows ("ja" or "en").
+  tessolinShowLanguage: function (language) {
+    document.documentElement.lang = language;
+    Module.canvas.setAttribute("aria-label", language === "ja" ? "テソリン（パズルゲーム）" : "Tessolin, a puzzle game");
+  },
 };
 
-// Browsers start audio only after a gesture: the first touch, click or key resumes it (touchend,
-// not touchstart, is the gesture a phone's browser accepts).
+// One tab at a time owns the save: the tab opened (or shown) last takes it over from the
+// others, which stop storing and say that the game is open elsewhere; shown again, such a tab
+// reloads, reading the save as the other tab left it. Without Web Locks each tab keeps its own.
 (function () {
-  var events = ["touchend", "pointerup", "mousedown", "keydown"];
-  function resume() {
-    var context = Module.SDL2 && Module.SDL2.audioContext;
-    if (!context) return;
-    if (context.state === "suspended") context.resume();
-    events.forEach(function (name) { window.removeEventListener(name, resume, true); });
+  var waiting = [];
+  Module.tessolinOwnsSave = !navigator.locks;
+  Module.tessolinWhenSaveOwned = function (callback) {
+    if (Module.tessolinOwnsSave) callback();
+    else waiting.push(callback);
+  };
+  if (!navigator.locks) return;
+
+  function takeOverAgain() {
+    if (!Module.tessolinOwnsSave && document.visibilityState === "visible") location.reload();
   }
-  events.forEach(function (name) { window.addEventListener(name, resume, true); });
+  navigator.locks.request("tessolin-save", { steal: true }, function () {
+    Module.tessolinOwnsSave = true;
+    waiting.splice(0).forEach(function (callback) { callback(); });
+    return new Promise(function () {});  // held while the page is open
+  }).catch(function (error) {
+    Module.tessolinOwnsSave = false;
+    console.log("storage: the game is open in another tab: " + error.name);
+    var note = document.getElementById("elsewhere");
+    note.textContent = tessolinJapanese
+      ? "ゲームは別のタブで開いています。ここで続けるにはタップしてください。"
+      : "The game is open in another tab. Tap here to play here.";
+    note.hidden = false;
+    note.addEventListener("click", function () { location.reload(); });
+    document.addEventListener("visibilitychange", takeOverAgain);
+    window.addEventListener("focus", takeOverAgain);
+  });
 })();
 
+// Browsers start audio only after a gesture: each touch, click or key resumes it until it runs
+// (touchend, not touchstart, is the gesture a phone's browser accepts). A hidden tab suspends it.
+(function () {
+  var events = ["touchend", "pointerup", "mousedown", "keydown"];
+  function context() {
+    return Module.SDL2 && Module.SDL2.audioContext;
+  }
+  function resume() {
+    var audio = context();
+    if (!audio || document.hidden) return;
+    if (audio.state === "running") {
+      events.forEach(function (name) { window.removeEventListener(name, resume, true); });
+      return;
+    }
+    audio.resume().then(function () { if (audio.state === "running") resume(); }, function () {});
+  }
+  events.forEach(function (name) { window.addEventListener(name, resume, true); });
+  document.addEventListener("visibilitychange", function () {
+    var audio = context();
+    if (!audio) return;
+    if (document.hidden) audio.suspend();
+    else if (audio.state === "suspended") audio.resume();
+  });
+})();
+
+// Keys reach the game from the start: the canvas takes the focus now and after each press.
+Module.canvas.focus({ preventScroll: true });
+Module.canvas.addEventListener("pointerdown", function () { Module.canvas.focus({ preventScroll: true }); });
 Module.canvas.addEventListener("contextmenu", function (event) { event.preventDefault(); });
 
-if ("serviceWorker" in navigator) {
-  window.addEventListener("load", function () {
-    navigator.serviceWorker.register("sw.js").catch(function (error) {
-      console.log("service worker not registered: " + error);
-    });
+// Registered once the game's files have arrived (at its first frame), so that its install
+// takes them from the browser's cache instead of downloading them beside the game.
+function registerServiceWorker() {
+  if (!("serviceWorker" in navigator)) return;
+  navigator.serviceWorker.register("sw.js").catch(function (error) {
+    console.log("service worker not registered: " + error);
   });
 }
