@@ -3,7 +3,8 @@
 # libraries the game links for WebAssembly from Debian's source packages: SDL2, SDL2_ttf with
 # freetype, SDL2_image with libpng and zlib, SDL2_mixer with its own MP3 and WAV decoders,
 # SQLite and libplist. Each library is built once into a static prefix outside the clone,
-# keyed by the emscripten and source package versions, so later runs reuse it.
+# keyed by the emscripten and source package versions and by its recipe below, so later runs
+# reuse it and a changed recipe builds anew.
 # Prints the prefixes, one a line, on the last line as "prefixes: A;B;...".
 set -euo pipefail
 
@@ -104,9 +105,10 @@ prefixes=()
 # already or whose source can be fetched (a mirror may lag behind its index); builds it by
 # running the recipe in the unpacked source with $prefix set.
 build_library() {
-  local package="$1" recipe="$2" version work unfetchable
+  local package="$1" recipe="$2" version work unfetchable recipe_hash
+  recipe_hash="$(declare -f "$recipe" | sha256sum | cut -c1-8)"
   for version in $(source_versions "$package"); do
-    prefix="$cache/$package-${version//[:~]/_}"
+    prefix="$cache/$package-${version//[:~]/_}-$recipe_hash"
     if [ -f "$prefix/.complete" ]; then
       prefixes+=("$prefix")
       return
@@ -171,7 +173,10 @@ recipe_freetype() {
 }
 
 recipe_sdl2() {
-  cmake_static -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  # The game reads no joystick, game controller, haptic or sensor: left out, they cost the
+  # page's download and the browser's gamepad listeners.
+  cmake_static -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
+    -DSDL_SENSOR=OFF -DSDL_POWER=OFF
 }
 
 recipe_sdl2_ttf() {
@@ -200,8 +205,13 @@ recipe_sqlite3() {
   mkdir -p "$prefix/lib" "$prefix/include"
   # One page is the only user of its store: exclusive locking keeps the write-ahead log's index
   # in memory, where the browser's file system has no shared memory to map.
-  emcc -O2 -c sqlite3.c -o sqlite3.o -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
-    -DSQLITE_DEFAULT_LOCKING_MODE=1
+  # The store uses one table of plain statements: the rest is left out, and the code is
+  # built for size.
+  emcc -Oz -c sqlite3.c -o sqlite3.o -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+    -DSQLITE_DEFAULT_LOCKING_MODE=1 -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_SHARED_CACHE \
+    -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_JSON \
+    -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_TRACE -DSQLITE_OMIT_GET_TABLE \
+    -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 -DSQLITE_LIKE_DOESNT_MATCH_BLOBS
   emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
   cp sqlite3.h sqlite3ext.h "$prefix/include/"
 }

@@ -136,9 +136,10 @@ void WebPage::timerFired(void* page) {
     self->requestStep();
 }
 
-// Called as SDL queues an event (from the browser's own handlers): input wakes the page.
-int WebPage::eventArrived(void* page, SDL_Event* /*event*/) {
-    static_cast<WebPage*>(page)->requestStep();
+// Called as SDL queues an event (from the browser's own handlers): input wakes the page. SDL
+// queues a marker of its own each time events are polled, which is no reason to wake.
+int WebPage::eventArrived(void* page, SDL_Event* event) {
+    if (event->type != SDL_POLLSENTINEL) static_cast<WebPage*>(page)->requestStep();
     return 0;
 }
 

@@ -10,7 +10,7 @@ const childProcess = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
-const { Browser, Headless, Step, centre, find, option, sleep } = require("./support.js");
+const { Browser, Headless, Step, centre, find, lateSave, option, sleep } = require("./support.js");
 
 const VIEWPORT = { width: 320, height: 568, deviceScaleFactor: 2, hasTouch: true };
 const WINDOW = "640x1136";
@@ -59,18 +59,6 @@ async function frameTimes(page, act) {
   await page.page.evaluate(() => { Module.tessolinFrameMs.length = 0; });
   await act();
   return page.page.evaluate(() => [...Module.tessolinFrameMs]);
-}
-
-// A save whose best stage is 99, so that the map opens at stage 100 (15 x 15).
-function lateSave(work) {
-  const dir = path.join(work, "late-save");
-  fs.rmSync(dir, { recursive: true, force: true });
-  fs.mkdirSync(dir, { recursive: true });
-  const file = path.join(dir, "UserDefault.sqlite");
-  childProcess.execFileSync("sqlite3", [file,
-    "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER NOT NULL);" +
-    "INSERT INTO entries VALUES ('Tessolin_BestStage', 'int', 99), ('Tessolin_CurrentStage', 'int', 100);"]);
-  return { dir, bytes: fs.readFileSync(file) };
 }
 
 async function boardFrames(browser, binary, work) {

@@ -162,26 +162,32 @@ class Step {
   }
 }
 
-// Headless chromium with the served page; collects console errors and page errors.
+// Headless chromium with the served page (`flags` added to its command line); collects
+// console errors and page errors. Every answer of the server is noted in `answers`.
 class Browser {
-  static async open(site) {
+  static async open(site, flags = []) {
     const browser = new Browser();
     browser.server = await serve(site, 0);
     browser.url = `http://127.0.0.1:${browser.server.address().port}/`;
+    browser.answers = [];
+    browser.server.on("request", (request, response) => response.on("finish", () => {
+      browser.answers.push({ path: new URL(request.url, browser.url).pathname, status: response.statusCode,
+        bytes: Number(response.getHeader("content-length") || 0) });
+    }));
     browser.chromium = await puppeteer.launch({
       executablePath: CHROMIUM,
       headless: true,
       // Root in CI has no user namespace for the sandbox; WebGL runs on SwiftShader headless.
-      args: ["--no-sandbox", "--lang=en-US", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+      args: ["--no-sandbox", "--lang=en-US", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", ...flags],
       env: { ...process.env, LANG: "en_US.UTF-8" },
     });
     return browser;
   }
 
-  // A fresh profile (its own storage) and a page in it with the viewport given.
-  // Screenshots of a step that timed out go to shotsDir.
-  async newPage(viewport, shotsDir) {
-    const context = await this.chromium.createBrowserContext();
+  // A fresh profile (its own storage) and a page in it with the viewport given, or another
+  // page in the profile of `beside` (a GamePage). Screenshots of a step that timed out go to shotsDir.
+  async newPage(viewport, shotsDir, beside) {
+    const context = beside ? beside.page.browserContext() : await this.chromium.createBrowserContext();
     const page = await context.newPage();
     const game = new GamePage(page, shotsDir);
     await page.setViewport(viewport);
@@ -247,6 +253,39 @@ class GamePage {
     }, file, bytes ? [...bytes] : null);
   }
 
+  // The bytes of a file of the save folder as stored in IndexedDB, or null; read from another
+  // page of the same profile, so that this page's game goes on undisturbed.
+  async storedFile(file) {
+    const reader = await this.page.browserContext().newPage();
+    await reader.goto(new URL("manifest.webmanifest", this.url).href);
+    const bytes = await reader.evaluate(async (name) => {
+      const db = await new Promise((resolve, reject) => {
+        const request = indexedDB.open(name.slice(0, name.lastIndexOf("/")));
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      if (!db.objectStoreNames.contains("FILE_DATA")) return null;
+      const entry = await new Promise((resolve, reject) => {
+        const request = db.transaction("FILE_DATA").objectStore("FILE_DATA").get(name);
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      db.close();
+      return entry && entry.contents ? [...entry.contents] : null;
+    }, file);
+    await reader.close();
+    return bytes && Buffer.from(bytes);
+  }
+
+  // Waits until the console showed a line containing `text`.
+  async waitForLine(text) {
+    const deadline = Date.now() + STEP_TIMEOUT_MS;
+    while (!this.lines.some((line) => line.includes(text))) {
+      if (Date.now() > deadline) throw new Error(`the console did not show "${text}"; it showed:\n${this.lines.join("\n")}`);
+      await sleep(100);
+    }
+  }
+
   async screenshot() {
     const { left, top, width, height } = this.canvas;
     const png = await this.page.screenshot({ clip: { x: left, y: top, width, height }, type: "png" });
@@ -292,7 +331,35 @@ class GamePage {
   }
 }
 
+// A save whose best stage is 99, so that the map opens at stage 100 (15 x 15): the folder for
+// the headless run and the database's bytes for the page.
+function lateSave(work) {
+  const dir = path.join(work, "late-save");
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir, { recursive: true });
+  const file = path.join(dir, "UserDefault.sqlite");
+  childProcess.execFileSync("sqlite3", [file,
+    "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER NOT NULL);" +
+    "INSERT INTO entries VALUES ('Tessolin_BestStage', 'int', 99), ('Tessolin_CurrentStage', 'int', 100);"]);
+  return { dir, bytes: fs.readFileSync(file) };
+}
+
+// The best stage that a page's save holds in IndexedDB (the database and its write-ahead log,
+// copied into `work` to be read), or null.
+async function storedBestStage(page, work) {
+  const bytes = await page.storedFile("/save/UserDefault.sqlite");
+  if (!bytes) return null;
+  const log = await page.storedFile("/save/UserDefault.sqlite-wal");
+  const file = path.join(work, "read-back.sqlite");
+  fs.writeFileSync(file, bytes);
+  if (log) fs.writeFileSync(`${file}-wal`, log);
+  else fs.rmSync(`${file}-wal`, { force: true });
+  const value = childProcess.execFileSync("sqlite3", [file,
+    "SELECT value FROM entries WHERE key = 'Tessolin_BestStage';"], { encoding: "utf8" }).trim();
+  return value === "" ? null : Number(value);
+}
+
 module.exports = {
-  Browser, Headless, Picture, Step, centre, find, itemShowing, nodes, option, pixelDifference,
-  regionDifference, sleep, REGION_TOLERANCE,
+  Browser, Headless, Picture, Step, centre, find, itemShowing, lateSave, nodes, option,
+  pixelDifference, regionDifference, sleep, storedBestStage, REGION_TOLERANCE, STEP_TIMEOUT_MS,
 };
