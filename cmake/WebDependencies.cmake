@@ -8,8 +8,16 @@ endif()
 list(APPEND CMAKE_FIND_ROOT_PATH ${TESSOLIN_WEB_PREFIXES})
 
 # web_library(TARGET HEADER HEADER_SUFFIX LIBRARY...): an imported target of static libraries.
+# What was found in other prefixes (a library built anew, in a prefix of another name) is
+# looked up again.
 function(web_library target header suffix)
   string(MAKE_C_IDENTIFIER "${target}" id)
+  if(NOT "${TESSOLIN_WEB_PREFIXES}" STREQUAL "${TESSOLIN_WEB_FOUND_IN}")
+    unset(${id}_INCLUDE_DIR CACHE)
+    foreach(name IN LISTS ARGN)
+      unset(${id}_${name}_LIBRARY CACHE)
+    endforeach()
+  endif()
   find_path(${id}_INCLUDE_DIR ${header} PATH_SUFFIXES ${suffix} REQUIRED)
   set(libraries)
   foreach(name IN LISTS ARGN)
@@ -28,6 +36,7 @@ web_library(PkgConfig::SDL2_MIXER SDL_mixer.h SDL2 SDL2_mixer)
 web_library(PkgConfig::SDL2_IMAGE SDL_image.h SDL2 SDL2_image png16 z)
 web_library(PkgConfig::PLIST plist/plist.h "" plist-2.0)
 web_library(PkgConfig::SQLITE sqlite3.h "" sqlite3)
+set(TESSOLIN_WEB_FOUND_IN "${TESSOLIN_WEB_PREFIXES}" CACHE INTERNAL "The prefixes the web libraries were found in")
 
 # The JNI bridge compiles against the JDK's headers (types only); no Java VM is linked, and
 # with none handed over the host calls go to the HostActivity.

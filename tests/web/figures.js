@@ -1,8 +1,11 @@
 "use strict";
-// The browser build's figures beside the desktop program's, in one run: download size (raw and
-// as served, gzip), navigation to the first drawn frame in headless chromium, and the time of a
-// drawn frame's step (director frame, drawing, present) on the stage map and on the 15 x 15 board
-// of stage 100; then the desktop's bench_render figures of the same screens.
+// The browser build's figures beside the desktop program's, in one run: download size (raw,
+// gzip and brotli), the bytes a first visit moves (the page and its service worker's install),
+// navigation to the first drawn frame in headless chromium (warm: a new profile in a running
+// browser; cold: a new browser process with a new profile, as a first visit is), the page's
+// main-thread time per 10 s on the still map and board, and the time of a drawn frame's step
+// (director frame, drawing, present) on the stage map and on the 15 x 15 board of stage 100;
+// then the desktop's bench_render figures of the same screens.
 //
 // node figures.js --site BUILD/web --fonts BUILD/web-cmake/web/fonts --binary BUILD/desktop/tessolin
 //   --bench BUILD/bench/bench_render --work DIR
@@ -20,17 +23,23 @@ function kilobytes(bytes) {
   return `${(bytes / 1024).toFixed(0)} KB`;
 }
 
+// The size of a file compressed as serve.js sends it: its copy beside it, else made here.
+function compressedSize(file, suffix, compress) {
+  return fs.existsSync(file + suffix) ? fs.statSync(file + suffix).size : compress(fs.readFileSync(file)).length;
+}
+
 function sizes(site, fonts) {
   const rows = [];
-  for (const name of fs.readdirSync(site).sort()) {
-    const bytes = fs.readFileSync(path.join(site, name));
-    rows.push([name, bytes.length, zlib.gzipSync(bytes, { level: 9 }).length]);
+  for (const name of fs.readdirSync(site).filter((name) => !/\.(br|gz)$/.test(name)).sort()) {
+    const file = path.join(site, name);
+    rows.push([name, fs.statSync(file).size,
+      compressedSize(file, ".gz", (bytes) => zlib.gzipSync(bytes, { level: 9 })),
+      compressedSize(file, ".br", (bytes) => zlib.brotliCompressSync(bytes))]);
   }
-  console.log("| File | Size | Served (gzip) |\n|---|---|---|");
-  for (const [name, raw, gzip] of rows) console.log(`| \`${name}\` | ${kilobytes(raw)} | ${kilobytes(gzip)} |`);
-  const total = rows.reduce((sum, row) => sum + row[1], 0);
-  const served = rows.reduce((sum, row) => sum + row[2], 0);
-  console.log(`| all | ${kilobytes(total)} | ${kilobytes(served)} |`);
+  console.log("| File | Size | gzip | brotli |\n|---|---|---|---|");
+  for (const [name, ...row] of rows) console.log(`| \`${name}\` | ${row.map(kilobytes).join(" | ")} |`);
+  const totals = [1, 2, 3].map((column) => rows.reduce((sum, row) => sum + row[column], 0));
+  console.log(`| all | ${totals.map(kilobytes).join(" | ")} |`);
   for (const name of fs.readdirSync(fonts).sort()) {
     console.log(`font in tessolin.data: ${name} ${kilobytes(fs.statSync(path.join(fonts, name)).size)}`);
   }
@@ -43,15 +52,67 @@ function summary(values) {
     `(${sorted.length} frames)`;
 }
 
+function firstFrameTime(page) {
+  return page.page.evaluate(() => performance.getEntriesByName("tessolin-first-frame")[0].startTime);
+}
+
+function times(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return `${values.map((t) => t.toFixed(0)).join(", ")} ms (median ${sorted[Math.floor(sorted.length / 2)].toFixed(0)})`;
+}
+
 async function firstFrames(browser) {
-  const times = [];
+  const warm = [];
   for (let load = 0; load < LOADS; load++) {
     const page = await browser.newPage(VIEWPORT, "/tmp");
     await page.open(browser.url);
-    times.push(await page.page.evaluate(() => performance.getEntriesByName("tessolin-first-frame")[0].startTime));
+    warm.push(await firstFrameTime(page));
     await page.page.browserContext().close();
   }
-  console.log(`navigation to first drawn frame, ${LOADS} fresh profiles: ${times.map((t) => t.toFixed(0)).join(", ")} ms`);
+  console.log(`navigation to first drawn frame, warm (a new profile in a running browser): ${times(warm)}`);
+}
+
+// Each load in a browser process of its own, with a profile of its own.
+async function coldFirstFrames(site) {
+  const cold = [];
+  for (let load = 0; load < LOADS; load++) {
+    const browser = await Browser.open(site);
+    try {
+      const page = await browser.newPage(VIEWPORT, "/tmp");
+      await page.open(browser.url);
+      cold.push(await firstFrameTime(page));
+    } finally {
+      await browser.close();
+    }
+  }
+  console.log(`navigation to first drawn frame, cold (a new browser process and profile): ${times(cold)}`);
+}
+
+// What the server sends for a first visit, up to the service worker's install.
+async function firstVisitBytes(browser) {
+  const page = await browser.newPage(VIEWPORT, "/tmp");
+  browser.answers.length = 0;
+  await page.open(browser.url);
+  await page.page.evaluate(() => navigator.serviceWorker.ready);
+  await sleep(1000);
+  const sent = browser.answers.reduce((sum, answer) => sum + answer.bytes, 0);
+  const counts = {};
+  for (const answer of browser.answers) counts[answer.status] = (counts[answer.status] || 0) + 1;
+  console.log(`first visit (page and service worker install): ${kilobytes(sent)} sent in ${browser.answers.length} answers ` +
+    `(${Object.entries(counts).map(([status, n]) => `${n} x ${status}`).join(", ")})`);
+  await page.page.browserContext().close();
+}
+
+// The page's main-thread time (DevTools' TaskDuration) over 10 s while nothing is touched.
+async function idleTime(page, name) {
+  const devtools = await page.page.createCDPSession();
+  await devtools.send("Performance.enable");
+  const busy = async () => (await devtools.send("Performance.getMetrics")).metrics
+    .find((metric) => metric.name === "TaskDuration").value;
+  const start = await busy();
+  await sleep(10000);
+  console.log(`${name}, page main thread per 10 s: ${((await busy()) - start) * 1000 | 0} ms`);
+  await devtools.detach();
 }
 
 // Step times of the frames drawn while `act` runs.
@@ -89,11 +150,14 @@ async function boardFrames(browser, binary, work) {
     await page.waitFor(map);
     await sleep(3000);
   });
+  await idleTime(page, "still map (stage 100 in view)");
   for (const step of [map, target]) {
     await page.waitFor(step);
     await page.tap(centre(step.tap));
   }
   await page.waitFor(board);
+  await sleep(2000);
+  await idleTime(page, "still 15 x 15 board");
   const boardTimes = await frameTimes(page, async () => {
     for (let tap = 0; tap < 12; tap++) {
       await page.tap(centre(buttons[tap % 5]));
@@ -113,11 +177,13 @@ async function main() {
   sizes(site, option("--fonts"));
   const browser = await Browser.open(site);
   try {
+    await firstVisitBytes(browser);
     await firstFrames(browser);
     await boardFrames(browser, binary, work);
   } finally {
     await browser.close();
   }
+  await coldFirstFrames(site);
   const bench = childProcess.execFileSync(option("--bench"), [
     "--benchmark_filter=BM_MapScreenFirstPosition|BM_MapScreenChangesOnly|BM_BoardScreen15x15|BM_StartupToFirstFrame",
   ], { encoding: "utf8" });
