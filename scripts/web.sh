@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what the browser build needs, builds the game for the browser into build/web/ (or
 # $TESSOLIN_BUILD_DIR/web) and serves it on 127.0.0.1, printing the address.
-# Options: --build-only (no server), --port N (default 8080). The game is built for size
-# (-Oz); TESSOLIN_WEB_OPTIMIZE=-O3 builds it for speed instead, to compare.
+# Options: --build-only (no server), --port N (default 8080). The game is built with -O3;
+# TESSOLIN_WEB_OPTIMIZE=-Oz builds it for size instead, to compare.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TESSOLIN_BUILD_DIR:-$root/build}"
@@ -23,9 +23,10 @@ export NODE_PATH=/usr/share/nodejs
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-# Built for size: -Oz draws the game's frames as fast as -O3 here (docs/performance.md).
+# Built for speed: -Oz makes the wasm 2% smaller and its frames two to three times slower
+# (docs/performance.md).
 emcmake cmake -S "$root" -B "$build/web-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-  -DCMAKE_C_FLAGS_RELEASE="${TESSOLIN_WEB_OPTIMIZE:--Oz} -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="${TESSOLIN_WEB_OPTIMIZE:--Oz} -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="${TESSOLIN_WEB_OPTIMIZE:--O3} -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="${TESSOLIN_WEB_OPTIMIZE:--O3} -DNDEBUG" \
   -DTESSOLIN_WEB_PREFIXES="$prefixes" -DTESSOLIN_WEB_OUTPUT="$build/web" >/dev/null
 cmake --build "$build/web-cmake" --parallel "${TESSOLIN_WEB_JOBS:-$(nproc)}"
 echo "web: built into $build/web"

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,8 @@ constexpr double ANIMATION_FRAME_SECONDS = 0.02;
 EM_JS(int, viewportSize, (int height), { return height ? window.innerHeight : window.innerWidth; });
 // Tells the page that a frame was drawn and how many milliseconds its step took.
 EM_JS(void, frameDrawn, (double milliseconds), { Module.tessolinFrameDrawn(milliseconds); });
+// Whether the game plays a sound now; the page rests the audio context while it does not.
+EM_JS(void, setAudible, (int audible), { Module.tessolinSetAudible(!!audible); });
 // The page's language and the canvas's label follow the language the game shows.
 EM_JS(void, showLanguage, (int japanese), { Module.tessolinShowLanguage(japanese ? "ja" : "en"); });
 
@@ -186,6 +189,7 @@ void WebPage::step() {
     }
     _storage.keep(engine::UserDefault::getInstance()->getChangeCount(), secondsNow());
     tellStorageTrouble();
+    setAudible(Mix_PlayingMusic() || Mix_Playing(-1) ? 1 : 0);
     scheduleNextStep();
 }
 

@@ -23,7 +23,8 @@ class SdlInput;
 // wheel and keys reach the game as on the desktop. The save folder lives in IndexedDB
 // (BrowserStorage): the game starts once it is read and stores each change while it goes on;
 // a store the browser refuses, or no storage at all, is told once with a note. A hidden tab
-// sends the app to the background and runs and draws nothing until it shows again.
+// sends the app to the background and runs and draws nothing until it shows again. The page
+// rests its audio context while no music or effect plays (the sound turned off, say).
 class WebPage {
 public:
     explicit WebPage(engine::Application& application);

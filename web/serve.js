@@ -106,9 +106,15 @@ class FileVersions {
   }
 }
 
+// Answers with the headers set on the response itself (so that a listener can read them).
+function answer(response, status, headers, body) {
+  for (const [name, value] of Object.entries(headers)) response.setHeader(name, value);
+  response.writeHead(status);
+  response.end(body);
+}
+
 function plain(response, status, text, headers = {}) {
-  response.writeHead(status, { "Content-Type": "text/plain", "Content-Length": Buffer.byteLength(text), ...headers });
-  response.end(text);
+  answer(response, status, { "Content-Type": "text/plain", "Content-Length": Buffer.byteLength(text), ...headers }, text);
 }
 
 function respond(realRoot, versions, request, response) {
@@ -144,15 +150,13 @@ function respond(realRoot, versions, request, response) {
     ? wanted.split(",").some((value) => value.trim().replace(/^W\//, "") === tag || value.trim() === "*")
     : request.headers["if-modified-since"] === entry.modified;
   if (notModified) {
-    response.writeHead(304, headers);
-    response.end();
+    answer(response, 304, headers);
     return;
   }
   const body = versions.form(entry, encoding);
   if (encoding !== "identity") headers["Content-Encoding"] = encoding;
   headers["Content-Length"] = body.length;
-  response.writeHead(200, headers);
-  response.end(request.method === "HEAD" ? undefined : body);
+  answer(response, 200, headers, request.method === "HEAD" ? undefined : body);
 }
 
 // Starts the server; resolves to it once it listens, rejects when the port cannot be had.

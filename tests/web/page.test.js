@@ -12,7 +12,7 @@ const path = require("path");
 const { test, before, after } = require("node:test");
 const { PNG } = require("pngjs");
 const {
-  Browser, Headless, Step, centre, find, lateSave, option, sleep, STEP_TIMEOUT_MS,
+  Browser, Headless, Step, centre, find, itemShowing, lateSave, option, sleep, STEP_TIMEOUT_MS,
 } = require("./support.js");
 
 const VIEWPORT = { width: 360, height: 640, deviceScaleFactor: 1, hasTouch: true };
@@ -246,7 +246,7 @@ test("without WebGL the game draws with the software renderer", async () => {
   }
 });
 
-test("audio waits for a real gesture, however many others come first, and rests while hidden", async () => {
+test("audio waits for a real gesture, however many others come first, and rests while hidden or off", async () => {
   const page = await browser.newPage(VIEWPORT, folder("audio-page"));
   // Headless chromium lets any page play (and DevTools' own calls count as gestures): a phone's
   // policy is played here instead. Contexts start suspended and resume first in the handler of
@@ -286,6 +286,22 @@ test("audio waits for a real gesture, however many others come first, and rests 
   await page.page.waitForFunction("Module.SDL2.audioContext.state === 'suspended'", { timeout: STEP_TIMEOUT_MS });
   await setHidden(false);
   await page.page.waitForFunction("Module.SDL2.audioContext.state === 'running'", { timeout: STEP_TIMEOUT_MS });
+
+  // The sound turned off in the settings, then on again.
+  const game = new Headless(binary, pixelsOf(page), folder("audio-save"), folder("audio-frames"));
+  game.send("wait 1");
+  const settings = find(find(find(await game.dump(), "GameScene"), "Menu", { tag: 6 }), "MenuItemSprite").box;
+  game.tap(settings);
+  game.send("wait 1");
+  const sound = itemShowing(await game.dump(), "select_setting_sounds.png").box;
+  const popup = new Step("the settings popup", sound, sound, await game.shot("settings"));
+  await game.close();
+  await page.tap(centre(settings));
+  await page.waitFor(popup);
+  for (const state of ["suspended", "running"]) {
+    await page.tap(centre(sound));
+    await page.page.waitForFunction(`Module.SDL2.audioContext.state === '${state}'`, { timeout: STEP_TIMEOUT_MS });
+  }
   assert.deepEqual(page.errors, [], "the console shows no error");
 });
 

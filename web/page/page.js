@@ -77,28 +77,40 @@ var Module = {
 })();
 
 // Browsers start audio only after a gesture: each touch, click or key resumes it until it runs
-// (touchend, not touchstart, is the gesture a phone's browser accepts). A hidden tab suspends it.
+// once (touchend, not touchstart, is the gesture a phone's browser accepts). Later it runs only
+// while the tab shows and the game plays a sound (the game tells which), and rests otherwise.
 (function () {
   var events = ["touchend", "pointerup", "mousedown", "keydown"];
+  var audible = true;
   function context() {
     return Module.SDL2 && Module.SDL2.audioContext;
   }
+  function settle() {
+    var audio = context();
+    if (!audio || events.length) return;
+    if (document.hidden || !audible) {
+      if (audio.state === "running") audio.suspend();
+    } else if (audio.state === "suspended") {
+      audio.resume();
+    }
+  }
   function resume() {
     var audio = context();
-    if (!audio || document.hidden) return;
+    if (!audio) return;
     if (audio.state === "running") {
-      events.forEach(function (name) { window.removeEventListener(name, resume, true); });
+      events.splice(0).forEach(function (name) { window.removeEventListener(name, resume, true); });
+      settle();
       return;
     }
     audio.resume().then(function () { if (audio.state === "running") resume(); }, function () {});
   }
   events.forEach(function (name) { window.addEventListener(name, resume, true); });
-  document.addEventListener("visibilitychange", function () {
-    var audio = context();
-    if (!audio) return;
-    if (document.hidden) audio.suspend();
-    else if (audio.state === "suspended") audio.resume();
-  });
+  document.addEventListener("visibilitychange", settle);
+  Module.tessolinSetAudible = function (playing) {
+    if (playing === audible) return;
+    audible = playing;
+    settle();
+  };
 })();
 
 // Keys reach the game from the start: the canvas takes the focus now and after each press.
