@@ -39,7 +39,8 @@ void WebHost::launchTwitter(const std::string& text) {
 
 void WebHost::showApplipromotion() {
     HostActivity::showApplipromotion();
-    showNote(inLanguage("アプリでは、ここで他のアプリの紹介が開きます。", "In the app, this opens a page of the maker's other apps."));
+    showNote(inLanguage("アプリでは、ここで他のアプリの紹介が開きます。",
+                        "In the app, this opens a page of the maker's other apps."));
 }
 
 void WebHost::showLeaderboard() {

@@ -1,8 +1,8 @@
 #include "web/WebPage.h"
 
+#include <SDL_mixer.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>

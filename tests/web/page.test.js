@@ -203,8 +203,8 @@ test("a still board asks for no animation frames; a tap wakes it", async () => {
   game.tap(play);
   game.send("wait 1.5");
   const menu = find(find(await game.dump(), "GameLayer"), "Menu", { tag: 4 });
-  const button = find(menu, "MenuItemSprite", { tag: 5 }).box;
-  const board = new Step("the stage 100 board", button, button, await game.shot("board"));
+  const buttons = [5, 6].map((tag) => find(menu, "MenuItemSprite", { tag }).box);
+  const board = new Step("the stage 100 board", buttons[0], buttons[0], await game.shot("board"));
   await game.close();
   for (const step of [map, dialog]) {
     await page.waitFor(step);
@@ -222,11 +222,16 @@ test("a still board asks for no animation frames; a tap wakes it", async () => {
   // A display at 60 Hz offers 120 animation frames in two seconds; a timer of the game may
   // take a few.
   assert.ok(still <= 6, `a still board asked for ${still} animation frames in two seconds`);
+  // Two colours, so that at least one grows the region: its frames are drawn at once.
+  const drawnBefore = await count(page, () => Module.tessolinFrames);
   const tapped = await framesWhile(async () => {
-    await page.tap(centre(button));
-    await sleep(500);
+    for (const button of buttons) {
+      await page.tap(centre(button));
+      await sleep(1000);
+    }
   });
-  assert.ok(tapped > still, `a tap wakes the page (${tapped} animation frames, still ${still})`);
+  const drawn = (await count(page, () => Module.tessolinFrames)) - drawnBefore;
+  assert.ok(drawn >= 4 && tapped >= drawn, `taps wake the page (${drawn} frames drawn, ${tapped} animation frames)`);
   assert.deepEqual(page.errors, [], "the console shows no error");
 });
 
