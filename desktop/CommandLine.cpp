@@ -5,6 +5,8 @@
 #include <ostream>
 #include <system_error>
 
+#include "engine/platform/UserDefault.h"
+
 namespace {
 
 constexpr int MAX_WINDOW_SIDE = 16384;
@@ -133,7 +135,7 @@ void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDi
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"
            "\n"
-           "Progress is saved in " << defaultSaveDirectory << "/UserDefault.sqlite (or in DIR with\n"
+           "Progress is saved in " << defaultSaveDirectory << "/" << engine::UserDefault::kFileName << " (or in DIR with\n"
            "--save; a headless run without --save keeps nothing). The window's size and position\n"
            "are kept beside it in window.txt.\n"
            "\n"
