@@ -15,6 +15,8 @@
 #include "game/scene/GameScene.h"
 
 namespace {
+GameScene* hub() { return GameScene::sharedGameScene(); }
+
 constexpr float kFontSize = 22;
 constexpr int kShownStars = 3;
 // Height of the play button's centre above the frame's bottom, as a share of the frame.
@@ -35,7 +37,7 @@ bool TargetLayer::init(int stage) {
 
 void TargetLayer::initInterfaces(int stage) {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const engine::ValueMap stageData = GameScene::sharedGameScene()->getStage(stage);
+    const engine::ValueMap stageData = hub()->getStage(stage);
     const int target = StageRules::targetTurns(StageData::readBest(stageData, stage).value_or(0));
 
     auto* frame = engine::Sprite::createWithSpriteFrameName("select_frame.png");
@@ -70,14 +72,13 @@ void TargetLayer::initInterfaces(int stage) {
     addChild(menu, kTagMenu, kTagMenu);
 }
 
-void TargetLayer::closeTarget() { GameScene::sharedGameScene()->closeDialog(this); }
+void TargetLayer::closeTarget() { hub()->closeDialog(this); }
 
 void TargetLayer::playTapped() {
     // A second tap while the dialog slides away must not run the cover switch again.
-    GameScene* hub = GameScene::sharedGameScene();
-    if (!hub->mayUseDialog(this)) return;
+    if (!hub()->mayUseDialog(this)) return;
     closeTarget();
-    hub->showBackOfGameLayer(true, false);
+    hub()->showBackOfGameLayer(true, false);
 }
 
 engine::MenuItem* TargetLayer::getMainButton() const { return CommonFunction::firstItemOf(getChildByTag(kTagMenu)); }
