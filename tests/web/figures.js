@@ -122,8 +122,11 @@ async function frameTimes(page, act) {
   return page.page.evaluate(() => [...Module.tessolinFrameMs]);
 }
 
-async function boardFrames(browser, binary, work) {
-  const save = lateSave(work);
+// The map and the board of stage 100: their idle time, with the sound on or off, and (with
+// the sound on) the steps of their drawn frames.
+async function boardFrames(browser, binary, work, sound) {
+  const save = lateSave(work, sound);
+  const quiet = sound ? "" : ", sound off";
   const page = await browser.newPage(VIEWPORT, work);
   await page.open(browser.url);
   await page.storeFile("/save/UserDefault.sqlite", save.bytes);
@@ -150,14 +153,15 @@ async function boardFrames(browser, binary, work) {
     await page.waitFor(map);
     await sleep(3000);
   });
-  await idleTime(page, "still map (stage 100 in view)");
+  await idleTime(page, `still map (stage 100 in view${quiet})`);
   for (const step of [map, target]) {
     await page.waitFor(step);
     await page.tap(centre(step.tap));
   }
   await page.waitFor(board);
   await sleep(2000);
-  await idleTime(page, "still 15 x 15 board");
+  await idleTime(page, `still 15 x 15 board${quiet}`);
+  if (!sound) return;
   const boardTimes = await frameTimes(page, async () => {
     for (let tap = 0; tap < 12; tap++) {
       await page.tap(centre(buttons[tap % 5]));
@@ -179,7 +183,8 @@ async function main() {
   try {
     await firstVisitBytes(browser);
     await firstFrames(browser);
-    await boardFrames(browser, binary, work);
+    await boardFrames(browser, binary, work, true);
+    await boardFrames(browser, binary, work, false);
   } finally {
     await browser.close();
   }

@@ -331,16 +331,17 @@ class GamePage {
   }
 }
 
-// A save whose best stage is 99, so that the map opens at stage 100 (15 x 15): the folder for
-// the headless run and the database's bytes for the page.
-function lateSave(work) {
+// A save whose best stage is 99, so that the map opens at stage 100 (15 x 15), with the sound
+// on or off: the folder for the headless run and the database's bytes for the page.
+function lateSave(work, sound = true) {
   const dir = path.join(work, "late-save");
   fs.rmSync(dir, { recursive: true, force: true });
   fs.mkdirSync(dir, { recursive: true });
   const file = path.join(dir, "UserDefault.sqlite");
   childProcess.execFileSync("sqlite3", [file,
     "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER NOT NULL);" +
-    "INSERT INTO entries VALUES ('Tessolin_BestStage', 'int', 99), ('Tessolin_CurrentStage', 'int', 100);"]);
+    "INSERT INTO entries VALUES ('Tessolin_BestStage', 'int', 99), ('Tessolin_CurrentStage', 'int', 100), " +
+    `('Tessolin_Sound', 'bool', ${sound ? 1 : 0});`]);
   return { dir, bytes: fs.readFileSync(file) };
 }
 
