@@ -30,7 +30,8 @@ constexpr int kRed = 1, kOrange = 2, kGreen = 3, kBlue = 4, kPurple = 5;
 constexpr int kTutorialStage = 1;
 constexpr const char* kButtonFrame = "main_box_1.png";
 // Seconds between two passes of the growth animation, and the swell of a joining block: the
-// fifth pass of stage 39 has settled 0.36 s after the tap, before the result dialog's 0.5 s.
+// blocks that join behind the scan in the fifth pass of stage 39 have settled 0.42 s after
+// the tap, before the result dialog's 0.5 s.
 constexpr float kGrowthStep = 0.06f;
 constexpr float kGrowthSwell = 1.12f;
 // The arrow's centre above two button widths, in half its height plus this (reference points).
@@ -73,6 +74,13 @@ struct BlockCells {
         blocks[i]->setScale(regionScale);
     }
 };
+
+// A block of the region that does not show the region's look yet. A block that joins behind
+// the scan in a tap's last pass is never painted by a pass, so it stays so until it is given
+// the look after the passes.
+bool lacksRegionLook(const BlockSprite* block) {
+    return block->getIsChecked() && block->getBlockColor() != 0 && !block->isJoined();
+}
 
 // A delay, then the step.
 engine::Sequence* after(float delay, std::function<void()> step) {
@@ -218,6 +226,11 @@ bool GameLayer::initContent(int stage) {
     _isInitialPass = false;
     controlBlock(firstColour);
     controlBlock(firstColour);
+    for (BlockSprite* block : _blocks) {
+        if (!lacksRegionLook(block)) continue;
+        block->setJoined(true);
+        block->setScale(mergedBlockScale());
+    }
     return true;
 }
 
@@ -244,6 +257,10 @@ void GameLayer::colourTapped(int colour) {
     for (int k = 0; k < passes; ++k) {
         BlockCells cells{_blocks, true, mergedBlockScale(), &joinPasses, k};
         FloodRule::pass(cells, _boardSize, colour);
+    }
+    // Blocks that joined behind the scan in the last pass take the look after it.
+    for (size_t i = 0; i < _blocks.size(); ++i) {
+        if (joinPasses[i] < 0 && lacksRegionLook(_blocks[i])) joinPasses[i] = passes;
     }
     showGrowth(joinPasses);
     _currentColour = colour;
