@@ -139,6 +139,7 @@ void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDi
            "\n"
            "Keys: 1-5 or the first letter of a colour press the colour buttons; Esc closes a\n"
            "dialog or opens the settings; Enter or Space presses a dialog's main button and,\n"
-           "on the map, opens the newest stage; Up, Down, Page Up, Page Down, Home (stage 1)\n"
-           "and End (stage 100) scroll the map; F11 or Alt+Enter switch full screen.\n";
+           "on the map, opens the newest stage; W shows a stage's best line, which Esc, Enter\n"
+           "or Space stop; Up, Down, Page Up, Page Down, Home (stage 1) and End (stage 100)\n"
+           "scroll the map; F11 or Alt+Enter switch full screen.\n";
 }

@@ -21,6 +21,7 @@
 #include "game/common/GameConstants.h"
 #include "game/menus/SelectionLayer.h"
 #include "game/native/NativeInterface.h"
+#include "game/save/BestTurns.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
@@ -116,6 +117,9 @@ void ClearLayer::initInterfaces() {
 
     _starCount = stars;
     if (_starCount > PrivateUserDefault::getStar(_stage)) PrivateUserDefault::setStar(_stage, _starCount);
+    const int storedTurns = PrivateUserDefault::getBestTurns(_stage);
+    const int bestTurns = BestTurns::afterClear(storedTurns, turns);
+    if (bestTurns != storedTurns) PrivateUserDefault::setBestTurns(_stage, bestTurns);
     addStarTable(frame, lifeFrame, best);
 }
 

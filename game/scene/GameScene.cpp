@@ -372,6 +372,8 @@ void GameScene::dismissOpenDialog() {
         if (GameLayer* board = getGameLayer()) board->setControlButtonEnable(true, 0);
     } else if (TutorialLayer* tutorial = getTutorialLayer()) {
         if (tutorial->getCanTouch()) tutorial->closeTarget();
+    } else if (isShowingBestLine()) {
+        stopBestLine();
     }
 }
 
@@ -400,14 +402,17 @@ void GameScene::dialogGone() {
 
 // The covered switch between map and board
 
-void GameScene::showBackOfGameLayer(bool show, bool restart) {
+void GameScene::showBackOfGameLayer(bool show, bool restart) { runCoveredSwitch(show, restart, nullptr); }
+
+void GameScene::runCoveredSwitch(bool show, bool restart, std::function<void()> afterwards) {
     auto* fadeIn = engine::FadeTo::create(0.5f, 255);
     auto* fadeOut = engine::FadeTo::create(0.5f, 0);
     auto* closeBoard = engine::CallFunc::create([this] { closeGameLayer(); });
     auto* openBoard = engine::CallFunc::create([this] { showGameLayer(); });
-    auto* switchEnded = engine::CallFunc::create([this] {
+    auto* switchEnded = engine::CallFunc::create([this, afterwards] {
         _gate.switchEnded();
         refreshHeader();
+        if (afterwards) afterwards();
     });
     engine::Sequence* switchSequence = nullptr;
     if (restart) {
@@ -425,13 +430,28 @@ void GameScene::showBackOfGameLayer(bool show, bool restart) {
     cover->runAction(switchSequence);
 }
 
+void GameScene::showBestLine(const std::vector<int>& line) {
+    if (line.empty() || isShowingBestLine() || getGameLayer()) return;
+    _bestLine = line;
+    _gate.bestLineStarted();
+    showBackOfGameLayer(true, false);
+}
+
+void GameScene::stopBestLine() {
+    if (!isShowingBestLine() || _gate.isSwitching()) return;
+    if (GameLayer* board = getGameLayer()) board->stopLine();
+    runCoveredSwitch(false, false, [this] { showTargetLayer(PrivateUserDefault::getCurrentStage()); });
+}
+
 void GameScene::showGameLayer() {
     _gameMode = kGameModePlaying;
     updateInterface(true);
     if (!getGameLayer()) {
-        GameLayer* board = GameLayer::create();
+        GameLayer* board = _bestLine.empty() ? GameLayer::create() : GameLayer::createPlayingLine(_bestLine);
         if (!board) {
             engine::log("Stage %d cannot be opened; back to the stage map", PrivateUserDefault::getCurrentStage());
+            _gate.bestLineEnded();
+            _bestLine.clear();
             _gameMode = kGameModeSelection;
             updateInterface(false);
             return;
@@ -440,11 +460,13 @@ void GameScene::showGameLayer() {
     }
     // The board covers the map; hidden, the map's scroll view cannot be dragged underneath it.
     if (SelectionLayer* map = getSelectionLayer()) map->setVisible(false);
-    if (PrivateUserDefault::getCurrentStage() == kTutorialStage) showFirstPageTutorial();
+    if (PrivateUserDefault::getCurrentStage() == kTutorialStage && _bestLine.empty()) showFirstPageTutorial();
 }
 
 void GameScene::closeGameLayer() {
     _gate.judgementOver();
+    _gate.bestLineEnded();
+    _bestLine.clear();
     _turn = -1;
     _gameMode = kGameModeSelection;
     updateTurn(0);

@@ -31,6 +31,8 @@ constexpr const char* kJapaneseColours[kColourCount] = {"aka", "orenji", "midori
 // Wheel steps the map moves for one arrow press, and the share of its height one page moves.
 constexpr float kArrowSteps = 1.5f;
 constexpr float kPageShare = 0.8f;
+// The letter of the best line button, which no colour name starts with in either language.
+constexpr char kBestLineLetter = 'w';
 
 GameScene* hub() { return GameScene::sharedGameScene(); }
 
@@ -48,6 +50,13 @@ engine::Node* firstItemOf(engine::Node* dialog, int menuTag) {
 
 bool isDismissibleDialogOpen() {
     return hub()->getTargetLayer() || hub()->getSettingLayer() || hub()->getNotifyLayer() || hub()->getTutorialLayer();
+}
+
+// A best line stops as a tap outside a dialog does.
+bool stopBestLine() {
+    if (!hub()->isShowingBestLine()) return false;
+    hub()->dismissOpenDialog();
+    return true;
 }
 
 }  // namespace
@@ -84,9 +93,13 @@ bool KeyboardRouter::keyPressed(KeyCode key, bool repeat) {
     }
     // A held key presses its button once.
     if (repeat) return false;
+    if (key == KeyCode::ESCAPE || key == KeyCode::ENTER || key == KeyCode::SPACE) {
+        if (stopBestLine()) return true;
+    }
     if (key == KeyCode::ESCAPE) return dismissOrOpenSettings();
     if (key == KeyCode::ENTER || key == KeyCode::SPACE) return pressMainButton();
     const char character = engine::characterOfKey(key);
+    if (character == kBestLineLetter) return pressBestLineButton();
     if (character >= '1' && character < '1' + kColourCount) return pressColour(character - '0');
     if (character >= 'a' && character <= 'z') {
         const int colour = colourForLetter(character);
@@ -132,6 +145,11 @@ bool KeyboardRouter::pressMainButton() {
     if (!map || !map->isVisible()) return false;
     const int newest = std::min(PrivateUserDefault::getBestStage() + 1, SelectionLayer::kStageCount);
     return press(map->getPin(newest));
+}
+
+bool KeyboardRouter::pressBestLineButton() {
+    TargetLayer* target = hub()->getTargetLayer();
+    return target && press(firstItemOf(target, TargetLayer::kTagBestLineMenu));
 }
 
 bool KeyboardRouter::scrollMap(KeyCode key) {

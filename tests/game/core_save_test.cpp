@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/platform/UserDefault.h"
+#include "game/save/BestTurns.h"
 #include "game/save/PrivateUserDefault.h"
 #include "tests/game/support/GameHarness.h"
 
@@ -33,7 +34,10 @@ TEST(SaveStore, FreshInstallationGivesTheDefaults) {
     EXPECT_EQ(PrivateUserDefault::getBestStage(), 0);
     EXPECT_EQ(PrivateUserDefault::getLife(), 5);
     EXPECT_EQ(PrivateUserDefault::getLifeTime(), 0);
-    for (int stage : {1, 7, 17, 100}) EXPECT_EQ(PrivateUserDefault::getStar(stage), 0) << stage;
+    for (int stage : {1, 7, 17, 100}) {
+        EXPECT_EQ(PrivateUserDefault::getStar(stage), 0) << stage;
+        EXPECT_EQ(PrivateUserDefault::getBestTurns(stage), 0) << stage;
+    }
 }
 
 TEST(SaveStore, KeyNamesArePrefixedAndFormatted) {
@@ -53,6 +57,7 @@ TEST(SaveStore, WritesAreStoredUnderTheirRawKeysAndTypes) {
     PrivateUserDefault::setLifeTime(1767225600);
     PrivateUserDefault::setStar(12, 3);
     PrivateUserDefault::setStar(1, 0);
+    PrivateUserDefault::setBestTurns(12, 9);
 
     // Nothing is cached: a reopened store reads the same values.
     engine::UserDefault::destroyInstance();
@@ -64,6 +69,8 @@ TEST(SaveStore, WritesAreStoredUnderTheirRawKeysAndTypes) {
     EXPECT_EQ(PrivateUserDefault::getStar(12), 3);
     EXPECT_EQ(PrivateUserDefault::getStar(1), 0);
     EXPECT_EQ(PrivateUserDefault::getStar(2), 0);
+    EXPECT_EQ(PrivateUserDefault::getBestTurns(12), 9);
+    EXPECT_EQ(PrivateUserDefault::getStar(12), 3);  // a key beside the stars, not over them
 
     const auto entries = rawEntries(game.databasePath());
     const std::map<std::string, std::pair<std::string, long long>> expected = {
@@ -74,6 +81,7 @@ TEST(SaveStore, WritesAreStoredUnderTheirRawKeysAndTypes) {
         {"Tessolin_LifeTime", {"int", 1767225600}},
         {"Tessolin_StarWithStage12", {"int", 3}},
         {"Tessolin_StarWithStage1", {"int", 0}},
+        {"Tessolin_BestTurnsWithStage12", {"int", 9}},
     };
     ASSERT_EQ(entries.size(), expected.size());
     for (const auto& [key, entry] : expected) {
@@ -89,4 +97,14 @@ TEST(SaveStore, EveryWriteIsVisibleToAnotherReaderAtOnce) {
     EXPECT_EQ(rawEntries(game.databasePath()).at("Tessolin_CurrentLife").second, 2);
     PrivateUserDefault::setLife(3);
     EXPECT_EQ(rawEntries(game.databasePath()).at("Tessolin_CurrentLife").second, 3);
+}
+
+// The fewest turns after a clear: the stored value unless this clear took fewer; a stored
+// value not above 0 means none is known.
+TEST(BestTurnsRule, KeepsTheFewestTurns) {
+    struct Case {
+        int stored, turns, kept;
+    };
+    const Case cases[] = {{0, 9, 9}, {-4, 9, 9}, {9, 7, 7}, {7, 9, 7}, {7, 7, 7}};
+    for (const Case& c : cases) EXPECT_EQ(BestTurns::afterClear(c.stored, c.turns), c.kept) << c.stored << " " << c.turns;
 }
