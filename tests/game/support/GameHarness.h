@@ -39,6 +39,8 @@ public:
 
     // A stage file "<number>.plist" whose rows of colour codes are given top to bottom.
     void writeStage(int number, const std::vector<std::vector<int>>& rows, int best);
+    // The same with a best line (key "line"): colour codes in tap order.
+    void writeStage(int number, const std::vector<std::vector<int>>& rows, int best, const std::vector<int>& line);
     // A stage file with exactly this text (for broken files).
     void writeStageText(int number, const std::string& plistText);
 
