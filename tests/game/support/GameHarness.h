@@ -78,6 +78,8 @@ public:
     // Draws the frame as the player sees it and writes it as a PNG.
     bool shot(const std::string& pngPath) const { return _runner->shot(pngPath); }
     const std::string& saveDirectory() const { return _saveDirectory; }
+    // The asset root the game reads: the built-in one, or the fixture root once a stage was written.
+    const std::string& assetRoot() const { return _assetRoot; }
     std::string databasePath() const { return _saveDirectory + "/UserDefault.sqlite"; }
 
 private:
