@@ -3,8 +3,9 @@
 #include <string>
 
 #include "engine/platform/Log.h"
-#include "game/board/FloodRule.h"
 #include "game/board/StageData.h"
+#include "game/rules/Colours.h"
+#include "game/rules/FloodRule.h"
 
 namespace {
 // The board as the flood rule sees it, in plain values.
@@ -34,7 +35,7 @@ int tapThatClears(const StageData& data, const std::vector<int>& line, int numbe
 
 std::optional<int> colourCode(const engine::Value& value) {
     const std::string text = value.asString();
-    if (text.size() != 1 || text[0] < '1' || text[0] > '0' + StageData::kMaxColour) return std::nullopt;
+    if (text.size() != 1 || text[0] < '0' + Colours::kFirst || text[0] > '0' + Colours::kLast) return std::nullopt;
     return text[0] - '0';
 }
 }  // namespace
@@ -51,8 +52,8 @@ std::optional<std::vector<int>> BestLine::read(const engine::ValueMap& stage, in
     for (const engine::Value& tap : entry->second.asValueVector()) {
         const std::optional<int> colour = colourCode(tap);
         if (!colour) {
-            engine::log("Stage %d.plist: the line's tap %zu is \"%s\", not a colour 1..%d; no best line to show",
-                        number, line.size() + 1, tap.asString().c_str(), StageData::kMaxColour);
+            engine::log("Stage %d.plist: the line's tap %zu is \"%s\", not a colour %d..%d; no best line to show",
+                        number, line.size() + 1, tap.asString().c_str(), Colours::kFirst, Colours::kLast);
             return std::nullopt;
         }
         line.push_back(*colour);

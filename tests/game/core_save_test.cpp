@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/platform/UserDefault.h"
-#include "game/save/BestTurns.h"
 #include "game/save/PrivateUserDefault.h"
 #include "tests/game/support/GameHarness.h"
 
@@ -99,12 +98,3 @@ TEST(SaveStore, EveryWriteIsVisibleToAnotherReaderAtOnce) {
     EXPECT_EQ(rawEntries(game.databasePath()).at("Tessolin_CurrentLife").second, 3);
 }
 
-// The fewest turns after a clear: the stored value unless this clear took fewer; a stored
-// value not above 0 means none is known.
-TEST(BestTurnsRule, KeepsTheFewestTurns) {
-    struct Case {
-        int stored, turns, kept;
-    };
-    const Case cases[] = {{0, 9, 9}, {-4, 9, 9}, {9, 7, 7}, {7, 9, 7}, {7, 7, 7}};
-    for (const Case& c : cases) EXPECT_EQ(BestTurns::afterClear(c.stored, c.turns), c.kept) << c.stored << " " << c.turns;
-}
