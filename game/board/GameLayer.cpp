@@ -20,11 +20,11 @@
 #include "game/board/BlockSprite.h"
 #include "game/board/BoardLayout.h"
 #include "game/board/InputLayer.h"
-#include "game/rules/Colours.h"
-#include "game/rules/FloodRule.h"
 #include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
 #include "game/common/GameConstants.h"
+#include "game/rules/Colours.h"
+#include "game/rules/FloodRule.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
@@ -92,6 +92,8 @@ struct BlockCells {
     }
 };
 
+GameScene* hub() { return GameScene::sharedGameScene(); }
+
 // A block of the region that does not show the region's look yet. A block that joins behind
 // the scan in a tap's last pass is never painted by a pass, so it stays so until it is given
 // the look after the passes.
@@ -152,7 +154,7 @@ void GameLayer::initInterfaces() {
 }
 
 BoardLayout GameLayer::layout() {
-    return BoardLayout(engine::Director::getInstance()->getWinSize(), GameScene::sharedGameScene()->getMaxViewY());
+    return BoardLayout(engine::Director::getInstance()->getWinSize(), hub()->getMaxViewY());
 }
 
 void GameLayer::addColourButtons() {
@@ -205,7 +207,7 @@ void GameLayer::addGuideSprites() {
 }
 
 bool GameLayer::initContent(int stage) {
-    const auto data = StageData::fromDictionary(GameScene::sharedGameScene()->getStage(stage), stage);
+    const auto data = StageData::fromDictionary(hub()->getStage(stage), stage);
     if (!data) return false;
     _boardSize = data->size();
     _mergeGrowth = mergeGrowthFor(_boardSize);
@@ -280,7 +282,7 @@ void GameLayer::blueTapped() { colourTapped(kBlue); }
 void GameLayer::purpleTapped() { colourTapped(kPurple); }
 
 void GameLayer::colourTapped(int colour) {
-    if (!GameScene::sharedGameScene()->takeTouch(TouchGate::Control::ColourButton)) return;
+    if (!hub()->takeTouch(TouchGate::Control::ColourButton)) return;
     spread(colour);
     _currentColour = colour;
     updateTurn();
@@ -316,21 +318,25 @@ void GameLayer::showGrowth(const std::vector<int>& joinPasses) {
 }
 
 void GameLayer::updateTurn() {
-    GameScene* hub = GameScene::sharedGameScene();
-    hub->addTurn(1);
+    hub()->addTurn(1);
     CommonFunction::myEffectPlayWithFile(_currentColour == _previousColour ? "main_se_miss.mp3" : "main_se_tap.wav");
     // Only the clearing move asks for the result dialog: a later call could open a second
     // dialog after the first one has closed, which would judge the stage twice.
     if (!_isClearScheduled && isClear()) {
         _isClearScheduled = true;
-        hub->stageJudged();
-        runAction(after(0.5f, [] { GameScene::sharedGameScene()->showClearLayer(); }));
+        hub()->stageJudged();
+        runAction(after(0.5f, [] { hub()->showClearLayer(); }));
     }
 }
 
 bool GameLayer::isClear() const {
     const BlockCells cells{_blocks, false, 1};
     return FloodRule::isClear(cells, _boardSize);
+}
+
+engine::MenuItem* GameLayer::getColourButton(int colour) const {
+    engine::Node* menu = getChildByTag(kTagButtonMenu);
+    return menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByTag(kTagFirstButton + colour - kRed)) : nullptr;
 }
 
 void GameLayer::setControlButtonEnable(bool enable, int which) {
@@ -364,7 +370,7 @@ void GameLayer::playLine() {
         steps.push_back(engine::CallFunc::create([this, i] { showLineTap(i); }));
     }
     steps.push_back(engine::DelayTime::create(kLineEndPause));
-    steps.push_back(engine::CallFunc::create([] { GameScene::sharedGameScene()->stopBestLine(); }));
+    steps.push_back(engine::CallFunc::create([] { hub()->stopBestLine(); }));
     engine::Action* sequence = engine::Sequence::create(steps);
     sequence->setTag(kLineActionTag);
     runAction(sequence);
@@ -372,8 +378,7 @@ void GameLayer::playLine() {
 
 void GameLayer::showLineTap(size_t index) {
     const int colour = _line[index];
-    engine::Node* menu = getChildByTag(kTagButtonMenu);
-    auto* button = menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByTag(kTagFirstButton + colour - 1)) : nullptr;
+    engine::MenuItem* button = getColourButton(colour);
     // The pressed look of a button (its picture tinted grey), which a button that is off
     // does not take by itself.
     if (button) {
@@ -383,7 +388,7 @@ void GameLayer::showLineTap(size_t index) {
     spread(colour);
     CommonFunction::myEffectPlayWithFile("main_se_tap.wav");
     // The header's counter follows the line; the hub's turn count stays at 0.
-    GameScene::sharedGameScene()->getTurnLabel()->setString(std::to_string(index + 1));
+    hub()->getTurnLabel()->setString(std::to_string(index + 1));
 }
 
 void GameLayer::stopLine() { stopActionByTag(kLineActionTag); }
@@ -412,7 +417,7 @@ void GameLayer::takeGuideStep(int colour) {
             hideArrow();
             break;
         case kGreen:
-            if (GameScene::sharedGameScene()->getTurn() > 1) {
+            if (hub()->getTurn() > 1) {
                 hideArrow();
                 setControlButtonEnable(false, 0);
             } else {

@@ -9,13 +9,13 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
 #include "game/common/CommonFunction.h"
-#include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
 #include "game/native/NativeInterface.h"
 #include "game/native/VideoAdUtil.h"
-#include "game/save/PrivateUserDefault.h"
-#include "game/scene/GameScene.h"
 #include "game/rules/LifeRules.h"
+#include "game/save/PrivateUserDefault.h"
+#include "game/save/Progress.h"
+#include "game/scene/GameScene.h"
 
 namespace {
 
@@ -30,9 +30,7 @@ engine::Label* label(const char* japanese, const char* english, float size) {
 }
 
 engine::Label* greyLabel(const char* japanese, const char* english, float size) {
-    auto* made = label(japanese, english, size);
-    made->setColor(kCaptionGrey);
-    return made;
+    return CommonFunction::captionLabel(text(japanese, english), size);
 }
 
 }  // namespace
@@ -48,7 +46,6 @@ IAPLayer::~IAPLayer() {
 
 bool IAPLayer::init() {
     if (!engine::Layer::init()) return false;
-    _closing = false;
     initInterfaces();
     CommonFunction::fitDialog(this, 0);
     return true;
@@ -127,7 +124,7 @@ void IAPLayer::heartTapped() {
 void IAPLayer::showVideoAdCallbackDidFinishVideoSucceeded() {
     engine::logDebug("IAPLayer::%s", "showVideoAdCallbackDidFinishVideoSucceeded");
     closeTarget();
-    PrivateUserDefault::setLife(GameScene::kMaxLives);
+    Progress::refillLives();
     GameScene::sharedGameScene()->showFullHeartAfterIAP();
     engine::AudioEngine::getInstance()->resumeBackgroundMusic();
 }
@@ -140,16 +137,10 @@ void IAPLayer::showVideoAdCallbackDidFinishVideoFailed() {
 }
 
 void IAPLayer::closeTarget() {
-    if (_closing) return;
-    _closing = true;
+    if (!GameScene::sharedGameScene()->closeDialog(this)) return;
     // A video still running when the dialog closes must report to nobody; the music it
     // paused comes back now, since no result will resume it.
     if (VideoAdUtil::getInstance()->withdrawDelegate(this)) engine::AudioEngine::getInstance()->resumeBackgroundMusic();
-    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
-    GameScene::sharedGameScene()->dialogClosing(this);
-    DialogMotion::slideOut(this, [this] { closed(); });
 }
 
-void IAPLayer::closed() {
-    DialogMotion::remove(this);
-}
+engine::MenuItem* IAPLayer::getMainButton() const { return CommonFunction::firstItemOf(getChildByTag(kTagHeartMenu)); }

@@ -4,7 +4,6 @@
 
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/UserDefault.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
@@ -13,9 +12,9 @@
 #include "game/board/GameLayer.h"
 #include "game/board/InputLayer.h"
 #include "game/common/CommonFunction.h"
-#include "game/common/DialogMotion.h"
 #include "game/native/NativeInterface.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/save/Progress.h"
 #include "game/scene/GameScene.h"
 
 namespace {
@@ -32,20 +31,11 @@ engine::MenuItemSprite* button(const char* frameName, std::function<void()> hand
 
 }  // namespace
 
-SettingLayer* SettingLayer::create(bool mapFace) {
-    auto* layer = new SettingLayer();
-    if (layer->init(mapFace)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+SettingLayer* SettingLayer::create(bool mapFace) { return engine::createAutoreleased<SettingLayer>(mapFace); }
 
 bool SettingLayer::init(bool mapFace) {
     if (!engine::Layer::init()) return false;
     _mapFace = mapFace;
-    _closing = false;
     initVariables();
     initInterfaces(mapFace);
     CommonFunction::fitDialog(this, 0);
@@ -83,17 +73,13 @@ void SettingLayer::initInterfaces(bool mapFace) {
 }
 
 void SettingLayer::closeSetting() {
-    if (_closing) return;
-    _closing = true;
     GameScene* hub = GameScene::sharedGameScene();
-    hub->dialogClosing(this);
-    CommonFunction::myEffectPlayWithFile(kButtonSound);
-    DialogMotion::slideOut(this, [this] { closed(); });
+    if (!hub->closeDialog(this)) return;
     if (!_mapFace && hub->getGameLayer()) hub->getGameLayer()->setControlButtonEnable(true, 0);
 }
 
-void SettingLayer::closed() {
-    DialogMotion::remove(this);
+engine::MenuItem* SettingLayer::getMainButton() const {
+    return _mapFace ? nullptr : CommonFunction::firstItemOf(getChildByTag(kTagMenu));
 }
 
 std::string SettingLayer::shareText(int bestStage) {
@@ -120,14 +106,13 @@ void SettingLayer::soundTapped() {
     const unsigned state = toggle->getSelectedIndex();
     engine::logDebug("%s toggle.selected:%d", "soundTapped", static_cast<int>(state));
     if (state == 0) {
-        PrivateUserDefault::setSound(true);
+        Progress::setSound(true);
         CommonFunction::myEffectPlayWithFile(kButtonSound);
         CommonFunction::myBackgroundMusicPlayWithFile("main_se_bgm.mp3", true);
     } else {
-        PrivateUserDefault::setSound(false);
+        Progress::setSound(false);
         engine::AudioEngine::getInstance()->stopBackgroundMusic(false);
     }
-    engine::UserDefault::getInstance()->flush();
 }
 
 void SettingLayer::moreAppTapped() {

@@ -10,7 +10,6 @@
 #include "game/board/InputLayer.h"
 #include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
-#include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
 #include "game/rules/StageRules.h"
 #include "game/save/PrivateUserDefault.h"
@@ -30,26 +29,13 @@ std::string bestTurnsText(int turns) {
     return engine::stringFormat(turns == 1 ? "Best: %d turn" : "Best: %d turns", turns);
 }
 
-engine::Label* greyLabel(const std::string& text) {
-    auto* label = engine::Label::createWithSystemFont(text, kFontName, kFontSize);
-    label->setColor(kCaptionGrey);
-    return label;
-}
+engine::Label* greyLabel(const std::string& text) { return CommonFunction::captionLabel(text, kFontSize); }
 }  // namespace
 
-TargetLayer* TargetLayer::create(int stage) {
-    auto* layer = new TargetLayer();
-    if (layer->initWithStage(stage)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+TargetLayer* TargetLayer::create(int stage) { return engine::createAutoreleased<TargetLayer>(stage); }
 
-bool TargetLayer::initWithStage(int stage) {
+bool TargetLayer::init(int stage) {
     if (!engine::Layer::init()) return false;
-    _isClosing = false;
     initInterfaces(stage);
     CommonFunction::fitDialog(this, 0);
     addChild(InputLayer::create(), kTagInput, kTagInput);
@@ -102,8 +88,7 @@ void TargetLayer::initInterfaces(int stage) {
 void TargetLayer::addBestTurns(int stage, float playTop, float starBottom) {
     const int turns = PrivateUserDefault::getBestTurns(stage);
     if (turns <= 0) return;
-    auto* label = engine::Label::createWithSystemFont(bestTurnsText(turns), kFontName, kBestTurnsSize);
-    label->setColor(kCaptionGrey);
+    auto* label = CommonFunction::captionLabel(bestTurnsText(turns), kBestTurnsSize);
     label->setPosition(engine::Director::getInstance()->getWinSize().width / 2, (playTop + starBottom) / 2);
     addChild(label, kTagLabel, kTagLabel);
 }
@@ -121,27 +106,25 @@ void TargetLayer::addBestLineButton(int stage, float frameBottom) {
     addChild(menu, kTagBestLineMenu, kTagBestLineMenu);
 }
 
-void TargetLayer::closeTarget() {
-    if (_isClosing) return;
-    _isClosing = true;
-    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
-    GameScene::sharedGameScene()->dialogClosing(this);
-    DialogMotion::slideOut(this, [this] { closed(); });
-}
-
-void TargetLayer::closed() {
-    DialogMotion::remove(this);
-}
+void TargetLayer::closeTarget() { GameScene::sharedGameScene()->closeDialog(this); }
 
 void TargetLayer::bestLineTapped() {
-    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
+    GameScene* hub = GameScene::sharedGameScene();
+    if (!hub->mayUseDialog(this)) return;
     closeTarget();
-    GameScene::sharedGameScene()->showBestLine(_bestLine);
+    hub->showBestLine(_bestLine);
 }
 
 void TargetLayer::playTapped() {
     // A second tap while the dialog slides away must not run the cover switch again.
-    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
+    GameScene* hub = GameScene::sharedGameScene();
+    if (!hub->mayUseDialog(this)) return;
     closeTarget();
-    GameScene::sharedGameScene()->showBackOfGameLayer(true, false);
+    hub->showBackOfGameLayer(true, false);
+}
+
+engine::MenuItem* TargetLayer::getMainButton() const { return CommonFunction::firstItemOf(getChildByTag(kTagMenu)); }
+
+engine::MenuItem* TargetLayer::getBestLineButton() const {
+    return CommonFunction::firstItemOf(getChildByTag(kTagBestLineMenu));
 }
