@@ -14,6 +14,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
+#include "game/board/BestLine.h"
 #include "game/board/BlockSprite.h"
 #include "game/board/GameLayer.h"
 #include "game/menus/SelectionLayer.h"
@@ -348,4 +349,19 @@ TEST(BestLine, TheButtonAndTheFewestTurnsCoverNothingOfTheDialog) {
         EXPECT_LT(button.getMaxY(), frame.getMinY());
         EXPECT_GT(button.getMinY(), 0);
     }
+}
+
+// Every shipped stage file that carries a line carries one the game accepts: the stage tool
+// that writes the lines and the game that checks them agree on the rule and the format.
+TEST(BestLine, EveryShippedLineIsUsable) {
+    GameHarness game;
+    ASSERT_TRUE(game.launch());
+    int carried = 0;
+    for (int stage = 1; stage <= SelectionLayer::kStageCount; ++stage) {
+        const engine::ValueMap data = game.hub()->getStage(stage);
+        if (!data.count("line")) continue;
+        ++carried;
+        EXPECT_TRUE(BestLine::read(data, stage).has_value()) << "stage " << stage;
+    }
+    if (carried == 0) GTEST_SKIP() << "no shipped stage carries a line yet";
 }
