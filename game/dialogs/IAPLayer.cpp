@@ -19,6 +19,8 @@
 
 namespace {
 
+GameScene* hub() { return GameScene::sharedGameScene(); }
+
 constexpr const char* kTickKey = "updateTime";
 
 const char* text(const char* japanese, const char* english) {
@@ -110,7 +112,7 @@ void IAPLayer::updateTime(float /*dt*/) {
 
 void IAPLayer::heartTapped() {
     // Sliding out, the heart would start a video that nobody answers.
-    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
+    if (!hub()->mayUseDialog(this)) return;
     VideoAdUtil* videos = VideoAdUtil::getInstance();
     if (!videos->confirmIsVideoAvalable()) {
         NativeInterface::showAlert("", text("通信に失敗しました。\nしばらく時間をおいてからお試しください。",
@@ -125,7 +127,7 @@ void IAPLayer::showVideoAdCallbackDidFinishVideoSucceeded() {
     engine::logDebug("IAPLayer::%s", "showVideoAdCallbackDidFinishVideoSucceeded");
     closeTarget();
     Progress::refillLives();
-    GameScene::sharedGameScene()->showFullHeartAfterIAP();
+    hub()->showFullHeartAfterIAP();
     engine::AudioEngine::getInstance()->resumeBackgroundMusic();
 }
 
@@ -137,7 +139,7 @@ void IAPLayer::showVideoAdCallbackDidFinishVideoFailed() {
 }
 
 void IAPLayer::closeTarget() {
-    if (!GameScene::sharedGameScene()->closeDialog(this)) return;
+    if (!hub()->closeDialog(this)) return;
     // A video still running when the dialog closes must report to nobody; the music it
     // paused comes back now, since no result will resume it.
     if (VideoAdUtil::getInstance()->withdrawDelegate(this)) engine::AudioEngine::getInstance()->resumeBackgroundMusic();

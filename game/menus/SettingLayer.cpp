@@ -19,6 +19,8 @@
 
 namespace {
 
+GameScene* hub() { return GameScene::sharedGameScene(); }
+
 constexpr float kButtonScaleY = 1.1f;
 constexpr const char* kButtonSound = "main_se_btn.mp3";
 constexpr const char* kGameTitle = "テソリン";
@@ -73,9 +75,8 @@ void SettingLayer::initInterfaces(bool mapFace) {
 }
 
 void SettingLayer::closeSetting() {
-    GameScene* hub = GameScene::sharedGameScene();
-    if (!hub->closeDialog(this)) return;
-    if (!_mapFace && hub->getGameLayer()) hub->getGameLayer()->setControlButtonEnable(true, 0);
+    if (!hub()->closeDialog(this)) return;
+    if (!_mapFace && hub()->getGameLayer()) hub()->getGameLayer()->setControlButtonEnable(true, 0);
 }
 
 engine::MenuItem* SettingLayer::getMainButton() const {
@@ -86,7 +87,7 @@ std::string SettingLayer::shareText(int bestStage) {
     return engine::stringFormat("ベストスコア%d%s Android アプリゲーム「%s」 #%s", bestStage, "", kGameTitle, kGameTitle);
 }
 
-bool SettingLayer::mayAct() const { return GameScene::sharedGameScene()->mayUseDialog(this); }
+bool SettingLayer::mayAct() const { return hub()->mayUseDialog(this); }
 
 void SettingLayer::twitterTapped() {
     if (!mayAct()) return;
@@ -136,5 +137,5 @@ void SettingLayer::restartTapped() {
     // A second tap while the popup slides away must not ask a second time.
     if (!mayAct()) return;
     closeSetting();
-    if (GameScene::sharedGameScene()->getTurn() > 0) GameScene::sharedGameScene()->showNotifyLayer();
+    if (hub()->getTurn() > 0) hub()->showNotifyLayer();
 }

@@ -16,6 +16,8 @@
 #include "game/scene/GameScene.h"
 
 namespace {
+GameScene* hub() { return GameScene::sharedGameScene(); }
+
 constexpr float kFontSize = 22;
 constexpr float kBestTurnsSize = 18;
 constexpr int kShownStars = 3;
@@ -44,7 +46,7 @@ bool TargetLayer::init(int stage) {
 
 void TargetLayer::initInterfaces(int stage) {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const engine::ValueMap stageData = GameScene::sharedGameScene()->getStage(stage);
+    const engine::ValueMap stageData = hub()->getStage(stage);
     const int target = StageRules::targetTurns(StageData::readBest(stageData, stage).value_or(0));
 
     auto* frame = engine::Sprite::createWithSpriteFrameName("select_frame.png");
@@ -106,7 +108,7 @@ void TargetLayer::addBestLineButton(int stage, float frameBottom) {
     addChild(menu, kTagBestLineMenu, kTagBestLineMenu);
 }
 
-void TargetLayer::closeTarget() { GameScene::sharedGameScene()->closeDialog(this); }
+void TargetLayer::closeTarget() { hub()->closeDialog(this); }
 
 void TargetLayer::bestLineTapped() {
     GameScene* hub = GameScene::sharedGameScene();
@@ -117,10 +119,9 @@ void TargetLayer::bestLineTapped() {
 
 void TargetLayer::playTapped() {
     // A second tap while the dialog slides away must not run the cover switch again.
-    GameScene* hub = GameScene::sharedGameScene();
-    if (!hub->mayUseDialog(this)) return;
+    if (!hub()->mayUseDialog(this)) return;
     closeTarget();
-    hub->showBackOfGameLayer(true, false);
+    hub()->showBackOfGameLayer(true, false);
 }
 
 engine::MenuItem* TargetLayer::getMainButton() const { return CommonFunction::firstItemOf(getChildByTag(kTagMenu)); }

@@ -28,7 +28,7 @@ engine::Size windowSize() { return engine::Director::getInstance()->getWinSize()
 
 engine::Label* greyLabel(const std::string& text, float size) {
     auto* label = engine::Label::createWithSystemFont(text, kFontName, size);
-    label->setColor(engine::Color3B::GRAY);
+    label->setColor(kHeaderGrey);
     return label;
 }
 

@@ -14,6 +14,8 @@
 
 namespace {
 
+GameScene* hub() { return GameScene::sharedGameScene(); }
+
 constexpr float kBoardMargin = 50;
 constexpr float kTextSpacing = 1.1f;
 
@@ -66,19 +68,18 @@ void NotificationLayer::initInterfaces() {
 
 void NotificationLayer::okTapped() {
     // The button stays pressable while the dialog slides away; a life is given up only once.
-    GameScene* hub = GameScene::sharedGameScene();
-    if (!hub->mayUseDialog(this)) return;
+    if (!hub()->mayUseDialog(this)) return;
     GameScene::spendLife();
     closeTarget();
-    hub->showBackOfGameLayer(false, false);
-    if (PrivateUserDefault::getLife() <= 0) hub->showingIAPLayer();
+    hub()->showBackOfGameLayer(false, false);
+    if (PrivateUserDefault::getLife() <= 0) hub()->showingIAPLayer();
 }
 
-void NotificationLayer::closeTarget() { GameScene::sharedGameScene()->closeDialog(this); }
+void NotificationLayer::closeTarget() { hub()->closeDialog(this); }
 
 void NotificationLayer::dismiss() {
     closeTarget();
-    if (GameLayer* board = GameScene::sharedGameScene()->getGameLayer()) board->setControlButtonEnable(true, 0);
+    if (GameLayer* board = hub()->getGameLayer()) board->setControlButtonEnable(true, 0);
 }
 
 engine::MenuItem* NotificationLayer::getMainButton() const {
