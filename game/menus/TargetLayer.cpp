@@ -97,7 +97,7 @@ void TargetLayer::addBestTurns(int stage, float playTop, float starBottom) {
 
 // Under the frame, where it covers nothing of the dialog.
 void TargetLayer::addBestLineButton(int stage, float frameBottom) {
-    const std::optional<std::vector<int>> line = BestLine::read(GameScene::sharedGameScene()->getStage(stage), stage);
+    const std::optional<std::vector<int>> line = BestLine::read(hub()->getStage(stage), stage);
     if (!line) return;
     _bestLine = *line;
     auto* button = CommonFunction::button("select_bestline.png", [this] { bestLineTapped(); });
@@ -111,10 +111,9 @@ void TargetLayer::addBestLineButton(int stage, float frameBottom) {
 void TargetLayer::closeTarget() { hub()->closeDialog(this); }
 
 void TargetLayer::bestLineTapped() {
-    GameScene* hub = GameScene::sharedGameScene();
-    if (!hub->mayUseDialog(this)) return;
+    if (!hub()->mayUseDialog(this)) return;
     closeTarget();
-    hub->showBestLine(_bestLine);
+    hub()->showBestLine(_bestLine);
 }
 
 void TargetLayer::playTapped() {
