@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <ostream>
 #include <system_error>
+#include <utility>
+
+#include "engine/base/Types.h"
+#include "engine/testing/HeadlessRunner.h"
 
 namespace {
 
@@ -43,7 +47,7 @@ bool applyValue(CommandLine& options, const std::string& option, const std::stri
         options.window = *window;
     } else if (option == "--epoch") {
         long long epoch = 0;
-        if (!parseInteger(value, epoch) || epoch < 0) return false;
+        if (!parseInteger(value, epoch) || epoch < 0 || epoch > engine::HeadlessRunner::MAX_EPOCH) return false;
         options.epoch = epoch;
     }
     return true;
@@ -92,7 +96,8 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         std::string option = argv[i];
         if (applyFlag(options, option)) continue;
         if (!takesValue(option)) {
-            errors << "tessolin: unknown option '" << option << "' (tessolin --help lists the options)\n";
+            errors << "tessolin: unknown option " << engine::quotedForMessage(option)
+                   << " (tessolin --help lists the options)\n";
             return std::nullopt;
         }
         if (i + 1 == argc) {
@@ -101,12 +106,22 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         }
         std::string value = argv[++i];
         if (!applyValue(options, option, value)) {
-            errors << "tessolin: bad value '" << value << "' for " << option << "\n";
+            errors << "tessolin: bad value " << engine::quotedForMessage(value) << " for " << option << "\n";
             return std::nullopt;
         }
     }
-    if (!options.script.empty() && !options.headless) {
-        errors << "tessolin: --script needs --headless\n";
+    for (const auto& [given, option] : {std::pair{!options.script.empty(), "--script"},
+                                        std::pair{options.epoch.has_value(), "--epoch"}}) {
+        if (given && !options.headless) {
+            errors << "tessolin: " << option << " needs --headless\n";
+            return std::nullopt;
+        }
+    }
+    const int headlessSide = engine::HeadlessRunner::MAX_WINDOW_SIDE;
+    if (options.headless && options.window &&
+        (options.window->width > headlessSide || options.window->height > headlessSide)) {
+        errors << "tessolin: --window: a headless run draws at most " << headlessSide << "x" << headlessSide
+               << " pixels\n";
         return std::nullopt;
     }
     return options;
