@@ -345,6 +345,8 @@ void DesktopWindow::close() {
     // The desktop host needs the clipboard and the running scene, both gone below.
     engine::HostActivity::setInstance(nullptr);
     engine::Director::reset();
+    // Changes the store could not take yet get a last, bounded wait; what is lost is logged.
+    engine::UserDefault::destroyInstance();
     // The mixer backend closes its audio device before SDL shuts down.
     engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::RecordingAudioBackend>());
     _sceneRenderer.reset();

@@ -345,9 +345,7 @@ bool UserDefault::readWithoutWriting(const std::string& path) {
     // Without write access to the folder neither the write-ahead log's index can be made nor a
     // rollback journal left by a crash be rolled back: a copy elsewhere can do both.
     if (readCopy(path, _known)) {
-        log("UserDefault: read '%s' through a copy: its unfinished changes or write-ahead index cannot be handled "
-            "in its own folder",
-            path.c_str());
+        log("UserDefault: read '%s' through a copy made elsewhere: it cannot be read where it is", path.c_str());
         return true;
     }
     _known.clear();
