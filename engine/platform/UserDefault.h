@@ -22,11 +22,14 @@ namespace engine {
 // (reads give the defaults).
 class UserDefault {
 public:
+    // Name of the database file in its directory.
+    static constexpr const char* kFileName = "UserDefault.sqlite";
+
     static UserDefault* getInstance();
     // Closes the shared store (after waiting a bounded time for changes that wait); the next
     // getInstance() opens the file again.
     static void destroyInstance();
-    // Database file used by the next getInstance(); default: writable path + "/UserDefault.sqlite".
+    // Database file used by the next getInstance(); default: kFileName in the writable path.
     static void setDatabasePath(const std::string& path);
     static std::string getDatabasePath();
     // Writes the waiting changes of the shared store if there is one; called once per frame.
