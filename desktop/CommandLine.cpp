@@ -7,9 +7,8 @@
 #include <utility>
 
 #include "engine/base/Types.h"
-#include "engine/testing/HeadlessRunner.h"
-
 #include "engine/platform/UserDefault.h"
+#include "engine/testing/HeadlessRunner.h"
 
 namespace {
 
@@ -20,14 +19,15 @@ constexpr CommandLine::OptionHelp OPTIONS[] = {
     {"--assets", "DIR", "read the pictures, sounds and stages from DIR instead of the installed ones"},
     {"--lang", "ja|en", "texts in Japanese or English (default: from the locale)"},
     {"--window", "WxH",
-     "window size in pixels, e.g. 720x1280 (default: the size the window had when the game last closed)"},
+     "window size in pixels, e.g. 720x1280, fitted to the screen (default: the size the window had when the "
+     "game last closed); at most 4096x4096 with --headless"},
     {"--reset", "",
      "start a fresh game; the saved game is first moved to a backup copy beside it (asks first when "
      "standard input is a terminal)"},
     {"--verbose", "", "also print debug lines (host, ads and bridge calls)"},
     {"--headless", "", "no window: a virtual clock, for scripts and tests"},
     {"--script", "FILE|-", "with --headless, run the commands in FILE (- reads standard input)"},
-    {"--epoch", "T", "start the game's wall clock at T seconds since 1970"},
+    {"--epoch", "T", "with --headless, start the game's wall clock at T seconds since 1970 (at most 2^40)"},
     {"--check-drawing", "",
      "with --headless, draw each shot the plain reference way too and stop when the two pictures "
      "differ in a pixel"},

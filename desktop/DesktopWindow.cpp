@@ -186,10 +186,11 @@ std::optional<WindowGeometry> DesktopWindow::usableArea(int display) {
 WindowGeometry DesktopWindow::fitted(const WindowGeometry& wanted, const WindowGeometry& usable) {
     const WindowGeometry geometry = wanted.fittedInto(usable);
     if (!(geometry == wanted))
-        engine::log("tessolin: a window of %d x %d at (%d, %d) does not fit the screen's %d x %d at (%d, %d); "
-                    "opening it at %d x %d at (%d, %d)",
-                    wanted.width, wanted.height, wanted.x, wanted.y, usable.width, usable.height, usable.x, usable.y,
-                    geometry.width, geometry.height, geometry.x, geometry.y);
+        engine::log(
+            "tessolin: a window of %d x %d at (%d, %d) does not fit the screen's %d x %d at (%d, %d); "
+            "opening it at %d x %d at (%d, %d)",
+            wanted.width, wanted.height, wanted.x, wanted.y, usable.width, usable.height, usable.x, usable.y,
+            geometry.width, geometry.height, geometry.x, geometry.y);
     return geometry;
 }
 

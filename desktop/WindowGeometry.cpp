@@ -67,7 +67,9 @@ std::optional<WindowGeometry> WindowGeometry::load(const std::string& path) {
 
 WindowGeometry WindowGeometry::fittedInto(const WindowGeometry& usable) const {
     // In 64 bits: a place near the ends of an int plus a size would overflow.
-    auto fitSide = [](int side, int room) { return std::clamp(side, MIN_SIDE, std::max(MIN_SIDE, std::min(room, MAX_SIDE))); };
+    auto fitSide = [](int side, int room) {
+        return std::clamp(side, MIN_SIDE, std::max(MIN_SIDE, std::min(room, MAX_SIDE)));
+    };
     auto fitPlace = [](int place, int side, int start, int room) {
         const long long last = static_cast<long long>(start) + room - side;
         return static_cast<int>(std::clamp<long long>(place, start, std::max<long long>(start, last)));

@@ -25,7 +25,8 @@ bool isWhole(const std::string& file) {
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(file, error);
     auto read = [&in](uint64_t offset, unsigned char* bytes, size_t count) {
-        return static_cast<bool>(in.seekg(static_cast<std::streamoff>(offset)).read(reinterpret_cast<char*>(bytes), count));
+        return static_cast<bool>(
+            in.seekg(static_cast<std::streamoff>(offset)).read(reinterpret_cast<char*>(bytes), count));
     };
     unsigned char header[12];
     if (error || !read(0, header, sizeof header)) return false;

@@ -192,8 +192,8 @@ bool readCopy(const std::string& path, Entries& entries) {
     // The copies are this process's own to write, whatever the originals allow.
     auto copyWritable = [&error](const std::string& from, const std::string& to) {
         return std::filesystem::copy_file(from, to, error) &&
-               (std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                             error),
+               (std::filesystem::permissions(
+                    to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error),
                 !error);
     };
     bool copied = copyWritable(path, copy);
@@ -248,9 +248,9 @@ bool readImmutable(const std::string& path, Entries& entries) {
 template <typename Change>
 int apply(sqlite3* db, const Change& change) {
     int rc = SQLITE_OK;
-    Statement statement = change.entry
-                              ? prepare(db, "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)", &rc)
-                              : prepare(db, "DELETE FROM entries WHERE key = ?1", &rc);
+    Statement statement =
+        change.entry ? prepare(db, "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)", &rc)
+                     : prepare(db, "DELETE FROM entries WHERE key = ?1", &rc);
     if (!statement) return rc;
     bindText(statement.get(), 1, change.key);
     if (change.entry) {
@@ -444,28 +444,20 @@ bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
     return stored && stored->type == kBoolType ? stored->value != 0 : defaultValue;
 }
 
-void UserDefault::setBoolForKey(const std::string& key, bool value) {
-    change({key, Entry{kBoolType, value ? 1 : 0}});
-}
+void UserDefault::setBoolForKey(const std::string& key, bool value) { change({key, Entry{kBoolType, value ? 1 : 0}}); }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     auto stored = lookup(key);
     if (!stored || stored->type != kIntType) return defaultValue;
-    return static_cast<int>(std::clamp<long long>(stored->value, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(stored->value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-void UserDefault::setIntegerForKey(const std::string& key, int value) {
-    change({key, Entry{kIntType, value}});
-}
+void UserDefault::setIntegerForKey(const std::string& key, int value) { change({key, Entry{kIntType, value}}); }
 
-bool UserDefault::hasKey(const std::string& key) {
-    return lookup(key).has_value();
-}
+bool UserDefault::hasKey(const std::string& key) { return lookup(key).has_value(); }
 
-void UserDefault::deleteValueForKey(const std::string& key) {
-    change({key, std::nullopt});
-}
+void UserDefault::deleteValueForKey(const std::string& key) { change({key, std::nullopt}); }
 
 void UserDefault::flush() {
     if (!_db || !_waiting.empty()) return;

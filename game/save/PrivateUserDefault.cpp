@@ -8,7 +8,8 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
-#include "game/scene/LifeClock.h"
+#include "game/rules/LifeRules.h"
+#include "game/rules/StageRules.h"
 
 namespace {
 constexpr const char* kPrefix = "Tessolin";
@@ -66,10 +67,12 @@ void PrivateUserDefault::setSound(bool on) { setValue(getKeyName("Sound"), on); 
 int PrivateUserDefault::getCurrentStage() { return getValue(getKeyName("CurrentStage"), 1); }
 void PrivateUserDefault::setCurrentStage(int stage) { setValue(getKeyName("CurrentStage"), stage); }
 
-int PrivateUserDefault::getBestStage() { return readInRange(getKeyName("BestStage"), 0, 0, kStageCount); }
+int PrivateUserDefault::getBestStage() { return readInRange(getKeyName("BestStage"), 0, 0, StageRules::kStageCount); }
 void PrivateUserDefault::setBestStage(int stage) { setValue(getKeyName("BestStage"), stage); }
 
-int PrivateUserDefault::getLife() { return readInRange(getKeyName("CurrentLife"), kMaxLives, 0, kMaxLives); }
+int PrivateUserDefault::getLife() {
+    return readInRange(getKeyName("CurrentLife"), LifeRules::kMaxLives, 0, LifeRules::kMaxLives);
+}
 void PrivateUserDefault::setLife(int lives) { setValue(getKeyName("CurrentLife"), lives); }
 
 // A stamp more than a period ahead of the clock cannot come from a clock that merely went back
@@ -78,8 +81,8 @@ int PrivateUserDefault::getLifeTime() {
     const std::string key = getKeyName("LifeTime");
     const int stored = getValue(key, 0);
     const int64_t now = engine::Clock::now();
-    if (stored == 0 || LifeClock::secondsSince(stored, now) >= -LifeClock::kSecondsPerLife) return stored;
-    const int used = LifeClock::stamp(now);
+    if (stored == 0 || LifeRules::secondsSince(stored, now) >= -LifeRules::kSecondsPerLife) return stored;
+    const int used = LifeRules::stamp(now);
     reportOutOfRange(key, stored, used);
     setLifeTime(used);
     return used;
@@ -87,6 +90,6 @@ int PrivateUserDefault::getLifeTime() {
 void PrivateUserDefault::setLifeTime(int seconds) { setValue(getKeyName("LifeTime"), seconds); }
 
 int PrivateUserDefault::getStar(int stage) {
-    return readInRange(getKeyName("StarWithStage%d", stage), 0, 0, kMaxStars);
+    return readInRange(getKeyName("StarWithStage%d", stage), 0, 0, StageRules::kMaxStars);
 }
 void PrivateUserDefault::setStar(int stage, int stars) { setValue(getKeyName("StarWithStage%d", stage), stars); }

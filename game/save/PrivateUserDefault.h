@@ -3,16 +3,11 @@
 
 // The game's persistent state: named, typed and defaulted keys in the engine's store. Every
 // read goes to the store and every write is flushed at once; nothing is cached. The named
-// readers bring what the store holds into range (with a log line), so that no stored value can
-// lock the map or show a number the game never makes.
+// readers bring what the store holds into the rules' ranges (with a log line), so that no stored
+// value can lock the map or show a number the game never makes.
 class PrivateUserDefault {
 public:
     PrivateUserDefault() = delete;
-
-    // Ranges of the stored values: lives 0..kMaxLives, best stage 0..kStageCount, stars 0..kMaxStars.
-    static constexpr int kMaxLives = 5;
-    static constexpr int kStageCount = 100;
-    static constexpr int kMaxStars = 3;
 
     // "Tessolin" + "_" + key.
     static std::string getKeyName(std::string key);

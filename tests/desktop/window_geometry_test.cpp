@@ -92,16 +92,17 @@ TEST_P(WindowFileStandInTest, IsIgnoredWithALogLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WindowFileStandInTest,
-    ::testing::Values(
-        StandIn{"LinkToAnEndlessDevice", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
-        StandIn{"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
-        StandIn{"Folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
-        StandIn{"LargeFile",
-                [](const std::string& path) {
-                    std::ofstream(path) << "10 20 640 1136" << std::string(WindowGeometry::MAX_FILE_BYTES, ' ') << "\n";
-                }},
-        StandIn{"DanglingLink",
-                [](const std::string& path) { std::filesystem::create_symlink(path + ".gone", path); }}),
+    ::testing::Values(StandIn{"LinkToAnEndlessDevice",
+                              [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+                      StandIn{"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+                      StandIn{"Folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+                      StandIn{"LargeFile",
+                              [](const std::string& path) {
+                                  std::ofstream(path)
+                                      << "10 20 640 1136" << std::string(WindowGeometry::MAX_FILE_BYTES, ' ') << "\n";
+                              }},
+                      StandIn{"DanglingLink",
+                              [](const std::string& path) { std::filesystem::create_symlink(path + ".gone", path); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A remembered or asked-for geometry brought onto a screen's usable area, with no arithmetic
@@ -129,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fitting{"AlreadyInside", {100, 120, 500, 700}, {0, 0, 1280, 1024}, {100, 120, 500, 700}},
         Fitting{"LargerThanTheScreen", {0, 0, 14000, 14000}, {0, 24, 1280, 1000}, {0, 24, 1280, 1000}},
         Fitting{"PlaceAtTheEndOfAnInt", {2147483647, 2147483647, 640, 1136}, {0, 0, 1920, 1080}, {1280, 0, 640, 1080}},
-        Fitting{"PlaceAtTheStartOfAnInt", {-2147483647 - 1, -2147483647 - 1, 640, 480}, {-1920, 0, 1920, 1080},
+        Fitting{"PlaceAtTheStartOfAnInt",
+                {-2147483647 - 1, -2147483647 - 1, 640, 480},
+                {-1920, 0, 1920, 1080},
                 {-1920, 0, 640, 480}},
         Fitting{"HangingOffTheRightEdge", {1000, 100, 640, 480}, {0, 0, 1280, 1024}, {640, 100, 640, 480}},
         Fitting{"ScreenSmallerThanTheSmallestWindow", {5, 5, 640, 480}, {0, 0, 80, 60}, {0, 0, 100, 100}},

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,7 +79,8 @@ TEST(FontFacesTest, ACutOffFontFileIsRefusedWithALogLine) {
     ASSERT_FALSE(font.empty());
     std::ifstream in(font, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string cut = std::filesystem::temp_directory_path() / ("cut_font_" + std::to_string(::getpid()) + ".ttf");
+    const std::string cut =
+        std::filesystem::temp_directory_path() / ("cut_font_" + std::to_string(::getpid()) + ".ttf");
     std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     std::vector<std::string> lines;
     engine::Log::setSink([&lines](const std::string& line) { lines.push_back(line); });

@@ -401,7 +401,8 @@ TEST_P(UserDefaultObstacleTest, ChangesWaitInMemoryAndAreWrittenInOrderWhenTheSt
 INSTANTIATE_TEST_SUITE_P(
     Obstacles, UserDefaultObstacleTest,
     ::testing::Values(
-        Obstacle{"WriterInWalMode", [](const std::string& path, sqlite3*& other) { holdLock(path, other, "BEGIN EXCLUSIVE"); },
+        Obstacle{"WriterInWalMode",
+                 [](const std::string& path, sqlite3*& other) { holdLock(path, other, "BEGIN EXCLUSIVE"); },
                  releaseLock, "busy"},
         Obstacle{"WriterInRollbackJournalMode",
                  [](const std::string& path, sqlite3*& other) {
@@ -410,8 +411,9 @@ INSTANTIATE_TEST_SUITE_P(
                  releaseLock, "busy"},
         Obstacle{"ExclusiveLockingMode",
                  [](const std::string& path, sqlite3*& other) {
-                     holdLock(path, other,
-                              "PRAGMA locking_mode=EXCLUSIVE; INSERT OR REPLACE INTO entries VALUES ('Other', 'int', 1)");
+                     holdLock(
+                         path, other,
+                         "PRAGMA locking_mode=EXCLUSIVE; INSERT OR REPLACE INTO entries VALUES ('Other', 'int', 1)");
                  },
                  releaseLock, "busy"},
         Obstacle{"FullDisk", fillTheDisk, makeRoom, "disk is full"}),
@@ -444,7 +446,8 @@ TEST_F(UserDefaultTest, ClosingWaitsForTheLockAndSaysWhenChangesCouldNotBeKept) 
 // Runs `check` in a child process that cannot write `folder` (as nobody when the tests run as
 // root, who may write anywhere); returns what the child found wrong.
 std::string inReadOnlyFolder(const std::string& folder, const std::function<std::string()>& check) {
-    fs::permissions(fs::path(folder).parent_path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(fs::path(folder).parent_path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     for (const auto& entry : fs::directory_iterator(folder))
@@ -508,8 +511,9 @@ void closedStore(const std::string& path) {
 void logWithoutItsIndex(const std::string& path) {
     const std::string work = path + ".work";
     execOn(work, "PRAGMA journal_mode=WAL");
-    execOn(work, "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER NOT NULL);"
-                 "INSERT INTO entries VALUES ('BestStage', 'int', 12)");
+    execOn(work,
+           "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER NOT NULL);"
+           "INSERT INTO entries VALUES ('BestStage', 'int', 12)");
     sqlite3* db = nullptr;
     sqlite3_open(work.c_str(), &db);
     sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; UPDATE entries SET value = 30 WHERE key = 'BestStage'", nullptr,
@@ -524,9 +528,10 @@ void hotJournal(const std::string& path) {
     const std::string work = path + ".work";
     execOn(work, "PRAGMA journal_mode=DELETE");
     execOn(work, kSeed);
-    execOn(work, "CREATE TABLE filler (text TEXT);"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
-                 " INSERT INTO filler SELECT printf('%0200d', i) FROM n;");
+    execOn(work,
+           "CREATE TABLE filler (text TEXT);"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+           " INSERT INTO filler SELECT printf('%0200d', i) FROM n;");
     sqlite3* db = nullptr;
     sqlite3_open(work.c_str(), &db);
     // A cache of a few pages spills the change into the file before the commit.

@@ -515,13 +515,11 @@ struct HugePicture {
 void PrintTo(const HugePicture& c, std::ostream* out) { *out << c.name; }
 
 void writePngHeader(const std::string& path, uint32_t width, uint32_t height) {
-    const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                    static_cast<unsigned char>(width >> 24), static_cast<unsigned char>(width >> 16),
-                                    static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width),
-                                    static_cast<unsigned char>(height >> 24), static_cast<unsigned char>(height >> 16),
-                                    static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
-                                    8, 6, 0, 0, 0, 0, 0, 0, 0};
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+    std::string header("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+    for (uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>(side >> shift);
+    header += std::string("\x08\x06\0\0\0", 5);
+    std::ofstream(path, std::ios::binary) << header;
 }
 
 class HugePictureTest : public RenderTest, public ::testing::WithParamInterface<HugePicture> {};

@@ -45,8 +45,8 @@ protected:
     void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
     // The start of a PNG file: enough for the frame cache, which reads only the picture's size.
     void writePngHeader(const fs::path& path, unsigned char width, unsigned char height) {
-        const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                        0, 0, 0, width, 0, 0, 0, height, 8, 6, 0, 0, 0};
+        const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r',  '\n', 0x1A, '\n', 0,      0, 0, 13, 'I', 'H', 'D',
+                                        'R',  0,   0,   0,   width, 0,    0,    0,    height, 8, 6, 0,  0,   0};
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
     }
     SpriteFrame* frame(const std::string& name, float w, float h) {
@@ -126,7 +126,8 @@ TEST_P(FrameOutsideTest, IsSkippedWithALogLine) {
     const std::string sheet = std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>frames</key><dict>
   <key>good.png</key><dict><key>frame</key><string>{{150,50},{50,50}}</string></dict>
-  <key>bad.png</key><dict>)") + GetParam().fields + R"(</dict>
+  <key>bad.png</key><dict>)") +
+                              GetParam().fields + R"(</dict>
 </dict><key>metadata</key><dict><key>textureFileName</key><string>sheet.png</string></dict></dict></plist>)";
     write(root / "images" / "sheet.plist", sheet);
     writePngHeader(root / "images" / "sheet.png", 200, 100);
@@ -149,8 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
         FrameOutside{"InfiniteSize", "<key>frame</key><string>{{0,0},{inf,10}}</string>"},
         FrameOutside{"HugeOffset",
                      "<key>frame</key><string>{{0,0},{10,10}}</string><key>offset</key><string>{3e9,0}</string>"},
-        FrameOutside{"HugeSourceSize",
-                     "<key>frame</key><string>{{0,0},{10,10}}</string><key>sourceSize</key><string>{1e9,1e9}</string>"}),
+        FrameOutside{
+            "HugeSourceSize",
+            "<key>frame</key><string>{{0,0},{10,10}}</string><key>sourceSize</key><string>{1e9,1e9}</string>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpriteTest, MissingSheetOrTextureIsLoggedAndAddsNothing) {

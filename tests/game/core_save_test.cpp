@@ -8,8 +8,8 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/ScrollView.h"
 #include "game/menus/SelectionLayer.h"
-#include "game/scene/GameScene.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
