@@ -373,6 +373,9 @@ void UserDefault::change(Change change) {
         _known[change.key] = *change.entry;
     else
         _known.erase(change.key);
+    // The waiting changes are written in one transaction: only a key's last change counts, so
+    // however long the store stays busy, at most one change per key waits.
+    std::erase_if(_waiting, [&change](const Change& waiting) { return waiting.key == change.key; });
     _waiting.push_back(std::move(change));
     tryWaitingChanges();
 }

@@ -12,8 +12,8 @@ namespace engine {
 // Typed key-value store on SQLite, one row per key. A write is a committed transaction
 // (synchronous=FULL) before it returns, unless the store cannot take it at that moment (another
 // program holds its lock, the disk is full): then the change waits in memory, reads see it, and
-// the waiting changes are written in order as soon as the store takes them again (each frame
-// tries once a second; no write ever waits for a lock). Closing waits a short while for them and
+// the waiting changes are written in order, in one transaction, as soon as the store takes them
+// again (each frame tries once a second; no write ever waits for a lock). Closing waits a short while for them and
 // logs what could not be kept. A value of another type than the one asked for reads as the
 // default. A file that is not a database or is damaged is logged, moved aside (name +
 // ".corrupt-<time>", never over an earlier copy) and replaced by a fresh one. A file that can be
