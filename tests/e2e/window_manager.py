@@ -22,7 +22,7 @@ import xvfb  # noqa: E402
 SCREEN = (1280, 1024)
 REMEMBERED = "100 120 500 700"  # x y width height: the frame's corner and the inside's size
 TIMEOUT = 60
-TOOLS = ("xvfb-run", "xdotool", "import", "convert", "openbox")
+TOOLS = ("xvfb-run", "xdotool", "xprop", "import", "convert", "openbox")
 
 
 def game_window():
@@ -195,7 +195,7 @@ def main():
             return 0
         missing = [tool for tool in TOOLS if not shutil.which(tool)]
         if missing:
-            raise Failure("missing %s: install the Debian packages xvfb, xdotool, imagemagick and openbox "
+            raise Failure("missing %s: install the Debian packages xvfb, xdotool, x11-utils, imagemagick and openbox "
                           "(scripts/setup.sh does)" % ", ".join(missing))
         shutil.rmtree(arguments.work, ignore_errors=True)
         os.makedirs(arguments.work)
