@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/stages/Board.h"
+#include "tools/stages/CellSet.h"
+
+// A simulated player: picks each tap by a simple rule, as a person might, under the game's
+// own flood rule. Greedy takes the tap that grows the region most; look-ahead the tap whose
+// best follow-up grows it most. Ties are broken at random. A noisy player, some of the time,
+// taps any colour that grows the region instead.
+class Player {
+public:
+    enum class Strategy { Greedy, LookAhead };
+
+    Player(int id, std::string name, Strategy strategy, int noisePercent)
+        : id_(id), name_(std::move(name)), strategy_(strategy), noisePercent_(noisePercent) {}
+
+    // The players every curve is measured with, and the one the stages are designed for.
+    static const std::vector<Player>& all();
+    static const Player& reference();
+
+    int id() const { return id_; }
+    const std::string& name() const { return name_; }
+
+    // The taps this player takes to clear the board, or 0 when it is not clear after maxTaps.
+    // The board must have every block reachable from the top-left block.
+    int play(const Board& board, int stage, int maxTaps, std::mt19937_64& random) const;
+
+private:
+    int chooseColour(const Board& board, int stage, const CellSet& region, std::mt19937_64& random) const;
+    int score(const Board& board, int stage, const CellSet& after) const;
+
+    int id_;
+    std::string name_;
+    Strategy strategy_;
+    int noisePercent_;
+};
