@@ -18,7 +18,8 @@
 #include "engine/scene/Sprite.h"
 #include "game/board/BlockSprite.h"
 #include "game/board/BoardLayout.h"
-#include "game/board/FloodRule.h"
+#include "game/rules/Colours.h"
+#include "game/rules/FloodRule.h"
 #include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
 #include "game/common/GameConstants.h"
@@ -26,7 +27,11 @@
 #include "game/scene/GameScene.h"
 
 namespace {
-constexpr int kRed = 1, kOrange = 2, kGreen = 3, kBlue = 4, kPurple = 5;
+using Colours::kBlue;
+using Colours::kGreen;
+using Colours::kOrange;
+using Colours::kPurple;
+using Colours::kRed;
 constexpr int kTutorialStage = 1;
 constexpr const char* kButtonFrame = "main_box_1.png";
 // Seconds between two passes of the growth animation, and the swell of a joining block: the

@@ -21,6 +21,8 @@
 #include "game/common/GameConstants.h"
 #include "game/menus/SelectionLayer.h"
 #include "game/native/NativeInterface.h"
+#include "game/rules/LifeRules.h"
+#include "game/rules/StageRules.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
@@ -30,7 +32,6 @@ constexpr float kLifeLostSize = 23;
 constexpr float kHeaderTurnsSize = 22;
 // Height of the ribbon's middle in the result header picture, as a share of its height.
 constexpr float kRibbonMiddle = 35.0f / 64;
-constexpr int kFullLives = 5;
 constexpr int kFirstStageWithSplash = 6;
 constexpr int kSplashCode = 3;
 constexpr int kIconAdShown = 2;
@@ -90,10 +91,7 @@ void ClearLayer::initVariables() {
     _starCount = 0;
 }
 
-int ClearLayer::starsForTurns(int best, int turns) {
-    // Fewer turns than the par beats it: that is the best result there is.
-    return std::max(0, 3 - std::max(0, turns - best));
-}
+int ClearLayer::starsForTurns(int best, int turns) { return StageRules::starsForTurns(best, turns); }
 
 void ClearLayer::initInterfaces() {
     const int best = bestOf(_stage);
@@ -166,7 +164,7 @@ float ClearLayer::addFailureElements(const engine::Rect& frame, int best) {
     separator->setPosition(frame.getMidX(), separatorY);
     addChild(separator, 11, 11);
 
-    auto* target = titleLabel(engine::stringFormat(japanese ? "目標 %d ターン" : "Aim to %d turn", best + 2), true);
+    auto* target = titleLabel(engine::stringFormat(japanese ? "目標 %d ターン" : "Aim to %d turn", StageRules::targetTurns(best)), true);
     target->setPosition(frame.getMidX(), separatorY - 1.65f * heightOf(target));
     addChild(target, 10, 10);
 
@@ -231,8 +229,8 @@ engine::Rect ClearLayer::addLifeRow(const engine::Rect& frame, float lifeFrameY,
     const engine::Rect box = lifeFrame->getBoundingBox();
 
     const int lives = PrivateUserDefault::getLife();
-    const float cell = box.size.width / kFullLives;
-    for (int i = 1; i <= kFullLives; ++i) {
+    const float cell = box.size.width / LifeRules::kMaxLives;
+    for (int i = 1; i <= LifeRules::kMaxLives; ++i) {
         auto* heart = engine::Sprite::createWithSpriteFrameName(i <= lives ? "select_life_on.png" : "select_life_off.png");
         heart->setScale(1.2f);
         const float y = failed ? box.getMinY() + heightOf(heart) / 2 + 7 : box.getMinY() + box.size.height / 2;
@@ -249,7 +247,7 @@ engine::Rect ClearLayer::addLifeRow(const engine::Rect& frame, float lifeFrameY,
 
 void ClearLayer::addStarTable(const engine::Rect& frame, const engine::Rect& lifeFrame, int best) {
     constexpr float kRowHeights[] = {0, 1.0f, 2.25f, 3.5f};
-    for (int row = 1; row <= 3; ++row) {
+    for (int row = 1; row <= StageRules::kMaxStars; ++row) {
         float rowY = 0;
         for (int k = 1; k <= row; ++k) {
             auto* slot = engine::Sprite::createWithSpriteFrameName("select_bigstar_1.png");
@@ -260,8 +258,8 @@ void ClearLayer::addStarTable(const engine::Rect& frame, const engine::Rect& lif
             addChild(slot, 12, 12);
             _starSlots.push_back(slot);
         }
-        // Row r is earned with r stars, in best + 3 - r turns.
-        auto* turns = titleLabel(engine::stringFormat("%d turns", best + 3 - row), true);
+        // Row r stands for r stars and the most turns that earn them.
+        auto* turns = titleLabel(engine::stringFormat("%d turns", StageRules::turnsForStars(best, row)), true);
         turns->setAnchorPoint(engine::Vec2(1, 0.5f));
         turns->setPosition(frame.getMaxX() - 15, rowY - 5);
         addChild(turns, 10, 10);

@@ -22,8 +22,7 @@ public:
     void initVariables();
     void initInterfaces();
 
-    // Stars for a stage cleared in turns against its par: 3 at or below par, 2 and 1 for one
-    // and two turns more, 0 (a failure) beyond.
+    // Stars for a stage cleared in turns against its par (the stage rule).
     static int starsForTurns(int best, int turns);
     // "N turns", or "N ターン" in Japanese.
     static std::string turnsText(int turns);

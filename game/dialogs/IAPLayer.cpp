@@ -15,7 +15,7 @@
 #include "game/native/VideoAdUtil.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
-#include "game/scene/LifeClock.h"
+#include "game/rules/LifeRules.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ bool IAPLayer::init() {
 }
 
 int IAPLayer::secondsUntilNextLife() {
-    return LifeClock::secondsLeft(PrivateUserDefault::getLifeTime(), engine::Clock::now());
+    return LifeRules::secondsLeft(PrivateUserDefault::getLifeTime(), engine::Clock::now());
 }
 
 std::string IAPLayer::countdownText(int seconds) {

@@ -5,6 +5,7 @@
 #include "engine/base/Value.h"
 #include "engine/scene/ScrollViewDelegate.h"
 #include "game/menus/ModalLayer.h"
+#include "game/rules/StageRules.h"
 
 namespace engine {
 class Label;
@@ -22,7 +23,7 @@ class Sprite;
 class SelectionLayer : public ModalLayer, public engine::ScrollViewDelegate {
 public:
     enum Tag { kTagBackdrop = 0, kTagScrollView = 1, kTagStrip = 2 };
-    static constexpr int kStageCount = 100;
+    static constexpr int kStageCount = StageRules::kStageCount;
 
     static SelectionLayer* create();
     bool init() override;

@@ -11,6 +11,7 @@
 #include "game/common/CommonFunction.h"
 #include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
+#include "game/rules/StageRules.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
@@ -49,7 +50,7 @@ bool TargetLayer::initWithStage(int stage) {
 void TargetLayer::initInterfaces(int stage) {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const engine::ValueMap stageData = GameScene::sharedGameScene()->getStage(stage);
-    const int target = StageData::readBest(stageData, stage).value_or(0) + 2;
+    const int target = StageRules::targetTurns(StageData::readBest(stageData, stage).value_or(0));
 
     auto* frame = engine::Sprite::createWithSpriteFrameName("select_frame.png");
     frame->setPosition(win.width / 2, win.height / 2);

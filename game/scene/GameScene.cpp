@@ -31,9 +31,10 @@
 #include "game/menus/SettingLayer.h"
 #include "game/menus/TargetLayer.h"
 #include "game/native/NativeInterface.h"
+#include "game/rules/LifeRules.h"
+#include "game/rules/StageRules.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/KeyboardRouter.h"
-#include "game/scene/LifeClock.h"
 #include "game/scene/NotificationLayer.h"
 #include "game/scene/TutorialLayer.h"
 
@@ -63,7 +64,7 @@ std::string targetText(int turns) {
 std::string clockText(int seconds) { return engine::stringFormat("%.2d:%.2d", seconds / 60, seconds % 60); }
 
 // Seconds left in the running regeneration period, 0 when none runs.
-int secondsLeftInPeriod() { return LifeClock::secondsLeft(PrivateUserDefault::getLifeTime(), engine::Clock::now()); }
+int secondsLeftInPeriod() { return LifeRules::secondsLeft(PrivateUserDefault::getLifeTime(), engine::Clock::now()); }
 }  // namespace
 
 engine::Scene* GameScene::sceneWithGameMode(_GameMode mode) { return sceneWithGameMode(mode, false); }
@@ -476,7 +477,7 @@ void GameScene::updateInterface(bool playing) {
     if (playing) {
         const int stage = PrivateUserDefault::getCurrentStage();
         const int best = StageData::readBest(getStage(stage), stage).value_or(0);
-        static_cast<engine::Label*>(getChildByTag(kTagTarget))->setString(targetText(best + 2));
+        static_cast<engine::Label*>(getChildByTag(kTagTarget))->setString(targetText(StageRules::targetTurns(best)));
     }
     const int lives = PrivateUserDefault::getLife();
     getLifeLabel()->setString(std::to_string(lives));
@@ -548,32 +549,16 @@ void GameScene::updateTurn(int n) {
 // Lives and the life clock
 
 void GameScene::updateTime(float /*dt*/) {
-    if (PrivateUserDefault::getLife() >= kMaxLives) return;
-    int secondsLeft = 0;
-    int64_t sincePeriodStart = 0;  // only once the period is over
-    const int start = PrivateUserDefault::getLifeTime();
-    if (start != 0) {
-        const int64_t elapsed = LifeClock::secondsSince(start, engine::Clock::now());
-        if (elapsed < kSecondsPerLife) {
-            secondsLeft = static_cast<int>(kSecondsPerLife - elapsed);
-        } else {
-            sincePeriodStart = elapsed;
-        }
-    }
-    showTime(secondsLeft);
-    if (secondsLeft > 0) return;
+    const int stored = PrivateUserDefault::getLife();
+    if (!LifeRules::isCounting(stored)) return;
+    const LifeRules::Regrowth regrowth = LifeRules::regrow({stored, PrivateUserDefault::getLifeTime()}, engine::Clock::now());
+    showTime(regrowth.secondsLeft);
+    if (!regrowth.count) return;
 
-    int lives = PrivateUserDefault::getLife();
-    if (sincePeriodStart > 0) {
-        lives = static_cast<int>(std::min<int64_t>(kMaxLives, lives + sincePeriodStart / kSecondsPerLife));
-    } else {
-        lives += 1;
-    }
-    if (lives <= kMaxLives - 1) {
-        // The new period began when the last whole period ended: time spent closed is kept.
-        const int rest = static_cast<int>(sincePeriodStart % kSecondsPerLife);
-        PrivateUserDefault::setLifeTime(LifeClock::stamp(engine::Clock::now() - rest));
-        engine::logDebug(" rest of time: %d", rest);
+    const int lives = *regrowth.count;
+    if (regrowth.stamp) {
+        PrivateUserDefault::setLifeTime(*regrowth.stamp);
+        engine::logDebug(" rest of time: %d", regrowth.carriedSeconds);
         if (_gameMode == kGameModeSelection) {
             for (int i = 0; i < kMaxLives; ++i) {
                 if (i <= lives - 1 && _fullHearts[i]->getOpacity() == 0) runHeartGain(_fullHearts[i]);
@@ -597,9 +582,9 @@ void GameScene::showFullHeartAfterIAP() {
 }
 
 void GameScene::spendLife() {
-    const int lives = std::min(PrivateUserDefault::getLife(), kMaxLives);
-    if (lives == kMaxLives) PrivateUserDefault::setLifeTime(LifeClock::stamp(engine::Clock::now()));
-    PrivateUserDefault::setLife(std::max(0, lives - 1));
+    const LifeRules::Spending spent = LifeRules::spend(PrivateUserDefault::getLife(), engine::Clock::now());
+    if (spent.stamp) PrivateUserDefault::setLifeTime(*spent.stamp);
+    PrivateUserDefault::setLife(spent.count);
 }
 
 void GameScene::setLifeCount(int lives) {

@@ -4,7 +4,7 @@
 
 #include "engine/base/Value.h"
 #include "engine/scene/Layer.h"
-#include "game/scene/LifeClock.h"
+#include "game/rules/LifeRules.h"
 #include "game/scene/TouchGate.h"
 
 namespace engine {
@@ -57,8 +57,8 @@ public:
         kTagIAP = 203,
         kTagNotify = 204,
     };
-    static constexpr int kMaxLives = 5;
-    static constexpr int kSecondsPerLife = LifeClock::kSecondsPerLife;
+    static constexpr int kMaxLives = LifeRules::kMaxLives;
+    static constexpr int kSecondsPerLife = LifeRules::kSecondsPerLife;
 
     static engine::Scene* sceneWithGameMode(_GameMode mode);
     static engine::Scene* sceneWithGameMode(_GameMode mode, bool flag);

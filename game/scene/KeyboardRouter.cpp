@@ -16,6 +16,7 @@
 #include "game/menus/SettingLayer.h"
 #include "game/menus/TargetLayer.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/rules/Colours.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/NotificationLayer.h"
 #include "game/scene/TutorialLayer.h"
@@ -24,10 +25,9 @@ namespace {
 
 using engine::KeyCode;
 
-constexpr int kColourCount = 5;
 // The colour names, red to purple; the Japanese ones as typed in romaji.
-constexpr const char* kEnglishColours[kColourCount] = {"red", "orange", "green", "blue", "purple"};
-constexpr const char* kJapaneseColours[kColourCount] = {"aka", "orenji", "midori", "ao", "murasaki"};
+constexpr const char* kEnglishColours[Colours::kCount] = {"red", "orange", "green", "blue", "purple"};
+constexpr const char* kJapaneseColours[Colours::kCount] = {"aka", "orenji", "midori", "ao", "murasaki"};
 // Wheel steps the map moves for one arrow press, and the share of its height one page moves.
 constexpr float kArrowSteps = 1.5f;
 constexpr float kPageShare = 0.8f;
@@ -61,8 +61,8 @@ void KeyboardRouter::attachTo(GameScene* hub) {
 int KeyboardRouter::colourForLetter(char letter) {
     const auto& names = CommonFunction::isJapanese() ? kJapaneseColours : kEnglishColours;
     int found = 0;
-    for (int colour = 1; colour <= kColourCount; ++colour) {
-        if (names[colour - 1][0] != letter) continue;
+    for (int colour = Colours::kFirst; colour <= Colours::kLast; ++colour) {
+        if (names[colour - Colours::kFirst][0] != letter) continue;
         if (found) return 0;
         found = colour;
     }
@@ -87,7 +87,7 @@ bool KeyboardRouter::keyPressed(KeyCode key, bool repeat) {
     if (key == KeyCode::ESCAPE) return dismissOrOpenSettings();
     if (key == KeyCode::ENTER || key == KeyCode::SPACE) return pressMainButton();
     const char character = engine::characterOfKey(key);
-    if (character >= '1' && character < '1' + kColourCount) return pressColour(character - '0');
+    if (character >= '1' && character < '1' + Colours::kCount) return pressColour(character - '0');
     if (character >= 'a' && character <= 'z') {
         const int colour = colourForLetter(character);
         return colour && pressColour(colour);

@@ -62,14 +62,15 @@ TEST(Player, LookingAheadAvoidsTheTapThatGrowsMostAtOnce) {
 }
 
 // The look-ahead player clears the trap board in exactly 4 taps every time, so the stars
-// follow from the par the file claims: 4 gives three, 3 two, 2 one, 1 none at all.
+// follow from the par the file claims: 4 gives three, 3 two, 2 one, 1 none at all, and a par
+// above the taps (a wrong file) three.
 TEST(StarChances, StarsCountTapsOverTheFilesPar) {
     const Stage trap = trapStage();
     struct Case {
         int best;
         double three, two, one;
     };
-    for (const Case& c : {Case{4, 1, 0, 0}, Case{3, 0, 1, 0}, Case{2, 0, 0, 1}, Case{1, 0, 0, 0}}) {
+    for (const Case& c : {Case{4, 1, 0, 0}, Case{3, 0, 1, 0}, Case{2, 0, 0, 1}, Case{1, 0, 0, 0}, Case{5, 1, 0, 0}}) {
         Stage claimed = trap;
         claimed.best = c.best;
         const StarChances stars = StarChances::measure(lookAhead(), claimed, 20, 1);

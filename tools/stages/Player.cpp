@@ -3,7 +3,7 @@
 #include <array>
 #include <limits>
 
-#include "tools/stages/Colours.h"
+#include "game/rules/Colours.h"
 
 namespace {
 

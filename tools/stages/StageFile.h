@@ -12,7 +12,6 @@
 // one best way to clear the board. A file without "line" still reads (with an empty line).
 class StageFile {
 public:
-    static constexpr int kMaxBest = 1000;
     static constexpr const char* kLineKey = "line";
 
     // Throws StageFileError naming the file and key of the first problem found.

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tools/stages/Colours.h"
+#include "game/rules/Colours.h"
 #include "tools/stages/Player.h"
 #include "tools/stages/SearchLimitError.h"
 #include "tools/stages/SelectionMap.h"
@@ -22,11 +22,15 @@
 namespace {
 
 // Candidates tried per stage at most; the first that misses the design by no more than
-// kCloseEnough wins, else the closest.
+// kCloseEnough wins, else the closest. Few random boards make the passes cost a tap, so the
+// stages that need one try many more.
 constexpr int kCandidates = 400;
+constexpr int kCandidatesWherePassesMatter = 3000;
 constexpr double kCloseEnough = 0.04;
 // A tap of par away from the target counts as much as this much chance of a clear.
-constexpr double kMissPerTap = 0.01;
+constexpr double kMissPerTap = 0.02;
+// No stage is over in fewer taps.
+constexpr int kMinPar = 3;
 // Each candidate's clear chance is first guessed from a few plays; one far from the target
 // is dropped before the many plays that measure it.
 constexpr int kGuessPlays = 40;
@@ -134,6 +138,7 @@ std::optional<StageGenerator::Candidate> StageGenerator::judge(Board board, int 
     } catch (const SearchLimitError&) {
         return std::nullopt;
     }
+    if (solution.taps < kMinPar) return std::nullopt;
     Stage stage{number, std::move(board), solution.taps, std::move(solution.colours)};
     const Player& player = Player::reference();
     const double guess = StarChances::measure(player, stage, kGuessPlays, playSeed).clear();
@@ -151,7 +156,8 @@ Stage StageGenerator::stage(int number) const {
     const Design design = designFor(number);
     std::mt19937_64 random = randomFor(number);
     std::optional<Candidate> closest;
-    for (int attempt = 0; attempt < kCandidates; ++attempt) {
+    const int candidates = design.passesMatter ? kCandidatesWherePassesMatter : kCandidates;
+    for (int attempt = 0; attempt < candidates; ++attempt) {
         Design varied = design;
         varied.clumping = std::max(0, design.clumping + below(random, 2 * kClumpingSpread + 1) - kClumpingSpread);
         Board board = randomBoard(varied, random);

@@ -5,8 +5,9 @@
 #include "tools/stages/Player.h"
 #include "tools/stages/Stage.h"
 
-// How often a player earns three, two and one stars on a stage: a clear in par taps gives
-// three, in par + 1 two, in par + 2 one; any more is a failure.
+// How often a player earns three, two and one stars on a stage, by the game's star rule
+// (StageRules): a clear in par taps gives three, in par + 1 two, in par + 2 one; any more is a
+// failure.
 struct StarChances {
     double three = 0;
     double two = 0;

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/stages/Colours.h"
+#include "game/rules/Colours.h"
 #include "tools/stages/CurvePlot.h"
 #include "tools/stages/SearchLimitError.h"
 #include "tools/stages/Solver.h"
