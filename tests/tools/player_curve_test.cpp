@@ -36,7 +36,8 @@ TEST(Player, EveryPlayerClearsEveryBoardAndNeverBeatsTheFewestTaps) {
         const int stage = round % 5 == 0 ? 39 : 2;
         const Stage proven = provenStage(stage, randomBoard(random, 3 + round % 6, 3 + round % 3));
         for (const Player& player : Player::all()) {
-            const int taps = player.play(proven.board, stage, proven.board.cellCount(), random);
+            Player::Memo memo;
+            const int taps = player.play(proven.board, stage, proven.board.cellCount(), random, memo);
             EXPECT_GE(taps, proven.best) << player.name() << ", round " << round;
             EXPECT_GT(taps, 0) << player.name() << ", round " << round;
         }

@@ -1,6 +1,5 @@
 #include "tools/stages/Player.h"
 
-#include <array>
 #include <limits>
 
 #include "game/rules/Colours.h"
@@ -29,35 +28,36 @@ const std::vector<Player>& Player::all() {
 
 const Player& Player::reference() { return all()[3]; }
 
-int Player::play(const Board& board, int stage, int maxTaps, std::mt19937_64& random) const {
+int Player::play(const Board& board, int stage, int maxTaps, std::mt19937_64& random, Memo& memo) const {
     CellSet region = board.startingRegion();
     for (int taps = 1; taps <= maxTaps; ++taps) {
-        region = board.tap(region, stage, chooseColour(board, stage, region, random));
+        auto found = memo.find(region);
+        if (found == memo.end()) found = memo.emplace(region, choicesIn(board, stage, region)).first;
+        const Choices& choices = found->second;
+        const bool noisy = below(random, 100) < noisePercent_;
+        const int colour = noisy ? choices.useful[below(random, choices.usefulCount)] : choices.best[below(random, choices.bestCount)];
+        region = board.tap(region, stage, colour);
         if (board.isClear(region)) return taps;
     }
     return 0;
 }
 
-int Player::chooseColour(const Board& board, int stage, const CellSet& region, std::mt19937_64& random) const {
-    std::array<int, Colours::kCount> useful{};
-    std::array<int, Colours::kCount> best{};
-    int usefulCount = 0;
-    int bestCount = 0;
+Player::Choices Player::choicesIn(const Board& board, int stage, const CellSet& region) const {
+    Choices choices{};
     int bestScore = -1;
     for (int colour = Colours::kFirst; colour <= Colours::kLast; ++colour) {
         if (board.cellsOfColour(colour).isSubsetOf(region)) continue;
         const CellSet after = board.tap(region, stage, colour);
         if (after == region) continue;
-        useful[usefulCount++] = colour;
+        choices.useful[choices.usefulCount++] = static_cast<std::uint8_t>(colour);
         const int value = score(board, stage, after);
         if (value > bestScore) {
             bestScore = value;
-            bestCount = 0;
+            choices.bestCount = 0;
         }
-        if (value == bestScore) best[bestCount++] = colour;
+        if (value == bestScore) choices.best[choices.bestCount++] = static_cast<std::uint8_t>(colour);
     }
-    if (below(random, 100) < noisePercent_) return useful[below(random, usefulCount)];
-    return best[below(random, bestCount)];
+    return choices;
 }
 
 // How good the region after a tap looks to this player; higher is better.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "game/rules/Colours.h"
 #include "tools/stages/Board.h"
 #include "tools/stages/CellSet.h"
 
@@ -15,6 +18,21 @@
 class Player {
 public:
     enum class Strategy { Greedy, LookAhead };
+
+    // The colours a player weighs in one region: those that grow it, and the best of them.
+    struct Choices {
+        std::array<std::uint8_t, Colours::kCount> useful;
+        std::array<std::uint8_t, Colours::kCount> best;
+        int usefulCount;
+        int bestCount;
+    };
+    struct RegionHash {
+        std::size_t operator()(const CellSet& region) const { return region.hash(); }
+    };
+    // The choices already worked out, by region, for one player on one board and stage. Plays
+    // of the same board meet the same regions again and again; the choices depend on the
+    // region alone.
+    using Memo = std::unordered_map<CellSet, Choices, RegionHash>;
 
     Player(int id, std::string name, Strategy strategy, int noisePercent)
         : id_(id), name_(std::move(name)), strategy_(strategy), noisePercent_(noisePercent) {}
@@ -27,11 +45,12 @@ public:
     const std::string& name() const { return name_; }
 
     // The taps this player takes to clear the board, or 0 when it is not clear after maxTaps.
-    // The board must have every block reachable from the top-left block.
-    int play(const Board& board, int stage, int maxTaps, std::mt19937_64& random) const;
+    // The board must have every block reachable from the top-left block; memo must only ever
+    // be used with this player, board and stage.
+    int play(const Board& board, int stage, int maxTaps, std::mt19937_64& random, Memo& memo) const;
 
 private:
-    int chooseColour(const Board& board, int stage, const CellSet& region, std::mt19937_64& random) const;
+    Choices choicesIn(const Board& board, int stage, const CellSet& region) const;
     int score(const Board& board, int stage, const CellSet& after) const;
 
     int id_;

@@ -26,8 +26,8 @@ namespace {
 // stages that need one try many more.
 constexpr int kCandidates = 400;
 constexpr int kCandidatesWherePassesMatter = 3000;
-constexpr double kCloseEnough = 0.04;
-// A tap of par away from the target counts as much as this much chance of a clear.
+constexpr double kCloseEnough = 0.03;
+// Each tap of par beyond one away from the target counts as much as this much chance of a clear.
 constexpr double kMissPerTap = 0.02;
 // No stage is over in fewer taps.
 constexpr int kMinPar = 3;
@@ -141,13 +141,12 @@ std::optional<StageGenerator::Candidate> StageGenerator::judge(Board board, int 
     if (solution.taps < kMinPar) return std::nullopt;
     Stage stage{number, std::move(board), solution.taps, std::move(solution.colours)};
     const Player& player = Player::reference();
-    const double guess = StarChances::measure(player, stage, kGuessPlays, playSeed).clear();
-    const double parMiss = kMissPerTap * std::abs(stage.best - design.targetPar);
-    if (std::abs(guess - design.targetChance) > kGuessTolerance) {
-        return Candidate{std::move(stage), std::abs(guess - design.targetChance) + parMiss};
+    double chance = StarChances::measure(player, stage, kGuessPlays, playSeed).clear();
+    if (std::abs(chance - design.targetChance) <= kGuessTolerance) {
+        chance = StarChances::measure(player, stage, kPlays, playSeed).clear();
     }
-    const double chance = StarChances::measure(player, stage, kPlays, playSeed).clear();
-    return Candidate{std::move(stage), std::abs(chance - design.targetChance) + parMiss};
+    const int tapsOff = std::max(0, std::abs(stage.best - design.targetPar) - 1);
+    return Candidate{std::move(stage), std::abs(chance - design.targetChance) + kMissPerTap * tapsOff};
 }
 
 Stage StageGenerator::stage(int number) const {

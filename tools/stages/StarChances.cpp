@@ -9,8 +9,9 @@ StarChances StarChances::measure(const Player& player, const Stage& stage, int p
                            static_cast<std::uint32_t>(stage.number), static_cast<std::uint32_t>(player.id())};
     std::mt19937_64 random(sequence);
     int counts[StageRules::kMaxStars + 1] = {};  // plays by stars earned
+    Player::Memo memo;
     for (int k = 0; k < plays; ++k) {
-        const int taps = player.play(stage.board, stage.number, StageRules::targetTurns(stage.best), random);
+        const int taps = player.play(stage.board, stage.number, StageRules::targetTurns(stage.best), random, memo);
         ++counts[taps == 0 ? 0 : StageRules::starsForTurns(stage.best, taps)];
     }
     const double share = plays > 0 ? 1.0 / plays : 0;
