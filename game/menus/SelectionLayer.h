@@ -49,6 +49,7 @@ public:
 
     // The pin a tap at the stage's place presses: the latest one laid over it.
     engine::MenuItemSprite* getPin(int stage) const;
+    engine::ScrollView* getScrollView() const;
     float getPinUnit() const { return _pinUnit; }
     float getContentHeight() const { return _contentHeight; }
     // The scroll offset that shows the newest open stage for the best stage.
