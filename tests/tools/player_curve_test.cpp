@@ -44,6 +44,18 @@ TEST(Player, EveryPlayerClearsEveryBoardAndNeverBeatsTheFewestTaps) {
     }
 }
 
+// The blue block is walled off by inert ones: no player may hang or fail on it.
+TEST(Player, GivesUpOnABoardThatCannotBeCleared) {
+    const Board walledOff(3, {1, 2, 0,  //
+                              2, 0, 4,  //
+                              0, 4, 4});
+    std::mt19937_64 random(1);
+    for (const Player& player : Player::all()) {
+        Player::Memo memo;
+        EXPECT_EQ(player.play(walledOff, 2, 20, random, memo), 0) << player.name();
+    }
+}
+
 // The tap that grows the region most at once costs two taps over the fewest, whatever follows;
 // looking one tap further finds the fewest.
 Stage trapStage() {
@@ -86,7 +98,8 @@ TEST(StarChances, StarsCountTapsOverTheFilesPar) {
 std::vector<Stage> someStages() {
     std::mt19937_64 random(8);
     std::vector<Stage> stages;
-    for (int number = 1; number <= 8; ++number) stages.push_back(provenStage(number, randomBoard(random, 4 + number, 4)));
+    for (int number = 1; number <= 8; ++number)
+        stages.push_back(provenStage(number, randomBoard(random, 4 + number, 4)));
     return stages;
 }
 
@@ -135,15 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                     // Of two hard stages side by side only the harder is below each of its neighbours.
                     SpikeCase{"DipBesideAHarderStage", {0.8, 0.3, 0.4, 0.8, 0.8, 0.8}, {1}, 0.2},
                     SpikeCase{"EasyBump", {0.5, 0.5, 0.9, 0.5, 0.5}, {}, 0.2},
-                    SpikeCase{"DipAtTheEnd", {0.8, 0.8, 0.8, 0.8, 0.4}, {4}, 0.1},
-                    SpikeCase{"OneStage", {0.3}, {}, 0}),
+                    SpikeCase{"DipAtTheEnd", {0.8, 0.8, 0.8, 0.8, 0.4}, {4}, 0.1}, SpikeCase{"OneStage", {0.3}, {}, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CurvePlot, DrawsALineForEachPlayerTheTargetAndThePar) {
     const std::vector<Stage> stages = someStages();
-    const std::string svg = CurvePlot::svg(StageCurve::measure(stages, 20, 4, 2), "Eight stages");
+    const std::string svg = CurvePlot::svg(StageCurve::measure(stages, 20, 4, 2), "Eight stages <&>");
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
-    EXPECT_NE(svg.find("Eight stages"), std::string::npos);
+    EXPECT_NE(svg.find(">Eight stages &lt;&amp;&gt;<"), std::string::npos);
     std::size_t lines = 0;
     for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1)) {
         const std::size_t start = svg.find("points=\"", at) + 8;

@@ -34,8 +34,10 @@ int Player::play(const Board& board, int stage, int maxTaps, std::mt19937_64& ra
         auto found = memo.find(region);
         if (found == memo.end()) found = memo.emplace(region, choicesIn(board, stage, region)).first;
         const Choices& choices = found->second;
+        if (choices.usefulCount == 0) return 0;  // walled-off blocks: the board cannot be cleared
         const bool noisy = below(random, 100) < noisePercent_;
-        const int colour = noisy ? choices.useful[below(random, choices.usefulCount)] : choices.best[below(random, choices.bestCount)];
+        const int colour =
+            noisy ? choices.useful[below(random, choices.usefulCount)] : choices.best[below(random, choices.bestCount)];
         region = board.tap(region, stage, colour);
         if (board.isClear(region)) return taps;
     }

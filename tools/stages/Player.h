@@ -44,9 +44,8 @@ public:
     int id() const { return id_; }
     const std::string& name() const { return name_; }
 
-    // The taps this player takes to clear the board, or 0 when it is not clear after maxTaps.
-    // The board must have every block reachable from the top-left block; memo must only ever
-    // be used with this player, board and stage.
+    // The taps this player takes to clear the board, or 0 when it is not clear after maxTaps
+    // (or can never be). memo must only ever be used with this player, board and stage.
     int play(const Board& board, int stage, int maxTaps, std::mt19937_64& random, Memo& memo) const;
 
 private:

@@ -12,7 +12,12 @@ constexpr std::size_t kReservedStates = 1 << 12;
 }  // namespace
 
 Solver::Solver(const Board& board, int stage, std::size_t maxStates, Growth growth)
-    : board_(board), stage_(stage), maxStates_(maxStates), growth_(growth), lowerBound_(board), states_(std::min(maxStates, kReservedStates)) {
+    : board_(board),
+      stage_(stage),
+      maxStates_(maxStates),
+      growth_(growth),
+      lowerBound_(board),
+      states_(std::min(maxStates, kReservedStates)) {
     if (!board.everyBlockReachable()) throw std::invalid_argument("a block can never join the region");
     nodes_.reserve(std::min(maxStates, kReservedStates));
 }

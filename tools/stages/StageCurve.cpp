@@ -21,7 +21,8 @@ StageCurve StageCurve::measure(const std::vector<Stage>& stages, int plays, std:
             Row& row = curve.rows_[k];
             row.stage = stages[k].number;
             row.par = stages[k].best;
-            for (const Player& player : Player::all()) row.chances.push_back(StarChances::measure(player, stages[k], plays, seed));
+            for (const Player& player : Player::all())
+                row.chances.push_back(StarChances::measure(player, stages[k], plays, seed));
         }
     };
     std::vector<std::thread> threads;
@@ -108,8 +109,8 @@ std::string StageCurve::table() const {
     for (const Player& player : Player::all()) {
         int cleared = 0;
         for (const Row& row : rows_) cleared += row.chances[player.id()].clear() > 0;
-        std::snprintf(cell, sizeof cell, "%s never clears %zu of %zu stages\n", player.name().c_str(), rows_.size() - cleared,
-                      rows_.size());
+        std::snprintf(cell, sizeof cell, "%s never clears %zu of %zu stages\n", player.name().c_str(),
+                      rows_.size() - cleared, rows_.size());
         text += cell;
     }
     return text;

@@ -60,7 +60,8 @@ std::vector<int> readLine(const std::string& path, plist_t dict) {
     if (node == nullptr) return {};
     if (plist_get_node_type(node) != PLIST_ARRAY) throw StageFileError(path, StageFile::kLineKey, "not an array");
     const std::uint32_t count = plist_array_get_size(node);
-    if (count > StageRules::kMaxBest) throw StageFileError(path, StageFile::kLineKey, "longer than " + std::to_string(StageRules::kMaxBest));
+    if (count > StageRules::kMaxBest)
+        throw StageFileError(path, StageFile::kLineKey, "longer than " + std::to_string(StageRules::kMaxBest));
     std::vector<int> line;
     for (std::uint32_t k = 0; k < count; ++k) {
         plist_t item = plist_array_get_item(node, k);
@@ -91,13 +92,15 @@ void rejectUnknownKeys(const std::string& path, plist_t dict, int blockCount) {
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), block);
         const bool isBlock = error == std::errc() && end == text.data() + text.size() && block >= 1 &&
                              block <= blockCount && !text.starts_with('0');
-        if (unknown.empty() && !isBlock && text != "size" && text != "best" && text != StageFile::kLineKey) unknown = text;
+        if (unknown.empty() && !isBlock && text != "size" && text != "best" && text != StageFile::kLineKey)
+            unknown = text;
         free(key);
     }
     free(iter);
     if (!unknown.empty()) {
-        throw StageFileError(path, unknown, "unexpected; a board of " + std::to_string(blockCount) + " blocks has keys \"1\".." +
-                                                "\"" + std::to_string(blockCount) + "\", \"size\", \"best\" and \"line\"");
+        throw StageFileError(path, unknown,
+                             "unexpected; a board of " + std::to_string(blockCount) + " blocks has keys \"1\".." +
+                                 "\"" + std::to_string(blockCount) + "\", \"size\", \"best\" and \"line\"");
     }
 }
 

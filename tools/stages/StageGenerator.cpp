@@ -60,7 +60,9 @@ constexpr int kTutorialPar = 5;
 }  // namespace
 
 Stage StageGenerator::tutorial() {
-    return Stage{1, Board(kTutorialSize, {std::begin(kTutorialBlocks), std::end(kTutorialBlocks)}), kTutorialPar,
+    return Stage{1,
+                 Board(kTutorialSize, {std::begin(kTutorialBlocks), std::end(kTutorialBlocks)}),
+                 kTutorialPar,
                  {Tutorial::kGuidedTaps.begin(), Tutorial::kGuidedTaps.end()}};
 }
 
@@ -126,7 +128,8 @@ std::optional<StageGenerator::Candidate> StageGenerator::judge(Board board, int 
                                                                std::uint64_t playSeed) {
     if (!board.everyBlockReachable()) return std::nullopt;
     int colourCount = 0;
-    for (int colour = Colours::kFirst; colour <= Colours::kLast; ++colour) colourCount += !board.cellsOfColour(colour).empty();
+    for (int colour = Colours::kFirst; colour <= Colours::kLast; ++colour)
+        colourCount += !board.cellsOfColour(colour).empty();
     if (colourCount != design.colourCount) return std::nullopt;
     Solution solution;
     try {

@@ -17,7 +17,8 @@ public:
 
     static double clearChance(int stage) {
         if (stage <= kEasyStages) return kEasyChance;
-        const double progress = static_cast<double>(stage - kEasyStages - 1) / (StageRules::kStageCount - kEasyStages - 1);
+        const double progress =
+            static_cast<double>(stage - kEasyStages - 1) / (StageRules::kStageCount - kEasyStages - 1);
         double chance = kFirstRiseChance + (kLastChance - kFirstRiseChance) * progress;
         for (int breather : kBreathers) {
             if (stage == breather) chance += kBreatherLift;

@@ -12,11 +12,11 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
-#include <initializer_list>
-#include <map>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,8 +67,8 @@ bool readOption(const std::vector<std::string_view>& args, std::string_view name
 }
 
 // "--name VALUE" pairs after args[0], each name among allowed; nullopt for any other shape.
-std::optional<std::map<std::string_view, std::string_view>> readOptions(const std::vector<std::string_view>& args,
-                                                                        std::initializer_list<std::string_view> allowed) {
+std::optional<std::map<std::string_view, std::string_view>> readOptions(
+    const std::vector<std::string_view>& args, std::initializer_list<std::string_view> allowed) {
     if (args.empty() || args.size() % 2 == 0) return std::nullopt;
     std::map<std::string_view, std::string_view> options;
     for (std::size_t k = 1; k < args.size(); k += 2) {
@@ -89,7 +89,8 @@ std::optional<Integer> numberOption(const std::map<std::string_view, std::string
     if (!parsed || *parsed < low || *parsed > high) {
         std::fprintf(stderr, "stagetool: %.*s needs a whole number from %llu to %llu, not \"%.*s\"\n",
                      static_cast<int>(name.size()), name.data(), static_cast<unsigned long long>(low),
-                     static_cast<unsigned long long>(high), static_cast<int>(found->second.size()), found->second.data());
+                     static_cast<unsigned long long>(high), static_cast<int>(found->second.size()),
+                     found->second.data());
         return std::nullopt;
     }
     return parsed;
