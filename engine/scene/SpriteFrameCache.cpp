@@ -89,6 +89,16 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
         log("SpriteFrameCache: sprite sheet '%s' names no texture", plistName.c_str());
         return false;
     }
+    // A sheet drawn at another density than the content scale says how many pixels make a point.
+    float pixelsPerPoint = 0;
+    if (const Value* density = lookup(metadata->asValueMap(), "pixelsPerPoint")) {
+        pixelsPerPoint = density->asFloat();
+        if (!(pixelsPerPoint > 0)) {
+            log("SpriteFrameCache: sprite sheet '%s' has a bad pixelsPerPoint; the content scale is used",
+                plistName.c_str());
+            pixelsPerPoint = 0;
+        }
+    }
     std::string texturePath = findTexture(sheetPath, textureName->asString());
     if (texturePath.empty()) {
         log("SpriteFrameCache: texture '%s' of sprite sheet '%s' not found", textureName->asString().c_str(),
@@ -119,7 +129,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
         }
         const Value* rotated = lookup(fields, "rotated");
         addSpriteFrame(SpriteFrame::create(name, texturePath, rect, rotated && rotated->asBool(), offset,
-                                           Size(sourceSize.x, sourceSize.y)),
+                                           Size(sourceSize.x, sourceSize.y), pixelsPerPoint),
                        name);
     }
     return true;

@@ -1,11 +1,15 @@
 #include "game/app/GameApp.h"
 
+#include <string>
+#include <vector>
+
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "game/app/SheetDensity.h"
 #include "game/common/GameConstants.h"
 #include "game/native/VideoAdUtil.h"
 #include "game/save/PrivateUserDefault.h"
@@ -20,6 +24,23 @@ constexpr const char* kEffects[] = {"main_se_btn.mp3", "main_se_clear.mp3", "mai
                                     "main_se_miss.mp3", "main_se_tap.wav",   "main_se_star.mp3"};
 constexpr const char* kSpriteSheets[] = {"ending_image.plist", "inapp_image.plist", "setting_image.plist",
                                          "main_image.plist", "select_image.plist"};
+// Stages, fonts, pictures and sounds by bare name. Sprite sheets denser than 2 pixels per point
+// come first where the output is dense enough for them and they are there (a browser fetches
+// only one set); each sheet says its own density, so one missing falls back to the plain set.
+std::vector<std::string> searchPaths(float outputDensity) {
+    std::vector<std::string> paths = {"stages", "fonts"};
+    const engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (int density = SheetDensity::forOutput(outputDensity); density > SheetDensity::kLeast; --density) {
+        const std::string folder = SheetDensity::folder(density);
+        if (files->isFileExist(files->getResourceRoot() + "/" + folder + "/" + kSpriteSheets[0])) {
+            paths.push_back(folder);
+            break;
+        }
+    }
+    paths.insert(paths.end(), {"images", "sounds"});
+    return paths;
+}
+
 }  // namespace
 
 void GameApp::initGLContextAttrs() { engine::View::setContextAttributes({8, 8, 8, 8, 24, 8}); }
@@ -42,7 +63,7 @@ bool GameApp::applicationDidFinishLaunching() {
     director->setContentScaleFactor((portrait ? 960.0f : 640.0f) / design.height);
     view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::FIXED_WIDTH);
 
-    engine::FileUtils::getInstance()->setSearchPaths({"stages", "fonts", "images", "sounds"});
+    engine::FileUtils::getInstance()->setSearchPaths(searchPaths(view->getScale()));
 
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
     audio->preloadBackgroundMusic(kMusic);

@@ -34,7 +34,7 @@ constexpr const char* kButtonFrame = "main_box_1.png";
 constexpr float kGrowthStep = 0.06f;
 constexpr float kGrowthSwell = 1.12f;
 // The arrow's centre above two button widths, in half its height plus this (reference points).
-constexpr float kArrowRise = 2;
+constexpr float kArrowRise = 5;
 
 // How much wider a block of the region is drawn, by board size (2 to 6; 1.2 for any other).
 float mergeGrowthFor(int size) {

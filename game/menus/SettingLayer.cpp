@@ -48,7 +48,10 @@ bool SettingLayer::init(bool mapFace) {
     _closing = false;
     initVariables();
     initInterfaces(mapFace);
-    CommonFunction::fitDialog(this, 0);
+    // The header (lives, settings button) stays in sight above the popup.
+    const GameScene* hub = GameScene::sharedGameScene();
+    const float header = hub ? engine::Director::getInstance()->getWinSize().height - hub->getMaxViewY() : 0;
+    CommonFunction::fitDialog(this, header);
     addChild(InputLayer::create(), kTagInput, kTagInput);
     return true;
 }
@@ -150,6 +153,7 @@ void SettingLayer::resumeTapped() {
 void SettingLayer::restartTapped() {
     // A second tap while the popup slides away must not ask a second time.
     if (!mayAct()) return;
-    closeSetting();
+    // Asked for first, the give-up dialog waits for the popup to go and keeps the screen dimmed.
     if (GameScene::sharedGameScene()->getTurn() > 0) GameScene::sharedGameScene()->showNotifyLayer();
+    closeSetting();
 }

@@ -322,6 +322,12 @@ void GameScene::settingTapped() {
 
 void GameScene::showBackLayer(bool dim) {
     setButtonTouchEnable(!dim && mayTouch(TouchGate::Control::SettingsButton));
+    fadeDimmer(dim);
+}
+
+void GameScene::fadeDimmer(bool dim) {
+    if (dim == _dimmed) return;
+    _dimmed = dim;
     engine::Node* dimmer = getChildByTag(kTagDimmer);
     dimmer->stopAllActions();
     dimmer->runAction(engine::FadeTo::create(0.25f, dim ? kDimmedOpacity : 0));
@@ -355,7 +361,11 @@ bool GameScene::mayUseDialog(const engine::Node* dialog) const {
     return dialog && dialog->getParent() == this && _gate.mayUseDialog(dialog->getTag());
 }
 
-void GameScene::dialogClosing(const engine::Node* dialog) { _gate.dialogClosing(dialog->getTag()); }
+void GameScene::dialogClosing(const engine::Node* dialog) {
+    _gate.dialogClosing(dialog->getTag());
+    // The dim clears as the last dialog starts to slide out; a dialog waiting to follow keeps it.
+    if (_waitingDialogs.empty() && _gate.allDialogsClosing()) fadeDimmer(false);
+}
 
 void GameScene::stageJudged() {
     _gate.stageJudged();

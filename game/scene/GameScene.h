@@ -150,6 +150,8 @@ private:
     // True when another dialog is open or coming: the request then waits until it has gone.
     bool waitForOtherDialog(std::function<void()> request);
     void dialogGone();
+    // Fades the dimmer in or out; a fade already heading there runs on.
+    void fadeDimmer(bool dim);
     void refreshHeader();
     void setLifeCount(int lives);
     void showTime(int secondsLeft);
@@ -162,6 +164,7 @@ private:
     float _maxViewY = 0;
     int _turn = 0;
     bool _isReplyOldLvl = false;
+    bool _dimmed = false;  // where the dimmer's last fade heads
     std::vector<engine::Sprite*> _fullHearts;
     std::vector<engine::Sprite*> _emptyHearts;
     float _lifePlateRight = 0;

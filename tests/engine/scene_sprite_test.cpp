@@ -106,6 +106,30 @@ TEST_F(SpriteTest, SheetLoadsItsFramesAndSkipsMalformedOnes) {
     EXPECT_EQ(linesMentioning("words.png"), 1u);
 }
 
+// A sheet drawn denser than the content scale says so; its pictures keep their size in points.
+TEST_F(SpriteTest, ASheetsOwnDensityGivesItsPicturesTheirSizeInPoints) {
+    struct Case {
+        const char* metadata;
+        Size button;
+        bool logged;
+    };
+    for (const Case& c : {Case{"", Size(62, 32), false},
+                          Case{"<key>pixelsPerPoint</key><integer>4</integer>", Size(31, 16), false},
+                          Case{"<key>pixelsPerPoint</key><real>0</real>", Size(62, 32), true},
+                          Case{"<key>pixelsPerPoint</key><string>dense</string>", Size(62, 32), true}}) {
+        SCOPED_TRACE(c.metadata);
+        std::string sheet = kSheet;
+        sheet.replace(sheet.find("<key>size</key>"), 0, c.metadata);
+        write(root / "images" / "sheet.plist", sheet);
+        write(root / "images" / "sheet.png", "png");
+        SpriteFrameCache::getInstance()->removeAllSpriteFrames();
+        logLines.clear();
+        ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
+        EXPECT_EQ(Sprite::createWithSpriteFrameName("button.png")->getContentSize(), c.button);
+        EXPECT_EQ(linesMentioning("pixelsPerPoint"), c.logged ? 1u : 0u);
+    }
+}
+
 TEST_F(SpriteTest, MissingSheetOrTextureIsLoggedAndAddsNothing) {
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     EXPECT_FALSE(cache->addSpriteFramesWithFile("absent.plist"));
