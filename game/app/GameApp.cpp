@@ -1,5 +1,7 @@
 #include "game/app/GameApp.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,10 @@ std::vector<std::string> searchPaths(float outputDensity) {
     std::vector<std::string> paths = {"stages", "fonts"};
     const engine::FileUtils* files = engine::FileUtils::getInstance();
     for (int density = SheetDensity::forOutput(outputDensity); density > SheetDensity::kLeast; --density) {
-        const std::string folder = SheetDensity::folder(density);
-        if (files->isFileExist(files->getResourceRoot() + "/" + folder + "/" + kSpriteSheets[0])) {
-            paths.push_back(folder);
+        const std::string folder = files->getResourceRoot() + "/" + SheetDensity::folder(density) + "/";
+        const auto there = [&](const char* sheet) { return files->isFileExist(folder + sheet); };
+        if (std::any_of(std::begin(kSpriteSheets), std::end(kSpriteSheets), there)) {
+            paths.push_back(SheetDensity::folder(density));
             break;
         }
     }
@@ -75,6 +78,8 @@ bool GameApp::applicationDidFinishLaunching() {
     director->runWithScene(GameScene::sceneWithGameMode(kGameModeSelection));
     return true;
 }
+
+std::vector<std::string> GameApp::spriteSheets() { return {std::begin(kSpriteSheets), std::end(kSpriteSheets)}; }
 
 void GameApp::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
