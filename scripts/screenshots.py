@@ -17,8 +17,10 @@ from demo import GREEN, BLUE, ORANGE, RED, Game, colour_button, find, nodes
 PURPLE = 5
 COLOURS = {"red": RED, "orange": ORANGE, "green": GREEN, "blue": BLUE, "purple": PURPLE}
 EPOCH = 1_700_000_000
-# Phones old and new, a tablet, a small phone and one landscape window.
-WINDOWS = ("640x1136", "640x960", "768x1024", "1080x1920", "1080x2400", "1170x2532", "480x800", "1136x640")
+# Phones old and new, 3:4 tablets, a small phone, and landscape windows, which show the portrait
+# game between bars as the desktop does.
+WINDOWS = ("640x1136", "640x960", "768x1024", "1536x2048", "2048x2732", "1080x1920", "1080x2400", "1170x2532",
+           "1440x3200", "480x800", "1136x640", "2048x1536")
 # Stage 4 has no orange and no blue block: a tap on either wastes a turn and changes nothing.
 WASTED = (ORANGE, BLUE, ORANGE)
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

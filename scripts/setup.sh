@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless
   xvfb xauth xdotool
-  librsvg2-bin lame imagemagick sox python3 python3-tk desktop-file-utils bsdutils openbox
+  librsvg2-bin lame optipng imagemagick sox python3 python3-tk desktop-file-utils bsdutils openbox
 )
 
 missing=()

@@ -85,6 +85,8 @@ pack_sheets() {
         done
         # shellcheck disable=SC2086 # the list is a plain space-separated list of paths
         "$build/tools/art/sheetpack" --pixels-per-point "$density" "$sheet" "$folder" $list
+        # The same pixels in fewer bytes: a phone's browser downloads them.
+        optipng -quiet -o2 -strip all "$folder/$sheet.png"
     done
 }
 
