@@ -153,7 +153,6 @@ void SettingLayer::resumeTapped() {
 void SettingLayer::restartTapped() {
     // A second tap while the popup slides away must not ask a second time.
     if (!mayAct()) return;
-    // Asked for first, the give-up dialog waits for the popup to go and keeps the screen dimmed.
-    if (GameScene::sharedGameScene()->getTurn() > 0) GameScene::sharedGameScene()->showNotifyLayer();
     closeSetting();
+    if (GameScene::sharedGameScene()->getTurn() > 0) GameScene::sharedGameScene()->showNotifyLayer();
 }

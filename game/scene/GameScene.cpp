@@ -245,6 +245,8 @@ void GameScene::onEnter() {
 bool GameScene::waitForOtherDialog(std::function<void()> request) {
     if (!_gate.hasDialog()) return false;
     _waitingDialogs.push_back(std::move(request));
+    // The dialog that follows keeps the screen dimmed, also while the one before slides away.
+    fadeDimmer(true);
     return true;
 }
 
