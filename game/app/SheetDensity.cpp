@@ -1,5 +1,6 @@
 #include "game/app/SheetDensity.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -9,8 +10,7 @@ constexpr float kSlack = 0.1f;
 
 int SheetDensity::forOutput(float density) {
     if (!(density > kLeast)) return kLeast;
-    const int wanted = static_cast<int>(std::ceil(density - kSlack));
-    return wanted < kLeast ? kLeast : (wanted > kMost ? kMost : wanted);
+    return std::clamp(static_cast<int>(std::ceil(density - kSlack)), kLeast, kMost);
 }
 
 std::string SheetDensity::folder(int pixelsPerPoint) {
