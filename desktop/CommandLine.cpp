@@ -5,6 +5,8 @@
 #include <ostream>
 #include <system_error>
 
+#include "engine/platform/UserDefault.h"
+
 namespace {
 
 constexpr int MAX_WINDOW_SIDE = 16384;
@@ -137,8 +139,8 @@ namespace {
 constexpr std::string_view KEYS =
     "1-5 or the first letter of a colour press the colour buttons; Esc closes a dialog or opens "
     "the settings; Enter or Space presses a dialog's main button and, on the map, opens the newest "
-    "stage; Up, Down, Page Up, Page Down, Home (stage 1) and End (stage 100) scroll the map; F11 or "
-    "Alt+Enter switch full screen.";
+    "stage; W shows a stage's best line, which Esc, Enter or Space stop; Up, Down, Page Up, Page "
+    "Down, Home (stage 1) and End (stage 100) scroll the map; F11 or Alt+Enter switch full screen.";
 
 constexpr size_t HELP_WIDTH = 80;
 constexpr size_t OPTION_COLUMN = 19;
@@ -194,7 +196,7 @@ void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDi
     out << "\n";
     writeWrapped(out,
                  "Progress is saved in " + defaultSaveDirectory +
-                     "/UserDefault.sqlite (or in DIR with --save; a headless run without --save keeps "
+                     "/" + engine::UserDefault::kFileName + " (or in DIR with --save; a headless run without --save keeps "
                      "nothing). The window's size and position are kept beside it in window.txt. The "
                      "pictures, sounds and stages are read from " + defaultAssetRoot() + ".",
                  0, 0);

@@ -24,13 +24,13 @@ bool TouchGate::allDialogsClosing() const {
 }
 
 bool TouchGate::mayTouch(Control control) const {
-    if (_switching || hasDialog()) return false;
+    if (_switching || _showingBestLine || hasDialog()) return false;
     // A judged stage can be neither played on nor given up.
     return control == Control::Pin || !_judged;
 }
 
-bool TouchGate::mayUseDialog(int tag) const {
-    if (_switching) return false;
-    return std::any_of(_dialogs.begin(), _dialogs.end(),
-                       [tag](const Dialog& d) { return d.tag == tag && !d.closing; });
+bool TouchGate::isOpen(int tag) const {
+    return std::any_of(_dialogs.begin(), _dialogs.end(), [tag](const Dialog& d) { return d.tag == tag && !d.closing; });
 }
+
+bool TouchGate::mayUseDialog(int tag) const { return !_switching && isOpen(tag); }
