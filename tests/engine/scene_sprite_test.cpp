@@ -127,7 +127,7 @@ TEST_F(SpriteTest, ASheetsOwnDensityGivesItsPicturesTheirSizeInPoints) {
         std::string sheet = kSheet;
         sheet.replace(sheet.find("<key>size</key>"), 0, c.metadata);
         write(root / "images" / "sheet.plist", sheet);
-        writePngHeader(root / "images" / "sheet.png", 256, 256);
+        writePngHeader(root / "images" / "sheet.png", 255, 255);
         SpriteFrameCache::getInstance()->removeAllSpriteFrames();
         logLines.clear();
         ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
