@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the browser toolchain (Debian's emscripten, chromium, fonttools, optipng) and builds the
+# Installs the browser toolchain (Debian's emscripten, chromium, fonttools) and builds the
 # libraries the game links for WebAssembly from Debian's source packages: SDL2, SDL2_ttf with
 # freetype, SDL2_image with libpng and zlib, SDL2_mixer with its own MP3 and WAV decoders,
 # SQLite and libplist. Each library is built once into a static prefix outside the clone,
@@ -8,7 +8,7 @@
 # Prints the prefixes, one a line, on the last line as "prefixes: A;B;...".
 set -euo pipefail
 
-packages=(emscripten node-acorn chromium python3-fonttools optipng dpkg-dev
+packages=(emscripten node-acorn chromium python3-fonttools dpkg-dev
   autoconf automake libtool pkg-config tcl python3 cmake ninja-build)
 
 sudo_cmd=""

@@ -22,6 +22,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FramePacer.h"
 #include "engine/runtime/View.h"
+#include "game/app/SheetDensity.h"
 #include "web/WebHost.h"
 
 namespace {
@@ -37,6 +38,8 @@ constexpr double DISPLAY_FRAME_SLACK = 0.004;
 constexpr double ANIMATION_FRAME_SECONDS = 0.02;
 
 EM_JS(int, viewportSize, (int height), { return height ? window.innerHeight : window.innerWidth; });
+// A phone or tablet: the main pointer is a finger.
+EM_JS(int, isHandheld, (), { return window.matchMedia("(pointer: coarse)").matches ? 1 : 0; });
 // Tells the page that a frame was drawn and how many milliseconds its step took.
 EM_JS(void, frameDrawn, (double milliseconds), { Module.tessolinFrameDrawn(milliseconds); });
 // Whether the game plays a sound now; the page rests the audio context while it does not.
@@ -48,15 +51,26 @@ double secondsNow() {
     return emscripten_get_now() / 1000;
 }
 
+// The frame the game is laid out for. A handheld screen turns: its frame is the canvas as it is
+// when held upright, so that a page opened sideways shows the upright game letterboxed and the
+// whole of it once turned. Elsewhere a landscape window gets a portrait frame of its height.
+engine::Size gameFrame(const engine::Size& canvasPixels) {
+    if (!isHandheld()) return engine::View::portraitFrame(canvasPixels);
+    return engine::Size(std::min(canvasPixels.width, canvasPixels.height),
+                        std::max(canvasPixels.width, canvasPixels.height));
+}
+
 }  // namespace
 
-WebPage::WebPage(engine::Application& application) : _application(application), _storage(SAVE_DIRECTORY) {}
+WebPage::WebPage(engine::Application& application)
+    : _application(application), _storage(SAVE_DIRECTORY), _sheets(ASSET_ROOT) {}
 
 WebPage::~WebPage() = default;
 
 bool WebPage::start() {
     if (!open()) return false;
     setUpEngine();
+    _sheets.fetch(SheetDensity::forOutput(emscripten_get_device_pixel_ratio()));
     _storage.load();
     emscripten_set_visibilitychange_callback(this, false, [](int type, const EmscriptenVisibilityChangeEvent* event, void* page) -> EM_BOOL {
         return visibilityChanged(type, event, page);
@@ -103,7 +117,7 @@ void WebPage::setUpEngine() {
     engine::Log::installAndroidLogger();
     int pixelWidth = 0, pixelHeight = 0;
     SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
-    engine::View* view = engine::View::create(TITLE, engine::View::portraitFrame(engine::Size(pixelWidth, pixelHeight)));
+    engine::View* view = engine::View::create(TITLE, gameFrame(engine::Size(pixelWidth, pixelHeight)));
     engine::Director::getInstance()->setOpenGLView(view);
     fitView();
     engine::FileUtils::getInstance()->setResourceRoot(ASSET_ROOT);
@@ -165,7 +179,7 @@ void WebPage::scheduleNextStep() {
 }
 
 void WebPage::step() {
-    if (!_launched && _storage.isLoaded() && !launch()) return;
+    if (!_launched && _storage.isLoaded() && _sheets.isSettled() && !launch()) return;
     if (!_launched) {
         scheduleNextStep();
         return;

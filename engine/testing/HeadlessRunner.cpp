@@ -72,7 +72,11 @@ HeadlessRunner::HeadlessRunner(const Options& options) : _options(options), _now
     Log::installAndroidLogger();
 
     Director::reset();
-    Director::getInstance()->setOpenGLView(View::create("Tessolin", options.windowPixels));
+    // Laid out as the desktop window lays out an output of this size: a landscape window gets
+    // the portrait game, letterboxed, and shots show the whole window with its bars.
+    View* view = View::create("Tessolin", View::portraitFrame(options.windowPixels));
+    Director::getInstance()->setOpenGLView(view);
+    view->fitViewportInto(options.windowPixels);
     FileUtils::getInstance()->setResourceRoot(options.assetRoot);
 
     createSaveDirectory(options.saveDirectory);

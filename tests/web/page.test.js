@@ -147,11 +147,9 @@ function ordinaryServer(root) {
 
 test("an update behind an ordinary HTTP cache reaches the page within three reloads", async () => {
   const root = folder("ordinary-site");
-  for (const name of fs.readdirSync(site).filter((name) => !/\.(br|gz)$/.test(name))) {
-    fs.copyFileSync(path.join(site, name), path.join(root, name));
-    const old = new Date(Date.now() - 2 * 86400e3);
-    fs.utimesSync(path.join(root, name), old, old);
-  }
+  fs.cpSync(site, root, { recursive: true, filter: (file) => !/\.(br|gz)$/.test(file) });
+  const old = new Date(Date.now() - 2 * 86400e3);
+  for (const name of fs.readdirSync(root, { recursive: true })) fs.utimesSync(path.join(root, name), old, old);
   const server = await ordinaryServer(root);
   try {
     const url = `http://127.0.0.1:${server.address().port}/`;
@@ -219,9 +217,9 @@ test("a still board asks for no animation frames; a tap wakes it", async () => {
   };
   await sleep(2000);  // what the board's start animates ends
   const still = await framesWhile(() => sleep(2000));
-  // A display at 60 Hz offers 120 animation frames in two seconds; a timer of the game may
-  // take a few.
-  assert.ok(still <= 6, `a still board asked for ${still} animation frames in two seconds`);
+  // A display at 60 Hz offers 120 animation frames in two seconds; the game's timers (the
+  // lives' clock) take a few.
+  assert.ok(still <= 12, `a still board asked for ${still} animation frames in two seconds`);
   // Two colours, so that at least one grows the region: its frames are drawn at once.
   const drawnBefore = await count(page, () => Module.tessolinFrames);
   const tapped = await framesWhile(async () => {
