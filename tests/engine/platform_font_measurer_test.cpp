@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/platform/SystemFontMeasurer.h"
 #include "engine/runtime/Director.h"
+#include "engine/sdl/SystemFontMeasurer.h"
 
 using engine::Size;
 using engine::SystemFontMeasurer;

@@ -10,7 +10,6 @@
 #include <string>
 #include <tuple>
 
-#include "engine/platform/SystemFontMeasurer.h"
 #include "engine/render/SoftwareCanvas.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/View.h"
@@ -22,6 +21,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/sdl/SystemFontMeasurer.h"
 
 using namespace engine;
 
