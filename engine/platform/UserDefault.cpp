@@ -172,6 +172,8 @@ int UserDefault::open(const std::string& path) {
     if (rc == SQLITE_OK) rc = configure(_db);
     if (rc == SQLITE_OK) return rc;
     log("UserDefault: cannot use database '%s': %s", path.c_str(), sqlite3_errstr(rc));
+    // Closing the last connection would copy the write-ahead log into the file and delete it.
+    if (_db) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(_db);
     _db = nullptr;
     return rc;
