@@ -343,7 +343,8 @@ private:
 std::map<std::string, std::pair<std::string, fs::file_time_type>> folderState(const std::string& folder) {
     std::map<std::string, std::pair<std::string, fs::file_time_type>> state;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file()) state[entry.path().filename()] = {readBytes(entry.path()), entry.last_write_time()};
+        if (entry.is_regular_file())
+            state[entry.path().filename()] = {readBytes(entry.path()), entry.last_write_time()};
     return state;
 }
 
