@@ -42,6 +42,7 @@ protected:
     SDL_Texture* ask(int n) {
         const SDL_Color tint{static_cast<Uint8>(n), static_cast<Uint8>(n >> 8), 255, 255};
         const float side = SIDE;
+        // Bottom left, bottom right, top left, top right.
         const SDL_Vertex corners[4] = {{{0, side}, tint, {0, 1}},
                                        {{side, side}, tint, {1, 1}},
                                        {{0, 0}, tint, {0, 0}},
