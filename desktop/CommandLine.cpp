@@ -5,6 +5,8 @@
 #include <ostream>
 #include <system_error>
 
+#include "engine/platform/UserDefault.h"
+
 namespace {
 
 constexpr int MAX_WINDOW_SIDE = 16384;
@@ -194,7 +196,7 @@ void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDi
     out << "\n";
     writeWrapped(out,
                  "Progress is saved in " + defaultSaveDirectory +
-                     "/UserDefault.sqlite (or in DIR with --save; a headless run without --save keeps "
+                     "/" + engine::UserDefault::kFileName + " (or in DIR with --save; a headless run without --save keeps "
                      "nothing). The window's size and position are kept beside it in window.txt. The "
                      "pictures, sounds and stages are read from " + defaultAssetRoot() + ".",
                  0, 0);
