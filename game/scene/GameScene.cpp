@@ -87,18 +87,12 @@ engine::Scene* GameScene::sceneWithGameMode(_GameMode mode, bool flag) {
 }
 
 GameScene* GameScene::createWithGameMode(_GameMode mode, bool flag) {
-    auto* hub = new GameScene();
-    if (!hub->initWithGameMode(mode, flag)) {
-        delete hub;
-        return nullptr;
-    }
-    hub->autorelease();
-    return hub;
+    return engine::createAutoreleased<GameScene>(mode, flag);
 }
 
 GameScene* GameScene::sharedGameScene() { return s_sharedGameScene; }
 
-bool GameScene::initWithGameMode(_GameMode mode, bool /*flag*/) {
+bool GameScene::init(_GameMode mode, bool /*flag*/) {
     if (!engine::Layer::init()) return false;
     _gameMode = mode;
     _isReplyOldLvl = false;

@@ -77,7 +77,7 @@ public:
     static GameScene* createWithGameMode(_GameMode mode, bool flag);
     static GameScene* sharedGameScene();
 
-    bool initWithGameMode(_GameMode mode, bool flag);
+    bool init(_GameMode mode, bool flag);
     void initVariables();
     void initInterfaces(_GameMode mode);
     void onEnter() override;
@@ -153,6 +153,8 @@ public:
     engine::Label* getTurnLabel() const;
 
 private:
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     GameScene() = default;
 
     void addDimmer();
