@@ -20,7 +20,7 @@ namespace engine {
 // passing sizes of an animation make none; the least recently used go beyond a memory cap.
 class CompositeCache {
 public:
-    // The memory kept in composites between drawings, at 4 bytes a pixel.
+    // At most this much memory stays in composites between drawings (4 bytes a pixel).
     static constexpr size_t MAX_BYTES = 8u << 20;
 
     explicit CompositeCache(SDL_Renderer* renderer);
