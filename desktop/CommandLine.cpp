@@ -139,8 +139,8 @@ namespace {
 constexpr std::string_view KEYS =
     "1-5 or the first letter of a colour press the colour buttons; Esc closes a dialog or opens "
     "the settings; Enter or Space presses a dialog's main button and, on the map, opens the newest "
-    "stage; Up, Down, Page Up, Page Down, Home (stage 1) and End (stage 100) scroll the map; F11 or "
-    "Alt+Enter switch full screen.";
+    "stage; W shows a stage's best line, which Esc, Enter or Space stop; Up, Down, Page Up, Page "
+    "Down, Home (stage 1) and End (stage 100) scroll the map; F11 or Alt+Enter switch full screen.";
 
 constexpr size_t HELP_WIDTH = 80;
 constexpr size_t OPTION_COLUMN = 19;

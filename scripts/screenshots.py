@@ -29,8 +29,9 @@ class TimedGame(Game):
     `check_drawing`, the runner also draws each shot the reference way and stops (saying where,
     on standard error) when a pixel differs."""
 
-    def __init__(self, binary, lang, window, save_dir, check_drawing=False):
+    def __init__(self, binary, lang, window, save_dir, check_drawing=False, assets=None):
         options = ("--epoch", str(EPOCH)) + (("--check-drawing",) if check_drawing else ())
+        options += ("--assets", assets) if assets else ()
         super().__init__(binary, lang, window, save_dir, options=options,
                          stderr=None if check_drawing else subprocess.DEVNULL)
 
@@ -153,6 +154,39 @@ def last_stage(game, shot):
     shot("after-100-settled")
 
 
+def best_line(game, shot):
+    """Stage 8 cleared with one star: its target dialog, and its best line half played."""
+    game.wait(1)
+    game.tap(find(game.dump(), "MenuItemSprite", tag=8, inside="SelectionLayer"))
+    game.wait(1)
+    shot("target-best-line")
+    tap_frame(game, "select_bestline.png")
+    game.wait(2.75)  # the third tap of the line has just been played
+    shot("best-line")
+
+
+def line_assets(folder, stage):
+    """An asset root whose stage file carries its best line (key "line"), from the stage tool's
+    solver when the shipped file has none; the other folders and stages link to the real ones."""
+    assets = os.path.join(folder, "assets")
+    os.makedirs(os.path.join(assets, "stages"), exist_ok=True)
+    for name in ("images", "sounds", "fonts"):
+        os.symlink(os.path.join(ROOT, "assets", name), os.path.join(assets, name))
+    real = os.path.join(ROOT, "assets", "stages")
+    for name in os.listdir(real):
+        if name != f"{stage}.plist":
+            os.symlink(os.path.join(real, name), os.path.join(assets, "stages", name))
+    with open(os.path.join(real, f"{stage}.plist")) as source:
+        text = source.read()
+    if "<key>line</key>" not in text:
+        taps = "".join(f"<integer>{colour}</integer>" for colour in optimal_taps(stage))
+        end = text.rindex("</dict>", 0, text.rindex("</dict>"))
+        text = text[:end] + f"<key>line</key><array>{taps}</array>\n" + text[end:]
+    with open(os.path.join(assets, "stages", f"{stage}.plist"), "w") as target:
+        target.write(text)
+    return assets
+
+
 RUNS = [
     (first_stages, {}),
     (big_board, {"BestStage": 44, "CurrentStage": 45}),
@@ -160,7 +194,10 @@ RUNS = [
     (refill, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
     (video_skipped, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
     (last_stage, {"BestStage": 99, "CurrentStage": 100}),
+    (best_line, {"BestStage": 10, "CurrentStage": 8, "StarWithStage8": 1, "BestTurnsWithStage8": 7}),
 ]
+# Runs that need a stage file with its best line, and the stage.
+LINE_STAGES = {best_line: 8}
 
 
 def take(binary, out, lang, window, runs, check_drawing):
@@ -169,7 +206,8 @@ def take(binary, out, lang, window, runs, check_drawing):
     for run, save in runs:
         with tempfile.TemporaryDirectory() as save_dir:
             write_save(save_dir, save)
-            game = TimedGame(binary, lang, window, save_dir, check_drawing)
+            assets = line_assets(save_dir, LINE_STAGES[run]) if run in LINE_STAGES else None
+            game = TimedGame(binary, lang, window, save_dir, check_drawing, assets)
             try:
                 run(game, lambda screen: game.shot(f"{out}/{screen}-{lang}-{window}.png"))
             except (RuntimeError, BrokenPipeError, StopIteration) as error:

@@ -53,3 +53,8 @@ void PrivateUserDefault::setLifeTime(int seconds) { setValue(getKeyName("LifeTim
 
 int PrivateUserDefault::getStar(int stage) { return getValue(getKeyName("StarWithStage%d", stage), 0); }
 void PrivateUserDefault::setStar(int stage, int stars) { setValue(getKeyName("StarWithStage%d", stage), stars); }
+
+int PrivateUserDefault::getBestTurns(int stage) { return getValue(getKeyName("BestTurnsWithStage%d", stage), 0); }
+void PrivateUserDefault::setBestTurns(int stage, int turns) {
+    setValue(getKeyName("BestTurnsWithStage%d", stage), turns);
+}

@@ -29,4 +29,8 @@ public:
     static void setLifeTime(int seconds);
     static int getStar(int stage);
     static void setStar(int stage, int stars);
+    // The fewest turns the stage has been cleared in; 0 while it has not been cleared since
+    // this was kept.
+    static int getBestTurns(int stage);
+    static void setBestTurns(int stage, int turns);
 };

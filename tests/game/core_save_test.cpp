@@ -33,7 +33,10 @@ TEST(SaveStore, FreshInstallationGivesTheDefaults) {
     EXPECT_EQ(PrivateUserDefault::getBestStage(), 0);
     EXPECT_EQ(PrivateUserDefault::getLife(), 5);
     EXPECT_EQ(PrivateUserDefault::getLifeTime(), 0);
-    for (int stage : {1, 7, 17, 100}) EXPECT_EQ(PrivateUserDefault::getStar(stage), 0) << stage;
+    for (int stage : {1, 7, 17, 100}) {
+        EXPECT_EQ(PrivateUserDefault::getStar(stage), 0) << stage;
+        EXPECT_EQ(PrivateUserDefault::getBestTurns(stage), 0) << stage;
+    }
 }
 
 TEST(SaveStore, KeyNamesArePrefixedAndFormatted) {
@@ -53,6 +56,7 @@ TEST(SaveStore, WritesAreStoredUnderTheirRawKeysAndTypes) {
     PrivateUserDefault::setLifeTime(1767225600);
     PrivateUserDefault::setStar(12, 3);
     PrivateUserDefault::setStar(1, 0);
+    PrivateUserDefault::setBestTurns(12, 9);
 
     // Nothing is cached: a reopened store reads the same values.
     engine::UserDefault::destroyInstance();
@@ -64,6 +68,8 @@ TEST(SaveStore, WritesAreStoredUnderTheirRawKeysAndTypes) {
     EXPECT_EQ(PrivateUserDefault::getStar(12), 3);
     EXPECT_EQ(PrivateUserDefault::getStar(1), 0);
     EXPECT_EQ(PrivateUserDefault::getStar(2), 0);
+    EXPECT_EQ(PrivateUserDefault::getBestTurns(12), 9);
+    EXPECT_EQ(PrivateUserDefault::getStar(12), 3);  // a key beside the stars, not over them
 
     const auto entries = rawEntries(game.databasePath());
     const std::map<std::string, std::pair<std::string, long long>> expected = {
@@ -74,6 +80,7 @@ TEST(SaveStore, WritesAreStoredUnderTheirRawKeysAndTypes) {
         {"Tessolin_LifeTime", {"int", 1767225600}},
         {"Tessolin_StarWithStage12", {"int", 3}},
         {"Tessolin_StarWithStage1", {"int", 0}},
+        {"Tessolin_BestTurnsWithStage12", {"int", 9}},
     };
     ASSERT_EQ(entries.size(), expected.size());
     for (const auto& [key, entry] : expected) {
@@ -90,3 +97,4 @@ TEST(SaveStore, EveryWriteIsVisibleToAnotherReaderAtOnce) {
     PrivateUserDefault::setLife(3);
     EXPECT_EQ(rawEntries(game.databasePath()).at("Tessolin_CurrentLife").second, 3);
 }
+
