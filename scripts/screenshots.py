@@ -43,9 +43,17 @@ def write_save(save_dir, values):
                        [(f"Tessolin_{key}", value) for key, value in values.items()])
 
 
+def stage_tool(binary):
+    """The stage tool of the build the game binary comes from (BUILD/desktop/tessolin)."""
+    build = os.path.dirname(os.path.dirname(os.path.abspath(binary)))
+    return os.path.join(build, "tools", "stages", "stagetool")
+
+
+STAGE_TOOL = None  # set by main() from --binary
+
+
 def optimal_taps(stage):
-    tool = os.path.join(ROOT, "build", "tools", "stages", "stagetool")
-    output = subprocess.run([tool, "solve", os.path.join(ROOT, "assets", "stages", f"{stage}.plist")],
+    output = subprocess.run([STAGE_TOOL, "solve", os.path.join(ROOT, "assets", "stages", f"{stage}.plist")],
                             capture_output=True, text=True, check=True).stdout
     line = next(line for line in output.splitlines() if line.startswith("taps:"))
     return [COLOURS[name] for name in line.split()[1:]]
@@ -224,8 +232,9 @@ def take(binary, out, lang, window, runs, check_drawing):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--binary", default=os.path.join(ROOT, "build", "desktop", "tessolin"))
-    parser.add_argument("--out", default=os.path.join(ROOT, "build", "screenshots"))
+    build = os.environ.get("TESSOLIN_BUILD_DIR", os.path.join(ROOT, "build"))
+    parser.add_argument("--binary", default=os.path.join(build, "desktop", "tessolin"))
+    parser.add_argument("--out", default=os.path.join(build, "screenshots"))
     parser.add_argument("--windows", nargs="+", default=WINDOWS, help="window sizes in pixels, WxH")
     parser.add_argument("--langs", nargs="+", default=("en", "ja"))
     parser.add_argument("--runs", nargs="+", choices=[run.__name__ for run, _ in RUNS],
@@ -233,6 +242,8 @@ def main():
     parser.add_argument("--check-drawing", action="store_true",
                         help="also draw every shot the reference way; fail when a pixel differs")
     args = parser.parse_args()
+    global STAGE_TOOL
+    STAGE_TOOL = stage_tool(args.binary)
     runs = [(run, save) for run, save in RUNS if not args.runs or run.__name__ in args.runs]
     os.makedirs(args.out, exist_ok=True)
     failed = []

@@ -2,7 +2,9 @@
 #include <string>
 
 // The game's persistent state: named, typed and defaulted keys in the engine's store. Every
-// read goes to the store and every write is flushed at once; nothing is cached.
+// read goes to the store and every write is flushed at once; nothing is cached. The named
+// readers bring what the store holds into the rules' ranges (with a log line), so that no stored
+// value can lock the map or show a number the game never makes.
 class PrivateUserDefault {
 public:
     PrivateUserDefault() = delete;

@@ -481,3 +481,38 @@ TEST(StageRoad, RetryRebuildsTheSameStageAndTwoQuickTapsCloseOnce) {
     EXPECT_EQ(storedInt(game, "StarWithStage2"), 2);
     EXPECT_TRUE(game.hub()->getIsReplyOldLvl());
 }
+
+// Another program holds the save's write lock (the sqlite3 shell with BEGIN EXCLUSIVE left open)
+// while two stages are cleared: each clear counts at once, the next stage opens on the map, and
+// it all reaches the file once the lock goes.
+TEST(Road, ClearsWhileAnotherProgramHoldsTheSaveCountAndReachTheFileWhenItLetsGo) {
+    GameHarness game;
+    for (int stage : {4, 5}) game.writeStage(stage, kTwoMoveBoard, 2);
+    PrivateUserDefault::setBestStage(3);
+    ASSERT_TRUE(game.launch());
+    game.advance(0.5f);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(game.databasePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Road road(game);
+    for (int stage : {4, 5}) {
+        SCOPED_TRACE(stage);
+        road.tapPin(stage);
+        ASSERT_NE(game.hub()->getTargetLayer(), nullptr) << "the pin is locked";
+        road.tapPlay();
+        playTurns(road, 2);
+        ASSERT_TRUE(road.waitForResult());
+        game.advance(2.2f);
+        EXPECT_EQ(game.hub()->getClearLayer()->getStarCount(), 3);
+        road.tapAndSettle(road.resultButton(ClearLayer::kTagNext));
+        EXPECT_EQ(PrivateUserDefault::getBestStage(), stage);
+        EXPECT_EQ(PrivateUserDefault::getCurrentStage(), stage + 1);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    game.advance(1.1f);
+    EXPECT_EQ(storedInt(game, "BestStage"), 5);
+    EXPECT_EQ(storedInt(game, "CurrentStage"), 6);
+    EXPECT_EQ(storedInt(game, "StarWithStage4"), 3);
+    EXPECT_EQ(storedInt(game, "StarWithStage5"), 3);
+}
