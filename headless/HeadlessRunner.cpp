@@ -1,4 +1,4 @@
-#include "engine/testing/HeadlessRunner.h"
+#include "headless/HeadlessRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,6 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/RecordingAudioBackend.h"
-#include "engine/platform/SystemFontMeasurer.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/SoftwareCanvas.h"
 #include "engine/runtime/Application.h"
@@ -21,7 +20,8 @@
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
-#include "engine/testing/SceneJson.h"
+#include "engine/sdl/SystemFontMeasurer.h"
+#include "headless/SceneJson.h"
 
 namespace engine {
 
