@@ -1,4 +1,5 @@
 #pragma once
+#include <future>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -6,11 +7,11 @@
 #include "engine/platform/AudioBackend.h"
 
 struct Mix_Chunk;
-struct _Mix_Music;
 
 namespace engine {
 
-// Plays through SDL2_mixer: one music stream and effects on mixer channels. When no audio
+// Plays through SDL2_mixer: the music, decoded whole when it is loaded (it is short), on a
+// channel kept for it, and effects on the other channels. When no audio
 // device can be opened it logs once and plays nothing.
 class SdlMixerAudioBackend : public AudioBackend {
 public:
@@ -34,12 +35,14 @@ public:
     void stopEffect(unsigned id) override;
 
 private:
-    _Mix_Music* loadMusic(const std::string& path);
+    Mix_Chunk* loadMusic(const std::string& path);
     Mix_Chunk* loadEffect(const std::string& path);
+    static Mix_Chunk* loadSound(const std::string& path);
     void freeMusic();
 
     bool _available = false;
-    std::unordered_map<std::string, _Mix_Music*> _music;
+    std::unordered_map<std::string, Mix_Chunk*> _music;
+    std::unordered_map<std::string, std::future<Mix_Chunk*>> _decoding;  // music being preloaded
     std::unordered_map<std::string, Mix_Chunk*> _effects;
     std::vector<unsigned> _idOnChannel;  // the effect id last started on each channel
     unsigned _nextId = 1;
