@@ -12,6 +12,9 @@ namespace engine {
 namespace {
 
 const int kChannels = 16;
+// Sample frames the device asks for at a time: 46 ms at 44.1 kHz. The mixer's thread wakes once
+// per buffer; half of this woke it twice as often and doubled its cost with only the music on.
+const int kBufferFrames = 2048;
 // The music plays as a decoded sound on a channel of its own, so that playing it only mixes.
 const int kMusicChannel = 0;
 
@@ -30,7 +33,7 @@ SdlMixerAudioBackend::SdlMixerAudioBackend() {
         return;
     }
     Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
         log("Audio: cannot open the audio device (%s); sounds are not played", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
