@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -206,10 +207,11 @@ SDL_Rect toSdlRect(const Rect& rect) {
                     static_cast<int>(std::lround(rect.size.width)), static_cast<int>(std::lround(rect.size.height))};
 }
 
-// Damage rectangles kept apart before they are joined into one.
-constexpr size_t MAX_DAMAGE_RECTS = 16;
-// Above this share of the output, the whole picture is drawn instead of its parts.
-constexpr double MAX_DAMAGE_SHARE = 0.5;
+// Damage rectangles kept apart; beyond this the two that cost least to join are joined.
+constexpr size_t MAX_DAMAGE_RECTS = 32;
+// What drawing one damaged rectangle costs beyond its pixels (a walk over the frame's quads, a
+// fill or copy and the calls around them), in pixels.
+constexpr long DAMAGE_RECT_COST = 4096;
 
 bool keepsPicture(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
@@ -222,11 +224,15 @@ bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
            a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
 }
 
-bool touches(const SDL_Rect& a, const SDL_Rect& b) {
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
-
 long area(const SDL_Rect& rect) { return static_cast<long>(rect.w) * rect.h; }
+
+// Pixels that drawing a and b as one rectangle would add to drawing them apart; below zero
+// when joining them saves work (they overlap, or the rectangle of both is little more).
+long costOfJoining(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect both{};
+    SDL_UnionRect(&a, &b, &both);
+    return area(both) - area(a) - area(b) - DAMAGE_RECT_COST;
+}
 
 }  // namespace
 
@@ -403,21 +409,24 @@ bool SceneRenderer::findDamage() {
     const size_t first = backdropStillShown() ? _backdropQuads.size() : 0;
     while (widenDamageOverPictures(first)) {
     }
-    long damaged = 0;
-    for (const SDL_Rect& rect : _damage) damaged += area(rect);
-    return damaged <= MAX_DAMAGE_SHARE * static_cast<double>(area(_output));
+    long cost = 0;
+    for (const SDL_Rect& rect : _damage) cost += area(rect) + DAMAGE_RECT_COST;
+    return cost < area(_output);
 }
 
-// SDL resamples a picture cut by a clip differently from the whole picture: a picture that
-// reaches into the damage is drawn whole, so the damage grows over it. True when it grew.
+// SDL resamples a picture cut by a clip differently from the whole picture: a damaged rectangle
+// that reaches into such a picture grows over all of it. True when one grew.
 bool SceneRenderer::widenDamageOverPictures(size_t first) {
     for (size_t i = first; i < _quads.size(); ++i) {
         const Quad& quad = _quads[i];
         if (quad.hidden || !isResampled(quad)) continue;
         SDL_Rect reached = pixelsReached(quad.corners, _regions[quad.region]);
-        for (const SDL_Rect& damage : _damage) {
+        for (size_t d = 0; d < _damage.size(); ++d) {
+            SDL_Rect damage = _damage[d];
             if (SDL_HasIntersection(&reached, &damage) && !contains(damage, reached)) {
-                addDamage(reached);
+                _damage.erase(_damage.begin() + static_cast<long>(d));
+                SDL_UnionRect(&damage, &reached, &damage);
+                addDamage(damage);
                 return true;
             }
         }
@@ -443,11 +452,13 @@ bool SceneRenderer::isResampled(const Quad& quad) {
     return across != textureAcross || down != textureDown;
 }
 
-// Joins the rectangle with those it touches; too many apart become one.
+// Adds the rectangle, joined with those it pays to join; when too many remain apart, the two
+// that cost least to join are joined until few enough do.
 void SceneRenderer::addDamage(SDL_Rect rect) {
     if (rect.w <= 0 || rect.h <= 0) return;
     for (size_t i = 0; i < _damage.size();) {
-        if (touches(rect, _damage[i])) {
+        if (contains(_damage[i], rect)) return;
+        if (costOfJoining(rect, _damage[i]) <= 0) {
             SDL_UnionRect(&rect, &_damage[i], &rect);
             _damage.erase(_damage.begin() + static_cast<long>(i));
             i = 0;
@@ -456,10 +467,24 @@ void SceneRenderer::addDamage(SDL_Rect rect) {
         }
     }
     _damage.push_back(rect);
-    if (_damage.size() > MAX_DAMAGE_RECTS) {
-        for (size_t i = 1; i < _damage.size(); ++i) SDL_UnionRect(&_damage[0], &_damage[i], &_damage[0]);
-        _damage.resize(1);
-    }
+    while (_damage.size() > MAX_DAMAGE_RECTS) joinCheapestPair();
+}
+
+void SceneRenderer::joinCheapestPair() {
+    size_t first = 0, second = 1;
+    long cheapest = LONG_MAX;
+    for (size_t i = 0; i < _damage.size(); ++i)
+        for (size_t j = i + 1; j < _damage.size(); ++j)
+            if (long cost = costOfJoining(_damage[i], _damage[j]); cost < cheapest) {
+                cheapest = cost;
+                first = i;
+                second = j;
+            }
+    SDL_Rect both{};
+    SDL_UnionRect(&_damage[first], &_damage[second], &both);
+    _damage.erase(_damage.begin() + static_cast<long>(second));
+    _damage.erase(_damage.begin() + static_cast<long>(first));
+    addDamage(both);
 }
 
 // Each damaged rectangle is painted black and then every quad that reaches into it is drawn

@@ -85,6 +85,7 @@ private:
     bool findDamage();
     void drawDamage();
     void addDamage(SDL_Rect rect);
+    void joinCheapestPair();
     bool widenDamageOverPictures(size_t first);
     size_t backdropQuads() const;
     void keepBackdrop(size_t count);
