@@ -260,17 +260,11 @@ bool SceneRenderer::draw(Node* root) {
     _copiedQuads = 0;
     collect(root);
     bool drew = true;
-    if (_reference || !_shownValid || !sameSettingsAsShown()) {
-        drawWhole();
-    } else if (!findDamage() || !_keepsPicture) {
-        drawWhole();
-    } else if (_damage.empty()) {
-        drew = false;
-        _drawnPixels = 0;
-        _drawnRects.clear();
+    if (_reference || !_shownValid || !sameSettingsAsShown() || !_keepsPicture) {
+        _unchangedHead = 0;
+        drawWhole(_keepsPicture ? backdropQuads() : 0);
     } else {
-        drawDamage();
-        _drawnRects = _damage;
+        drew = drawChanges();
     }
     if (drew) {
         _shownValid = true;
@@ -284,6 +278,27 @@ bool SceneRenderer::draw(Node* root) {
     }
     _texts.endFrame();
     return drew;
+}
+
+// Draws where the frame differs from the shown picture; false when nowhere.
+bool SceneRenderer::drawChanges() {
+    const bool few = findDamage();
+    const size_t backdrop = _damage.empty() ? 0 : backdropToKeep();
+    if (backdrop > 0) {
+        drawWhole(backdrop);
+    } else if (!few && backdropStillShown()) {
+        _damage.assign(1, _viewport);
+        drawDamage();
+    } else if (!few) {
+        drawWhole(backdropQuads());
+    } else if (_damage.empty()) {
+        _drawnPixels = 0;
+        _drawnRects.clear();
+        return false;
+    } else {
+        drawDamage();
+    }
+    return true;
 }
 
 void SceneRenderer::collect(Node* root) {
@@ -310,7 +325,7 @@ void SceneRenderer::collect(Node* root) {
     hideCoveredQuads();
 }
 
-void SceneRenderer::drawWhole() {
+void SceneRenderer::drawWhole(size_t backdrop) {
     if (_makesComposites) findComposites();
     SDL_RenderSetClipRect(_renderer, nullptr);
     if (!_keepsPicture || !firstQuadPaintsViewport()) {
@@ -318,7 +333,6 @@ void SceneRenderer::drawWhole() {
         SDL_RenderClear(_renderer);
     }
     fillLetterbox(_output, _viewport, _letterbox);
-    size_t backdrop = _keepsPicture ? backdropQuads() : 0;
     drawQuads(0, backdrop);
     keepBackdrop(backdrop);
     drawQuads(backdrop, _quads.size());
@@ -343,6 +357,26 @@ size_t SceneRenderer::backdropQuads() const {
            area(pixelsReached(_quads[count].corners, _regions[_quads[count].region])) * 2 > area(_viewport))
         ++count;
     return count;
+}
+
+// A new backdrop worth keeping, in quads; 0 when the kept one serves. Over a still background, a
+// layer that changes drawing after drawing (a dialog sliding or fading in, its dim) is drawn on
+// the background's kept pixels, so that its frames cost what the layer costs. The background is
+// what stayed the same in this drawing and the last one: up to the changing quad when that
+// quad is large (a layer), else up to the last large quad before it.
+size_t SceneRenderer::backdropToKeep() const {
+    const size_t pictures = backdropQuads();
+    const size_t kept = backdropStillShown() ? _backdropQuads.size() : 0;
+    auto large = [this](const Quad& quad) {
+        return area(pixelsReached(quad.corners, _regions[quad.region])) * 2 > area(_viewport);
+    };
+    size_t count = std::min(_unchangedHead, _previousUnchangedHead);
+    if (count < _quads.size() && !large(_quads[count]))
+        while (count > 0 && !large(_quads[count - 1])) --count;
+    count = std::max(count, pictures);
+    // A backdrop of the plain background fill alone saves nothing over filling it.
+    if (count == 1 && !_quads[0].texture) count = 0;
+    return count > kept ? count : 0;
 }
 
 // Keeps the viewport's pixels as the first `count` quads leave them, so that damage over an
@@ -397,6 +431,8 @@ bool SceneRenderer::findDamage() {
     const size_t shortest = std::min(_quads.size(), _shownQuads.size());
     size_t head = 0, tail = 0;
     while (head < shortest && same(_quads[head], _shownQuads[head])) ++head;
+    _previousUnchangedHead = _unchangedHead;
+    _unchangedHead = head;
     while (tail < shortest - head && same(_quads[_quads.size() - 1 - tail], _shownQuads[_shownQuads.size() - 1 - tail]))
         ++tail;
     const bool inPlace = _quads.size() == _shownQuads.size();
@@ -492,6 +528,7 @@ void SceneRenderer::joinCheapestPair() {
 void SceneRenderer::drawDamage() {
     if (_makesComposites) findComposites();
     _drawnPixels = 0;
+    _drawnRects = _damage;
     const size_t first = backdropStillShown() ? _backdropQuads.size() : 0;
     for (const SDL_Rect& damage : _damage) {
         _drawnPixels += area(damage);

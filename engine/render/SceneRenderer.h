@@ -78,7 +78,9 @@ private:
 
     // Collects the quads of the frame under root, and the output's geometry.
     void collect(Node* root);
-    void drawWhole();
+    bool drawChanges();
+    // Draws the whole picture; keeps the pixels of the first `backdrop` quads as the backdrop.
+    void drawWhole(size_t backdrop);
     bool firstQuadPaintsViewport() const;
     // The pixels where the frame differs from the shown picture; false when they are too many
     // to be worth drawing apart.
@@ -88,6 +90,7 @@ private:
     void joinCheapestPair();
     bool widenDamageOverPictures(size_t first);
     size_t backdropQuads() const;
+    size_t backdropToKeep() const;
     void keepBackdrop(size_t count);
     bool backdropStillShown() const;
     static bool sameQuad(const Quad& a, const Quad& b);
@@ -152,6 +155,8 @@ private:
     // The viewport as the backdrop quads alone leave it (output pixels), and those quads.
     SDL_Texture* _backdrop = nullptr;
     std::vector<Quad> _backdropQuads;
+    // Leading quads equal to the shown picture's in this drawing and in the one before.
+    size_t _unchangedHead = 0, _previousUnchangedHead = 0;
 };
 
 }  // namespace engine
