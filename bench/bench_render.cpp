@@ -14,6 +14,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
@@ -89,6 +90,32 @@ void BM_MixedScene600Nodes(benchmark::State& state) {
     Director::reset();
 }
 BENCHMARK(BM_MixedScene600Nodes)->Unit(benchmark::kMillisecond);
+
+// A white fill under a square of side by side blocks (pictures with see-through corners, each
+// drawn over the fill): the blocks grow in number while the pixels they cover stay the same, so
+// a whole picture's time per node shows whether the drawing stays linear in nodes.
+void BM_WholePictureNodes(benchmark::State& state) {
+    setUpEngineWithSheets();
+    const int side = static_cast<int>(state.range(0));
+    constexpr float SQUARE = 300;  // points
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), 320, 568));
+    for (int i = 0; i < side * side; ++i) {
+        Sprite* block = Sprite::createWithSpriteFrameName("main_box_" + std::to_string(1 + i % 5) + ".png");
+        const float cell = SQUARE / static_cast<float>(side);
+        block->setScale(cell / block->getContentSize().width);
+        block->setPosition(10 + cell * (static_cast<float>(i % side) + 0.5f),
+                           100 + cell * (static_cast<float>(i / side) + 0.5f));
+        scene->addChild(block);
+    }
+    const double nodes = side * side + 1;
+    state.counters["nodes"] = nodes;
+    drawFrames(state, scene);
+    state.counters["time_per_node"] =
+        benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    Director::reset();
+}
+BENCHMARK(BM_WholePictureNodes)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
 
 enum class Drawn { WHOLE, CHANGES_ONLY, PLAIN };
 

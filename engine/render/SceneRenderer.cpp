@@ -755,6 +755,9 @@ void SceneRenderer::addToBatch(const Quad& quad) {
 // Marks the sheet pictures that a composite can stand for: plain copies inside their clip,
 // opaque or on a fill of one colour.
 void SceneRenderer::findComposites() {
+    _below.reset(_output);
+    for (size_t i = 0; i < _quads.size(); ++i)
+        if (!_quads[i].hidden) _below.add(i, _quads[i].touched);
     for (size_t i = 0; i < _quads.size(); ++i) {
         Quad& quad = _quads[i];
         quad.composite = Composite::NONE;
@@ -771,15 +774,13 @@ void SceneRenderer::findComposites() {
 }
 
 bool SceneRenderer::findBase(size_t index, const SDL_Rect& box, SDL_Color& base) const {
-    for (size_t i = index; i-- > 0;) {
-        const Quad& below = _quads[i];
-        if (below.hidden || !SDL_HasIntersection(&below.touched, &box)) continue;
-        // A plain fill touches exactly the pixels it fills.
-        if (below.texture || !below.opaque || !isUpright(below.corners) || !contains(below.touched, box)) return false;
-        base = below.corners[0].color;
-        return true;
-    }
-    return false;
+    size_t found = _below.lastBelow(index, box);
+    if (found == QuadGrid::NONE) return false;
+    const Quad& below = _quads[found];
+    // A plain fill touches exactly the pixels it fills.
+    if (below.texture || !below.opaque || !isUpright(below.corners) || !contains(below.touched, box)) return false;
+    base = below.corners[0].color;
+    return true;
 }
 
 bool SceneRenderer::pushClip(const ScrollView& view, const AffineTransform& toPixels) {

@@ -7,6 +7,7 @@
 #include "engine/base/Types.h"
 #include "engine/render/CompositeCache.h"
 #include "engine/render/GeometryBatch.h"
+#include "engine/render/QuadGrid.h"
 #include "engine/render/TextTextureCache.h"
 #include "engine/render/TextureCache.h"
 
@@ -134,6 +135,7 @@ private:
     float _contentScale = 1;
     float _textScale = 1;  // pixels per point of label pictures
     std::vector<Quad> _quads;
+    QuadGrid _below;  // the frame's quads by place, for findBase
     // The clip rectangles of the frame in pixels; the first one is the whole output.
     std::vector<SDL_Rect> _regions;
     // Indices in _regions of the clips around the node being visited, innermost last.
