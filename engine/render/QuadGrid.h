@@ -13,7 +13,8 @@ class QuadGrid {
 public:
     // Empties the grid and spreads its cells over `area`.
     void reset(const SDL_Rect& area);
-    // Files quad `index` (added in rising order) over its rectangle.
+    // Files quad `index` (added in rising order) over its rectangle; only the part inside the
+    // area is filed, and looked up.
     void add(size_t index, const SDL_Rect& rect);
     // The greatest index below `before` whose rectangle meets `rect`; NONE when there is none.
     size_t lastBelow(size_t before, const SDL_Rect& rect) const;
