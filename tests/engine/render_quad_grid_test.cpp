@@ -40,8 +40,9 @@ TEST_P(QuadGridTest, FindsTheQuadAWalkBackFinds) {
     EXPECT_EQ(grid.lastBelow(lookup.before, lookup.rect), lookup.expected) << lookup.what;
     const SDL_Rect area{0, 0, 200, 100};
     SDL_Rect inside{};
-    if (SDL_IntersectRect(&lookup.rect, &area, &inside) && SDL_RectEquals(&inside, &lookup.rect))
+    if (SDL_IntersectRect(&lookup.rect, &area, &inside) && SDL_RectEquals(&inside, &lookup.rect)) {
         EXPECT_EQ(lookup.expected, walkBack(lookup.before, lookup.rect)) << lookup.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
