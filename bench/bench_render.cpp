@@ -19,6 +19,7 @@
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "game/board/GameLayer.h"
 #include "game/menus/SelectionLayer.h"
 
 using namespace engine;
@@ -178,6 +179,35 @@ void BM_BoardScreen15x15(benchmark::State& state) {
     drawGameFrames(state, game);
 }
 BENCHMARK(BM_BoardScreen15x15)->Unit(benchmark::kMillisecond);
+
+// A colour tap late on stage 100's board (after eight), each of its frames drawn as the
+// software window draws them: only what changed. An iteration is a whole tap.
+void BM_BoardTapLateInStage(benchmark::State& state) {
+    GameRun game("bench_render_save");
+    game.launchToBoardOfStage100();
+    SoftwareCanvas canvas(WINDOW);
+    auto tap = [&game, &canvas](int colour, long& pixels) {
+        Node* menu = GameScene::sharedGameScene()->getChildByTag(GameScene::kTagGame)->getChildByTag(
+            GameLayer::kTagButtonMenu);
+        Rect button = menu->getChildByTag(4 + colour)->getWorldBoundingBox();
+        game.runner.tap(Vec2(button.getMidX(), button.getMidY()));
+        for (int frame = 0; frame < 60; ++frame) {
+            game.runner.advance(HeadlessRunner::FRAME);
+            canvas.draw(Director::getInstance()->getRunningScene());
+            pixels += canvas.renderer().lastDrawnPixels();
+        }
+    };
+    long pixels = 0;
+    canvas.draw(Director::getInstance()->getRunningScene());
+    for (int colour : {1, 2, 3, 4, 5, 1, 2, 3}) tap(colour, pixels);
+    pixels = 0;
+    int colour = 4;
+    for (auto _ : state) tap(colour++ % 5 + 1, pixels);
+    state.counters["drawn_pixels_per_tap"] =
+        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BoardTapLateInStage)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 
 // The same board drawn the plain way: the baseline of the drawing above.
 void BM_BoardScreen15x15Plain(benchmark::State& state) {
