@@ -5,9 +5,31 @@
 #include <ostream>
 #include <system_error>
 
+#include "engine/platform/UserDefault.h"
+
 namespace {
 
 constexpr int MAX_WINDOW_SIDE = 16384;
+
+constexpr CommandLine::OptionHelp OPTIONS[] = {
+    {"--save", "DIR", "keep the saved game in DIR instead of the usual folder (see below)"},
+    {"--assets", "DIR", "read the pictures, sounds and stages from DIR instead of the installed ones"},
+    {"--lang", "ja|en", "texts in Japanese or English (default: from the locale)"},
+    {"--window", "WxH",
+     "window size in pixels, e.g. 720x1280 (default: the size the window had when the game last closed)"},
+    {"--reset", "",
+     "start a fresh game; the saved game is first moved to a backup copy beside it (asks first when "
+     "standard input is a terminal)"},
+    {"--verbose", "", "also print debug lines (host, ads and bridge calls)"},
+    {"--headless", "", "no window: a virtual clock, for scripts and tests"},
+    {"--script", "FILE|-", "with --headless, run the commands in FILE (- reads standard input)"},
+    {"--epoch", "T", "start the game's wall clock at T seconds since 1970"},
+    {"--check-drawing", "",
+     "with --headless, draw each shot the plain reference way too and stop when the two pictures "
+     "differ in a pixel"},
+    {"--help", "", "show this help and exit"},
+    {"--version", "", "show the version and exit"},
+};
 
 bool parseInteger(const std::string& text, long long& value) {
     const char* end = text.data() + text.size();
@@ -50,8 +72,8 @@ bool applyValue(CommandLine& options, const std::string& option, const std::stri
 }
 
 bool takesValue(const std::string& option) {
-    for (const char* name : {"--script", "--save", "--assets", "--lang", "--window", "--epoch"})
-        if (option == name) return true;
+    for (const CommandLine::OptionHelp& known : OPTIONS)
+        if (known.name == option) return !known.argument.empty();
     return false;
 }
 
@@ -112,33 +134,72 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
     return options;
 }
 
+namespace {
+
+constexpr std::string_view KEYS =
+    "1-5 or the first letter of a colour press the colour buttons; Esc closes a dialog or opens "
+    "the settings; Enter or Space presses a dialog's main button and, on the map, opens the newest "
+    "stage; Up, Down, Page Up, Page Down, Home (stage 1) and End (stage 100) scroll the map; F11 or "
+    "Alt+Enter switch full screen.";
+
+constexpr size_t HELP_WIDTH = 80;
+constexpr size_t OPTION_COLUMN = 19;
+
+// Writes text in lines of at most `width` columns, every line after the first indented by `indent`.
+void writeWrapped(std::ostream& out, std::string_view text, size_t firstColumn, size_t indent) {
+    size_t column = firstColumn;
+    bool lineEmpty = true;
+    while (!text.empty()) {
+        size_t space = text.find(' ');
+        std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        if (!lineEmpty && column + 1 + word.size() > HELP_WIDTH) {
+            out << "\n" << std::string(indent, ' ');
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            out << ' ';
+            ++column;
+        }
+        out << word;
+        column += word.size();
+        lineEmpty = false;
+    }
+    out << "\n";
+}
+
+}  // namespace
+
+std::span<const CommandLine::OptionHelp> CommandLine::optionHelp() {
+    return OPTIONS;
+}
+
+std::string_view CommandLine::keysHelp() {
+    return KEYS;
+}
+
 void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDirectory) {
     out << "Usage: tessolin [OPTION]...\n"
            "Plays Tessolin, a colour-flood puzzle of 100 stages, in a window.\n"
-           "\n"
-           "  --save DIR       keep the saved game in DIR instead of " << defaultSaveDirectory << "\n"
-           "  --assets DIR     read the pictures, sounds and stages from DIR instead of\n"
-           "                   " << defaultAssetRoot() << "\n"
-           "  --lang ja|en     texts in Japanese or English (default: from the locale)\n"
-           "  --window WxH     window size in pixels, e.g. 720x1280 (default: the size the\n"
-           "                   window had when the game last closed)\n"
-           "  --reset          start a fresh game; the saved game is first moved to a backup\n"
-           "                   copy beside it (asks first when standard input is a terminal)\n"
-           "  --verbose        also print debug lines (host, ads and bridge calls)\n"
-           "  --headless       no window: a virtual clock, for scripts and tests\n"
-           "  --script FILE|-  with --headless, run the commands in FILE (- reads standard input)\n"
-           "  --epoch T        start the game's wall clock at T seconds since 1970\n"
-           "  --check-drawing  with --headless, draw each shot the plain reference way too and\n"
-           "                   stop when the two pictures differ in a pixel\n"
-           "  --help           show this help and exit\n"
-           "  --version        show the version and exit\n"
-           "\n"
-           "Progress is saved in " << defaultSaveDirectory << "/UserDefault.sqlite (or in DIR with\n"
-           "--save; a headless run without --save keeps nothing). The window's size and position\n"
-           "are kept beside it in window.txt.\n"
-           "\n"
-           "Keys: 1-5 or the first letter of a colour press the colour buttons; Esc closes a\n"
-           "dialog or opens the settings; Enter or Space presses a dialog's main button and,\n"
-           "on the map, opens the newest stage; Up, Down, Page Up, Page Down, Home (stage 1)\n"
-           "and End (stage 100) scroll the map; F11 or Alt+Enter switch full screen.\n";
+           "\n";
+    for (const OptionHelp& option : OPTIONS) {
+        std::string head = "  " + std::string(option.name);
+        if (!option.argument.empty()) head += " " + std::string(option.argument);
+        out << head;
+        if (head.size() + 1 < OPTION_COLUMN)
+            out << std::string(OPTION_COLUMN - head.size(), ' ');
+        else
+            out << "\n" << std::string(OPTION_COLUMN, ' ');
+        writeWrapped(out, option.text, OPTION_COLUMN, OPTION_COLUMN);
+    }
+    out << "\n";
+    writeWrapped(out,
+                 "Progress is saved in " + defaultSaveDirectory +
+                     "/" + engine::UserDefault::kFileName + " (or in DIR with --save; a headless run without --save keeps "
+                     "nothing). The window's size and position are kept beside it in window.txt. The "
+                     "pictures, sounds and stages are read from " + defaultAssetRoot() + ".",
+                 0, 0);
+    out << "\n";
+    writeWrapped(out, "Keys: " + std::string(KEYS), 0, 0);
 }

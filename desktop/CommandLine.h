@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/base/Types.h"
 
@@ -28,6 +30,16 @@ struct CommandLine {
     // Installed, the assets beside the program (<prefix>/share/tessolin/assets from
     // <prefix>/bin); otherwise, in the build tree, the source tree's.
     static std::string defaultAssetRoot();
+    // One option as --help and the manual page describe it.
+    struct OptionHelp {
+        std::string_view name;      // "--save"
+        std::string_view argument;  // "DIR", or "" for a flag
+        std::string_view text;      // one sentence, unwrapped
+    };
+    // Every option the parser takes, in the order the help lists them.
+    static std::span<const OptionHelp> optionHelp();
+    // What the keys do, one unwrapped paragraph.
+    static std::string_view keysHelp();
     // The --help text; defaultSaveDirectory is where the window keeps the game without --save.
     static void printUsage(std::ostream& out, const std::string& defaultSaveDirectory);
 };

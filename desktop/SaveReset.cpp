@@ -6,9 +6,10 @@
 #include <ostream>
 #include <system_error>
 
+#include "engine/platform/UserDefault.h"
+
 namespace {
 
-constexpr const char* DATABASE_NAME = "UserDefault.sqlite";
 constexpr const char* COMPANIONS[] = {"-wal", "-shm"};
 
 // "UserDefault.sqlite.backup-20261223-153000", with -2, -3... when that name is taken.
@@ -33,7 +34,7 @@ bool confirmed(const std::string& database, std::istream& in, std::ostream& out)
 }  // namespace
 
 std::string SaveReset::databasePath(const std::string& saveDirectory) {
-    return saveDirectory + "/" + DATABASE_NAME;
+    return saveDirectory + "/" + engine::UserDefault::kFileName;
 }
 
 SaveReset::Outcome SaveReset::run(const std::string& saveDirectory, bool ask, std::istream& in, std::ostream& out) {

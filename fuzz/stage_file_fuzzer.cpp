@@ -4,6 +4,8 @@
 #include "FuzzFiles.h"
 #include "engine/platform/FileUtils.h"
 #include "game/board/StageData.h"
+#include "game/rules/Colours.h"
+#include "game/rules/StageRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFiles::instance().write("7.plist", data, size);
@@ -11,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [key, entry] : root) {
         const auto stage = StageData::fromDictionary(entry.asValueMap(), 7);
         if (!stage) continue;
-        if (stage->size() < 1 || stage->size() > StageData::kMaxSize) std::abort();
-        if (stage->best() < 1 || stage->best() > StageData::kMaxBest) std::abort();
+        if (stage->size() < 1 || stage->size() > StageRules::kMaxSize) std::abort();
+        if (stage->best() < 1 || stage->best() > StageRules::kMaxBest) std::abort();
         for (int i = 0; i < stage->size() * stage->size(); ++i) {
-            if (stage->colourAt(i) < 0 || stage->colourAt(i) > StageData::kMaxColour) std::abort();
+            if (stage->colourAt(i) < 0 || stage->colourAt(i) > Colours::kLast) std::abort();
         }
     }
     return 0;

@@ -13,6 +13,7 @@ packages=(
   openjdk-17-jdk-headless
   xvfb xauth xdotool
   librsvg2-bin lame imagemagick sox python3 python3-tk desktop-file-utils bsdutils openbox
+  dpkg-dev file appstream man-db groff-base
 )
 
 missing=()

@@ -90,7 +90,7 @@ void WebPage::setUpEngine() {
     fitView();
     engine::FileUtils::getInstance()->setResourceRoot(ASSET_ROOT);
     engine::FileUtils::getInstance()->setWritablePath(SAVE_DIRECTORY);
-    engine::UserDefault::setDatabasePath(std::string(SAVE_DIRECTORY) + "/UserDefault.sqlite");
+    engine::UserDefault::setDatabasePath(std::string(SAVE_DIRECTORY) + "/" + engine::UserDefault::kFileName);
     engine::TextMeasurer::install(new engine::SystemFontMeasurer);
     engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
     engine::HostActivity::setInstance(std::make_unique<WebHost>());

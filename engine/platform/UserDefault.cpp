@@ -146,7 +146,7 @@ void UserDefault::setDatabasePath(const std::string& path) {
 
 std::string UserDefault::getDatabasePath() {
     if (!databasePathSetting.empty()) return databasePathSetting;
-    return FileUtils::getInstance()->getWritablePath() + "/UserDefault.sqlite";
+    return FileUtils::getInstance()->getWritablePath() + "/" + kFileName;
 }
 
 UserDefault::UserDefault() {

@@ -14,10 +14,13 @@ namespace engine {
 // the store runs empty (reads give the defaults).
 class UserDefault {
 public:
+    // Name of the database file in its directory.
+    static constexpr const char* kFileName = "UserDefault.sqlite";
+
     static UserDefault* getInstance();
     // Closes the shared store; the next getInstance() opens the file again.
     static void destroyInstance();
-    // Database file used by the next getInstance(); default: writable path + "/UserDefault.sqlite".
+    // Database file used by the next getInstance(); default: kFileName in the writable path.
     static void setDatabasePath(const std::string& path);
     static std::string getDatabasePath();
 

@@ -78,7 +78,7 @@ HeadlessRunner::HeadlessRunner(const Options& options) : _options(options), _now
     createSaveDirectory(options.saveDirectory);
     FileUtils::getInstance()->setWritablePath(options.saveDirectory);
     UserDefault::destroyInstance();
-    UserDefault::setDatabasePath(options.saveDirectory + "/UserDefault.sqlite");
+    UserDefault::setDatabasePath(options.saveDirectory + "/" + UserDefault::kFileName);
 
     Clock::setSource([this] { return _now; });
     Random::setSource(repeatableRandomSource());

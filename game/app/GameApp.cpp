@@ -10,6 +10,7 @@
 #include "game/native/VideoAdUtil.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/KeyboardRouter.h"
 
 namespace {
 constexpr const char* kWindowTitle = "LONTIS Game";
@@ -51,7 +52,10 @@ bool GameApp::applicationDidFinishLaunching() {
 
     // The rewarded-video service and its ad network are set up before the first scene.
     VideoAdUtil::getInstance();
-    director->runWithScene(GameScene::sceneWithGameMode(kGameModeSelection));
+    engine::Scene* scene = GameScene::sceneWithGameMode(kGameModeSelection);
+    // Keys reach the game through the hub, behind everything it shows.
+    if (GameScene* hub = GameScene::sharedGameScene()) KeyboardRouter::attachTo(hub);
+    director->runWithScene(scene);
     return true;
 }
 

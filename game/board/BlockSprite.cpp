@@ -5,12 +5,12 @@
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "game/rules/Colours.h"
 
 namespace {
 constexpr const char* kColourTable = "block";
 constexpr const char* kFramePrefix = "main_box_";
 constexpr const char* kRegionPrefix = "main_region_";
-constexpr int kColourCount = 6;
 }  // namespace
 
 BlockSprite* BlockSprite::create(const std::string& frameName) {
@@ -32,7 +32,7 @@ bool BlockSprite::initWithFrame(const std::string& frameName) {
     return true;
 }
 
-void BlockSprite::initBlock() { animationFromPlist(kFramePrefix, 0.1f, kColourCount, 0, kColourCount - 1, kColourTable); }
+void BlockSprite::initBlock() { animationFromPlist(kFramePrefix, 0.1f, Colours::kCodeCount, Colours::kInert, Colours::kLast, kColourTable); }
 
 void BlockSprite::animationFromPlist(const std::string& prefix, float delay, int /*count*/, int first, int last,
                                      const std::string& name) {

@@ -18,15 +18,20 @@
 #include "engine/scene/Sprite.h"
 #include "game/board/BlockSprite.h"
 #include "game/board/BoardLayout.h"
-#include "game/board/FloodRule.h"
 #include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
 #include "game/common/GameConstants.h"
+#include "game/rules/Colours.h"
+#include "game/rules/FloodRule.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
 namespace {
-constexpr int kRed = 1, kOrange = 2, kGreen = 3, kBlue = 4, kPurple = 5;
+using Colours::kBlue;
+using Colours::kGreen;
+using Colours::kOrange;
+using Colours::kPurple;
+using Colours::kRed;
 constexpr int kTutorialStage = 1;
 constexpr const char* kButtonFrame = "main_box_1.png";
 // Seconds between two passes of the growth animation, and the swell of a joining block: the
@@ -74,6 +79,8 @@ struct BlockCells {
     }
 };
 
+GameScene* hub() { return GameScene::sharedGameScene(); }
+
 // A delay, then the step.
 engine::Sequence* after(float delay, std::function<void()> step) {
     return engine::Sequence::create(engine::DelayTime::create(delay), engine::CallFunc::create(std::move(step)));
@@ -115,7 +122,7 @@ void GameLayer::initInterfaces() {
 }
 
 BoardLayout GameLayer::layout() {
-    return BoardLayout(engine::Director::getInstance()->getWinSize(), GameScene::sharedGameScene()->getMaxViewY());
+    return BoardLayout(engine::Director::getInstance()->getWinSize(), hub()->getMaxViewY());
 }
 
 void GameLayer::addColourButtons() {
@@ -168,7 +175,7 @@ void GameLayer::addGuideSprites() {
 }
 
 bool GameLayer::initContent(int stage) {
-    const auto data = StageData::fromDictionary(GameScene::sharedGameScene()->getStage(stage), stage);
+    const auto data = StageData::fromDictionary(hub()->getStage(stage), stage);
     if (!data) return false;
     _boardSize = data->size();
     _mergeGrowth = mergeGrowthFor(_boardSize);
@@ -238,7 +245,7 @@ void GameLayer::blueTapped() { colourTapped(kBlue); }
 void GameLayer::purpleTapped() { colourTapped(kPurple); }
 
 void GameLayer::colourTapped(int colour) {
-    if (!GameScene::sharedGameScene()->takeTouch(TouchGate::Control::ColourButton)) return;
+    if (!hub()->takeTouch(TouchGate::Control::ColourButton)) return;
     const int passes = FloodRule::passesForTap(_stage, colour);
     std::vector<int> joinPasses(_blocks.size(), -1);
     for (int k = 0; k < passes; ++k) {
@@ -266,21 +273,25 @@ void GameLayer::showGrowth(const std::vector<int>& joinPasses) {
 }
 
 void GameLayer::updateTurn() {
-    GameScene* hub = GameScene::sharedGameScene();
-    hub->addTurn(1);
+    hub()->addTurn(1);
     CommonFunction::myEffectPlayWithFile(_currentColour == _previousColour ? "main_se_miss.mp3" : "main_se_tap.wav");
     // Only the clearing move asks for the result dialog: a later call could open a second
     // dialog after the first one has closed, which would judge the stage twice.
     if (!_isClearScheduled && isClear()) {
         _isClearScheduled = true;
-        hub->stageJudged();
-        runAction(after(0.5f, [] { GameScene::sharedGameScene()->showClearLayer(); }));
+        hub()->stageJudged();
+        runAction(after(0.5f, [] { hub()->showClearLayer(); }));
     }
 }
 
 bool GameLayer::isClear() const {
     const BlockCells cells{_blocks, false, 1};
     return FloodRule::isClear(cells, _boardSize);
+}
+
+engine::MenuItem* GameLayer::getColourButton(int colour) const {
+    engine::Node* menu = getChildByTag(kTagButtonMenu);
+    return menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByTag(kTagFirstButton + colour - kRed)) : nullptr;
 }
 
 void GameLayer::setControlButtonEnable(bool enable, int which) {
@@ -318,7 +329,7 @@ void GameLayer::takeGuideStep(int colour) {
             hideArrow();
             break;
         case kGreen:
-            if (GameScene::sharedGameScene()->getTurn() > 1) {
+            if (hub()->getTurn() > 1) {
                 hideArrow();
                 setControlButtonEnable(false, 0);
             } else {

@@ -3,6 +3,10 @@
 
 #include "engine/scene/Layer.h"
 
+namespace engine {
+class MenuItem;
+}
+
 class BlockSprite;
 class BoardLayout;
 
@@ -36,6 +40,8 @@ public:
     void purpleTapped();
     void updateTurn();
     bool isClear() const;
+    // The button of the colour (1 red .. 5 purple); null when there is none.
+    engine::MenuItem* getColourButton(int colour) const;
     // which 0: every button gets enable; 1..5: that button gets enable, the others its negation.
     void setControlButtonEnable(bool enable, int which);
     void closeGameLayer();

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/platform/Log.h"
+#include "game/rules/Colours.h"
+#include "game/rules/StageRules.h"
 
 namespace {
 // The value's text as a whole decimal number; nullopt for anything else ("abc", "", "1e10", "nan").
@@ -29,9 +31,9 @@ int readCell(const engine::ValueMap& stage, int number, int index) {
                     entry->second.asString().c_str());
         return 0;
     }
-    if (*colour < 0 || *colour > StageData::kMaxColour) {
+    if (*colour < 0 || *colour > Colours::kLast) {
         engine::log("Stage %d.plist: key \"%s\" has colour %lld outside 0..%d; the cell is inert", number,
-                    key.c_str(), *colour, StageData::kMaxColour);
+                    key.c_str(), *colour, Colours::kLast);
         return 0;
     }
     return static_cast<int>(*colour);
@@ -45,9 +47,9 @@ std::optional<int> StageData::readBest(const engine::ValueMap& stage, int number
         return std::nullopt;
     }
     const std::optional<long long> best = readInteger(entry->second);
-    if (!best || *best < 1 || *best > kMaxBest) {
+    if (!best || *best < 1 || *best > StageRules::kMaxBest) {
         engine::log("Stage %d.plist: key \"best\" is \"%s\", not a number within 1..%d; the stage cannot be played",
-                    number, entry->second.asString().c_str(), kMaxBest);
+                    number, entry->second.asString().c_str(), StageRules::kMaxBest);
         return std::nullopt;
     }
     return static_cast<int>(*best);
@@ -60,9 +62,9 @@ std::optional<StageData> StageData::fromDictionary(const engine::ValueMap& stage
         return std::nullopt;
     }
     const std::optional<long long> side = readInteger(size->second);
-    if (!side || *side < 1 || *side > kMaxSize) {
+    if (!side || *side < 1 || *side > StageRules::kMaxSize) {
         engine::log("Stage %d.plist: key \"size\" is \"%s\", outside 1..%d; the stage cannot be played", number,
-                    size->second.asString().c_str(), kMaxSize);
+                    size->second.asString().c_str(), StageRules::kMaxSize);
         return std::nullopt;
     }
     StageData data;

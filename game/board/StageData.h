@@ -9,17 +9,12 @@
 // Every value is read as text and must be a whole decimal number.
 class StageData {
 public:
-    static constexpr int kMaxSize = 20;
-    static constexpr int kMaxColour = 5;
-    // Far above any board's par; keeps B + 2 and the star rule far from overflow.
-    static constexpr int kMaxBest = 1000;
-
     // nullopt, with a log line naming the stage and the key, when no board can be made:
-    // no "size", a size outside 1..kMaxSize, an inert top-left cell (the region starts
-    // there) or no par within 1..kMaxBest. A missing cell, one that is not a number or a
-    // colour outside 0..kMaxColour becomes an inert cell, also with a log line.
+    // no "size", a size outside 1..StageRules::kMaxSize, an inert top-left cell (the region starts
+    // there) or no par within 1..StageRules::kMaxBest. A missing cell, one that is not a number or a
+    // colour outside 0..Colours::kLast becomes an inert cell, also with a log line.
     static std::optional<StageData> fromDictionary(const engine::ValueMap& stage, int number);
-    // The stage's par, or nullopt (logged) when it is missing or not within 1..kMaxBest.
+    // The stage's par, or nullopt (logged) when it is missing or not within 1..StageRules::kMaxBest.
     static std::optional<int> readBest(const engine::ValueMap& stage, int number);
 
     int size() const { return _size; }

@@ -12,6 +12,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "game/common/GameConstants.h"
 #include "game/save/PrivateUserDefault.h"
 
 namespace {
@@ -109,4 +110,15 @@ engine::Sprite* CommonFunction::greySprite(const std::string& frameName) {
 engine::MenuItemSprite* CommonFunction::button(const std::string& frameName, std::function<void()> tapped) {
     return engine::MenuItemSprite::create(sprite(frameName), greySprite(frameName),
                                           [tapped = std::move(tapped)](engine::Ref*) { tapped(); });
+}
+
+engine::MenuItem* CommonFunction::firstItemOf(const engine::Node* menu) {
+    if (!menu || menu->getChildren().empty()) return nullptr;
+    return dynamic_cast<engine::MenuItem*>(menu->getChildren().front());
+}
+
+engine::Label* CommonFunction::captionLabel(const std::string& text, float size) {
+    auto* label = engine::Label::createWithSystemFont(text, kFontName, size);
+    label->setColor(kCaptionGrey);
+    return label;
 }

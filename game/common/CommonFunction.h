@@ -5,6 +5,8 @@
 #include "engine/base/Types.h"
 
 namespace engine {
+class Label;
+class MenuItem;
 class MenuItemSprite;
 class Node;
 class Sprite;
@@ -48,4 +50,8 @@ public:
     static engine::Sprite* greySprite(const std::string& frameName);
     // A button that shows the frame, greyed while it is pressed.
     static engine::MenuItemSprite* button(const std::string& frameName, std::function<void()> tapped);
+    // The first item of a menu; null for no menu or an empty one.
+    static engine::MenuItem* firstItemOf(const engine::Node* menu);
+    // A caption on a pale dialog board: the game's font in the caption grey.
+    static engine::Label* captionLabel(const std::string& text, float size);
 };

@@ -17,11 +17,13 @@
 #include "engine/scene/Sprite.h"
 #include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
-#include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
 #include "game/menus/SelectionLayer.h"
 #include "game/native/NativeInterface.h"
+#include "game/rules/LifeRules.h"
+#include "game/rules/StageRules.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/save/Progress.h"
 #include "game/scene/GameScene.h"
 
 namespace {
@@ -30,7 +32,6 @@ constexpr float kLifeLostSize = 23;
 constexpr float kHeaderTurnsSize = 22;
 // Height of the ribbon's middle in the result header picture, as a share of its height.
 constexpr float kRibbonMiddle = 35.0f / 64;
-constexpr int kFullLives = 5;
 constexpr int kFirstStageWithSplash = 6;
 constexpr int kSplashCode = 3;
 constexpr int kIconAdShown = 2;
@@ -58,64 +59,46 @@ engine::Sprite* frameSprite(const char* frameName, bool flipped, bool grey) {
 
 float heightOf(const engine::Node* node) { return node->getBoundingBox().size.height; }
 
-int bestOf(int stage) {
-    return StageData::readBest(GameScene::sharedGameScene()->getStage(stage), stage).value_or(0);
-}
+GameScene* hub() { return GameScene::sharedGameScene(); }
+
+int bestOf(int stage) { return StageData::readBest(hub()->getStage(stage), stage).value_or(0); }
 }  // namespace
 
-ClearLayer* ClearLayer::create(bool flag) {
-    auto* layer = new ClearLayer();
-    if (layer->initWithFlag(flag)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+ClearLayer* ClearLayer::create(bool flag) { return engine::createAutoreleased<ClearLayer>(flag); }
 
-bool ClearLayer::initWithFlag(bool) {
+bool ClearLayer::init(bool) {
     if (!engine::Layer::init()) return false;
     initVariables();
     initInterfaces();
     // The result header comes down over the window's top while the dialog is open.
-    const engine::Node* resultHeader = GameScene::sharedGameScene()->getChildByTag(GameScene::kTagResultHeader);
+    const engine::Node* resultHeader = hub()->getHeader().getResultHeader();
     CommonFunction::fitDialog(this, resultHeader ? resultHeader->getBoundingBox().size.height : 0);
-    if (NativeInterface::getNeedToDisplayAd()) GameScene::sharedGameScene()->showHeader();
+    if (NativeInterface::getNeedToDisplayAd()) hub()->showHeader();
     return true;
 }
 
 void ClearLayer::initVariables() {
     _stage = PrivateUserDefault::getCurrentStage();
-    _isClosing = false;
     _starCount = 0;
 }
 
-int ClearLayer::starsForTurns(int best, int turns) {
-    // Fewer turns than the par beats it: that is the best result there is.
-    return std::max(0, 3 - std::max(0, turns - best));
-}
+int ClearLayer::starsForTurns(int best, int turns) { return StageRules::starsForTurns(best, turns); }
 
 void ClearLayer::initInterfaces() {
+    // Judge and store first: the life row shows the lives left after a failure.
     const int best = bestOf(_stage);
-    const int turns = GameScene::sharedGameScene()->getTurn();
-    const int stars = starsForTurns(best, turns);
-    const bool failed = stars == 0;
-    if (failed) {
-        CommonFunction::myEffectPlayWithFile("main_se_game_miss.mp3");
-    } else {
-        CommonFunction::myEffectPlayWithFile("main_se_clear.mp3");
-        if (_stage > PrivateUserDefault::getBestStage()) PrivateUserDefault::setBestStage(_stage);
-    }
+    const int turns = hub()->getTurn();
+    const PlayJudgement::Verdict verdict = Progress::recordPlay(_stage, turns, best);
+    const bool failed = verdict.failed();
+    CommonFunction::myEffectPlayWithFile(failed ? "main_se_game_miss.mp3" : "main_se_clear.mp3");
 
     dressResultHeader(failed, turns);
     const engine::Rect frame = addFrameAndNumber();
     const float lifeFrameY = failed ? addFailureElements(frame, best) : addClearButtons(frame);
-    if (failed) GameScene::spendLife();
     const engine::Rect lifeFrame = addLifeRow(frame, lifeFrameY, failed);
     if (failed) return;
 
-    _starCount = stars;
-    if (_starCount > PrivateUserDefault::getStar(_stage)) PrivateUserDefault::setStar(_stage, _starCount);
+    _starCount = verdict.stars;
     addStarTable(frame, lifeFrame, best);
 }
 
@@ -127,7 +110,7 @@ std::string ClearLayer::turnsText(int turns) {
 void ClearLayer::dressResultHeader(bool failed, int turns) {
     // The result header comes down over the header's turn counter: it shows the turns in its
     // place, on a finish ribbon after a clear and a plain one after a failure.
-    auto* header = dynamic_cast<engine::Sprite*>(GameScene::sharedGameScene()->getChildByTag(GameScene::kTagResultHeader));
+    engine::Sprite* header = hub()->getHeader().getResultHeader();
     if (!header) return;
     header->setSpriteFrame(failed ? "ending_header_fail.png" : "ending_header.png");
     header->removeChildByTag(kTagHeaderTurns);
@@ -166,7 +149,8 @@ float ClearLayer::addFailureElements(const engine::Rect& frame, int best) {
     separator->setPosition(frame.getMidX(), separatorY);
     addChild(separator, 11, 11);
 
-    auto* target = titleLabel(engine::stringFormat(japanese ? "目標 %d ターン" : "Aim to %d turn", best + 2), true);
+    auto* target = titleLabel(
+        engine::stringFormat(japanese ? "目標 %d ターン" : "Aim to %d turn", StageRules::targetTurns(best)), true);
     target->setPosition(frame.getMidX(), separatorY - 1.65f * heightOf(target));
     addChild(target, 10, 10);
 
@@ -231,8 +215,8 @@ engine::Rect ClearLayer::addLifeRow(const engine::Rect& frame, float lifeFrameY,
     const engine::Rect box = lifeFrame->getBoundingBox();
 
     const int lives = PrivateUserDefault::getLife();
-    const float cell = box.size.width / kFullLives;
-    for (int i = 1; i <= kFullLives; ++i) {
+    const float cell = box.size.width / LifeRules::kMaxLives;
+    for (int i = 1; i <= LifeRules::kMaxLives; ++i) {
         auto* heart = engine::Sprite::createWithSpriteFrameName(i <= lives ? "select_life_on.png" : "select_life_off.png");
         heart->setScale(1.2f);
         const float y = failed ? box.getMinY() + heightOf(heart) / 2 + 7 : box.getMinY() + box.size.height / 2;
@@ -249,7 +233,7 @@ engine::Rect ClearLayer::addLifeRow(const engine::Rect& frame, float lifeFrameY,
 
 void ClearLayer::addStarTable(const engine::Rect& frame, const engine::Rect& lifeFrame, int best) {
     constexpr float kRowHeights[] = {0, 1.0f, 2.25f, 3.5f};
-    for (int row = 1; row <= 3; ++row) {
+    for (int row = 1; row <= StageRules::kMaxStars; ++row) {
         float rowY = 0;
         for (int k = 1; k <= row; ++k) {
             auto* slot = engine::Sprite::createWithSpriteFrameName("select_bigstar_1.png");
@@ -260,8 +244,8 @@ void ClearLayer::addStarTable(const engine::Rect& frame, const engine::Rect& lif
             addChild(slot, 12, 12);
             _starSlots.push_back(slot);
         }
-        // Row r is earned with r stars, in best + 3 - r turns.
-        auto* turns = titleLabel(engine::stringFormat("%d turns", best + 3 - row), true);
+        // Row r stands for r stars and the most turns that earn them.
+        auto* turns = titleLabel(engine::stringFormat("%d turns", StageRules::turnsForStars(best, row)), true);
         turns->setAnchorPoint(engine::Vec2(1, 0.5f));
         turns->setPosition(frame.getMaxX() - 15, rowY - 5);
         addChild(turns, 10, 10);
@@ -319,48 +303,44 @@ void ClearLayer::enableButton() {
 void ClearLayer::showButtonWhenLose() { static_cast<engine::Menu*>(getChildByTag(kTagMenu))->setEnabled(true); }
 
 void ClearLayer::closeTarget() {
-    if (_isClosing) return;
-    _isClosing = true;
-    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
-    GameScene* hub = GameScene::sharedGameScene();
-    hub->dialogClosing(this);
-    DialogMotion::slideOut(this, [this] { closed(); });
-    hub->hideHeader();
+    const bool closing = hub()->closeDialog(this, [] {
+        if (PrivateUserDefault::getLife() <= 0) hub()->showingIAPLayer();
+    });
+    if (closing) hub()->hideHeader();
 }
 
-void ClearLayer::closed() {
-    if (PrivateUserDefault::getLife() <= 0) GameScene::sharedGameScene()->showingIAPLayer();
-    DialogMotion::remove(this);
+engine::MenuItem* ClearLayer::getMainButton() const {
+    engine::Node* menu = getChildByTag(kTagMenu);
+    auto* next = menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByTag(kTagNext)) : nullptr;
+    return next ? next : CommonFunction::firstItemOf(menu);
 }
 
 void ClearLayer::nextTapped() {
     // A second tap during the slide must not update the map or switch screens again.
-    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
+    if (!hub()->mayUseDialog(this)) return;
     closeTarget();
-    PrivateUserDefault::setCurrentStage(_stage + 1);
-    GameScene* hub = GameScene::sharedGameScene();
-    SelectionLayer* map = hub->getSelectionLayer();
+    Progress::chooseStage(_stage + 1);
+    SelectionLayer* map = hub()->getSelectionLayer();
     map->updateUnlockedStage(PrivateUserDefault::getBestStage());
     map->updateStarForOldStage(_stage);
-    hub->showBackOfGameLayer(false, false);
+    hub()->showBackOfGameLayer(false, false);
 }
 
 void ClearLayer::restartTapped() {
-    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
+    if (!hub()->mayUseDialog(this)) return;
     closeTarget();
-    GameScene* hub = GameScene::sharedGameScene();
-    SelectionLayer* map = hub->getSelectionLayer();
+    SelectionLayer* map = hub()->getSelectionLayer();
     map->updateUnlockedStage(PrivateUserDefault::getBestStage());
     // The stage just played: its pin shows the stars now stored, whatever happens next.
     map->updateStarForOldStage(_stage);
-    hub->setIsReplyOldLvl(true);
-    hub->showBackOfGameLayer(true, true);
+    hub()->setIsReplyOldLvl(true);
+    hub()->showBackOfGameLayer(true, true);
 }
 
 void ClearLayer::backTapped() {
-    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
+    if (!hub()->mayUseDialog(this)) return;
     closeTarget();
-    GameScene::sharedGameScene()->showBackOfGameLayer(false, false);
+    hub()->showBackOfGameLayer(false, false);
 }
 
 void ClearLayer::onEnter() {

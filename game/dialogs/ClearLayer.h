@@ -5,12 +5,13 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
+class MenuItem;
 class Sprite;
-}
+}  // namespace engine
 
-// The result dialog that ends every stage: judges the turns against the stage's par, stores
-// the stars, the best stage or the spent life, and offers next and retry after a clear or
-// back after a failure.
+// The result dialog that ends every stage: has the play judged and stored (the stars and the
+// best stage, or the spent life), shows the verdict, and offers next and retry after a clear
+// or back after a failure.
 class ClearLayer : public engine::Layer {
 public:
     enum Tag { kTagMenu = 1, kTagNext = 2, kTagRetry = 3 };
@@ -18,12 +19,11 @@ public:
     static constexpr int kTagHeaderTurns = 1;
 
     static ClearLayer* create(bool flag);
-    virtual bool initWithFlag(bool flag);
+    virtual bool init(bool flag);
     void initVariables();
     void initInterfaces();
 
-    // Stars for a stage cleared in turns against its par: 3 at or below par, 2 and 1 for one
-    // and two turns more, 0 (a failure) beyond.
+    // Stars for a stage cleared in turns against its par (the stage rule).
     static int starsForTurns(int best, int turns);
     // "N turns", or "N ターン" in Japanese.
     static std::string turnsText(int turns);
@@ -34,7 +34,8 @@ public:
     void enableButton();
     void showButtonWhenLose();
     void closeTarget();
-    void closed();
+    // Next after a clear, Back after a failure.
+    engine::MenuItem* getMainButton() const;
     void nextTapped();
     void restartTapped();
     void backTapped();
@@ -53,10 +54,8 @@ private:
     float addClearButtons(const engine::Rect& frame);
     engine::Rect addLifeRow(const engine::Rect& frame, float lifeFrameY, bool failed);
     void addStarTable(const engine::Rect& frame, const engine::Rect& lifeFrame, int best);
-    void storeClear();
 
     int _stage = 0;
-    bool _isClosing = false;
     std::vector<engine::Sprite*> _starSlots;
     int _starCount = 0;
 };

@@ -9,15 +9,17 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
 #include "game/common/CommonFunction.h"
-#include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
 #include "game/native/NativeInterface.h"
 #include "game/native/VideoAdUtil.h"
+#include "game/rules/LifeRules.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/save/Progress.h"
 #include "game/scene/GameScene.h"
-#include "game/scene/LifeClock.h"
 
 namespace {
+
+GameScene* hub() { return GameScene::sharedGameScene(); }
 
 constexpr const char* kTickKey = "updateTime";
 
@@ -30,9 +32,7 @@ engine::Label* label(const char* japanese, const char* english, float size) {
 }
 
 engine::Label* greyLabel(const char* japanese, const char* english, float size) {
-    auto* made = label(japanese, english, size);
-    made->setColor(kCaptionGrey);
-    return made;
+    return CommonFunction::captionLabel(text(japanese, english), size);
 }
 
 }  // namespace
@@ -48,14 +48,13 @@ IAPLayer::~IAPLayer() {
 
 bool IAPLayer::init() {
     if (!engine::Layer::init()) return false;
-    _closing = false;
     initInterfaces();
     CommonFunction::fitDialog(this, 0);
     return true;
 }
 
 int IAPLayer::secondsUntilNextLife() {
-    return LifeClock::secondsLeft(PrivateUserDefault::getLifeTime(), engine::Clock::now());
+    return LifeRules::secondsLeft(PrivateUserDefault::getLifeTime(), engine::Clock::now());
 }
 
 std::string IAPLayer::countdownText(int seconds) {
@@ -113,7 +112,7 @@ void IAPLayer::updateTime(float /*dt*/) {
 
 void IAPLayer::heartTapped() {
     // Sliding out, the heart would start a video that nobody answers.
-    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
+    if (!hub()->mayUseDialog(this)) return;
     VideoAdUtil* videos = VideoAdUtil::getInstance();
     if (!videos->confirmIsVideoAvalable()) {
         NativeInterface::showAlert("", text("通信に失敗しました。\nしばらく時間をおいてからお試しください。",
@@ -127,8 +126,8 @@ void IAPLayer::heartTapped() {
 void IAPLayer::showVideoAdCallbackDidFinishVideoSucceeded() {
     engine::logDebug("IAPLayer::%s", "showVideoAdCallbackDidFinishVideoSucceeded");
     closeTarget();
-    PrivateUserDefault::setLife(GameScene::kMaxLives);
-    GameScene::sharedGameScene()->showFullHeartAfterIAP();
+    Progress::refillLives();
+    hub()->showFullHeartAfterIAP();
     engine::AudioEngine::getInstance()->resumeBackgroundMusic();
 }
 
@@ -140,16 +139,10 @@ void IAPLayer::showVideoAdCallbackDidFinishVideoFailed() {
 }
 
 void IAPLayer::closeTarget() {
-    if (_closing) return;
-    _closing = true;
+    if (!hub()->closeDialog(this)) return;
     // A video still running when the dialog closes must report to nobody; the music it
     // paused comes back now, since no result will resume it.
     if (VideoAdUtil::getInstance()->withdrawDelegate(this)) engine::AudioEngine::getInstance()->resumeBackgroundMusic();
-    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
-    GameScene::sharedGameScene()->dialogClosing(this);
-    DialogMotion::slideOut(this, [this] { closed(); });
 }
 
-void IAPLayer::closed() {
-    DialogMotion::remove(this);
-}
+engine::MenuItem* IAPLayer::getMainButton() const { return CommonFunction::firstItemOf(getChildByTag(kTagHeartMenu)); }

@@ -4,6 +4,10 @@
 #include "engine/scene/Layer.h"
 #include "game/native/VideoAdDelegate.h"
 
+namespace engine {
+class MenuItem;
+}
+
 // The lives refill dialog: counts down to the next life and offers a rewarded video that
 // refills all five. It closes itself once the player has a life again.
 class IAPLayer : public engine::Layer, public VideoAdDelegate {
@@ -26,12 +30,10 @@ public:
     void showVideoAdCallbackDidFinishVideoSucceeded() override;
     void showVideoAdCallbackDidFinishVideoFailed() override;
     void closeTarget();
-    void closed();
+    // The video button; null when no ad is offered.
+    engine::MenuItem* getMainButton() const;
 
     // Seconds until the next life comes back, from the stored period start.
     static int secondsUntilNextLife();
     static std::string countdownText(int seconds);
-
-private:
-    bool _closing = false;
 };

@@ -26,6 +26,7 @@
 #include "game/common/GameConstants.h"
 #include "game/native/NativeInterface.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/save/Progress.h"
 #include "game/scene/GameScene.h"
 
 namespace {
@@ -48,6 +49,8 @@ constexpr float kMarkerGlideDuration = 0.4f;
 constexpr int kStarZOrder = 1000;
 // Points between the header's bottom and the newest open stage's marker at the standard position.
 constexpr float kHeaderClearance = 6;
+
+GameScene* hub() { return GameScene::sharedGameScene(); }
 
 float boxHeight(const engine::Node* node) { return node->getBoundingBox().size.height; }
 
@@ -160,11 +163,10 @@ engine::Vec2 SelectionLayer::standardOffset(int bestStage) const {
     }
     // The newest open stage stands above the window's bottom and its marker below the header,
     // whatever the window's height.
-    const GameScene* hub = GameScene::sharedGameScene();
-    if (hub && !_pins.empty()) {
+    if (hub() && !_pins.empty()) {
         const auto [bottom, top] = newestStageSpan(bestStage);
         y = std::max(y, kHeaderClearance - bottom);
-        y = std::min(y, hub->getMaxViewY() - kHeaderClearance - top);
+        y = std::min(y, hub()->getMaxViewY() - kHeaderClearance - top);
     }
     return engine::Vec2(0, y);
 }
@@ -346,37 +348,38 @@ void SelectionLayer::scrollViewDidScroll(engine::ScrollView* view) {
 void SelectionLayer::scrollViewDidZoom(engine::ScrollView*) {}
 
 void SelectionLayer::stageTouch(engine::Ref* sender) {
-    GameScene* hub = GameScene::sharedGameScene();
-    if (hub->getGameLayer()) return;
+    if (hub()->getGameLayer()) return;
     // Behind an open dialog the tap only closes that dialog, as any tap outside it does.
-    if (!hub->takeTouch(TouchGate::Control::Pin)) return;
+    if (!hub()->takeTouch(TouchGate::Control::Pin)) return;
     if (PrivateUserDefault::getLife() <= 0) return;
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
     auto* pin = dynamic_cast<engine::Node*>(sender);
     if (!pin) return;
     const int stage = pin->getTag();
-    PrivateUserDefault::setCurrentStage(stage);
+    Progress::chooseStage(stage);
     // Replaying the highest cleared stage unlocks nothing new; any other stage clears a stale flag.
-    hub->setIsReplyOldLvl(stage == PrivateUserDefault::getBestStage());
-    hub->showTargetLayer(stage);
+    hub()->setIsReplyOldLvl(stage == PrivateUserDefault::getBestStage());
+    hub()->showTargetLayer(stage);
+}
+
+engine::ScrollView* SelectionLayer::getScrollView() const {
+    return dynamic_cast<engine::ScrollView*>(getChildByTag(kTagScrollView));
 }
 
 void SelectionLayer::updatePosition() {
-    auto* scrollView = static_cast<engine::ScrollView*>(getChildByTag(kTagScrollView));
-    scrollView->setContentOffset(standardOffset(PrivateUserDefault::getBestStage()), true);
+    getScrollView()->setContentOffset(standardOffset(PrivateUserDefault::getBestStage()), true);
 }
 
 void SelectionLayer::updateUnlockedStage(int bestStage) {
     const int b = bestStage;
     const int current = PrivateUserDefault::getCurrentStage();
-    GameScene* hub = GameScene::sharedGameScene();
     engine::MenuItemSprite* newPin = nullptr;
     engine::Label* newLabel = nullptr;
     if (b >= 1 && b < kStageCount) {
         engine::MenuItemSprite* old = _pins[kStageCount - 1 - b];
         newPin = makeOpenPin(b + 1);
         newPin->setPosition(old->getPosition());
-        const bool movedOn = !hub->getIsReplyOldLvl() && current > b;
+        const bool movedOn = !hub()->getIsReplyOldLvl() && current > b;
         if (movedOn) {
             newPin->setScale(0);
             newPin->runAction(engine::Sequence::create(engine::DelayTime::create(kPopInDelay),
@@ -385,7 +388,7 @@ void SelectionLayer::updateUnlockedStage(int bestStage) {
         newLabel = numberLabel(b + 1);
         newLabel->setPosition(_pinUnit / 2, _pinUnit / 2);
         newPin->addChild(newLabel);
-        if (!hub->getIsReplyOldLvl() && !_markers.empty()) moveMarkerTo(old, b, current > b);
+        if (!hub()->getIsReplyOldLvl() && !_markers.empty()) moveMarkerTo(old, b, current > b);
         addPinInOwnMenu(newPin);
     }
     if (b >= 1 && b <= kStageCount) {
@@ -444,5 +447,5 @@ void SelectionLayer::updateStarForOldStage(int stage) {
     pin->addChild(label);
     if (engine::Sprite* stars = addStars(pin, PrivateUserDefault::getStar(stage), kStarZOrder)) _addedStars.push_back(stars);
     addPinInOwnMenu(pin);
-    GameScene::sharedGameScene()->setIsReplyOldLvl(false);
+    hub()->setIsReplyOldLvl(false);
 }

@@ -5,6 +5,7 @@
 #include "engine/base/Value.h"
 #include "engine/scene/ScrollViewDelegate.h"
 #include "game/menus/ModalLayer.h"
+#include "game/rules/StageRules.h"
 
 namespace engine {
 class Label;
@@ -22,7 +23,7 @@ class Sprite;
 class SelectionLayer : public ModalLayer, public engine::ScrollViewDelegate {
 public:
     enum Tag { kTagBackdrop = 0, kTagScrollView = 1, kTagStrip = 2 };
-    static constexpr int kStageCount = 100;
+    static constexpr int kStageCount = StageRules::kStageCount;
 
     static SelectionLayer* create();
     bool init() override;
@@ -48,6 +49,7 @@ public:
 
     // The pin a tap at the stage's place presses: the latest one laid over it.
     engine::MenuItemSprite* getPin(int stage) const;
+    engine::ScrollView* getScrollView() const;
     float getPinUnit() const { return _pinUnit; }
     float getContentHeight() const { return _contentHeight; }
     // The scroll offset that shows the newest open stage for the best stage.

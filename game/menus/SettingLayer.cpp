@@ -4,7 +4,6 @@
 
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/UserDefault.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
@@ -13,12 +12,14 @@
 #include "game/board/GameLayer.h"
 #include "game/board/InputLayer.h"
 #include "game/common/CommonFunction.h"
-#include "game/common/DialogMotion.h"
 #include "game/native/NativeInterface.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/save/Progress.h"
 #include "game/scene/GameScene.h"
 
 namespace {
+
+GameScene* hub() { return GameScene::sharedGameScene(); }
 
 constexpr float kButtonScaleY = 1.1f;
 constexpr const char* kButtonSound = "main_se_btn.mp3";
@@ -32,20 +33,11 @@ engine::MenuItemSprite* button(const char* frameName, std::function<void()> hand
 
 }  // namespace
 
-SettingLayer* SettingLayer::create(bool mapFace) {
-    auto* layer = new SettingLayer();
-    if (layer->init(mapFace)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+SettingLayer* SettingLayer::create(bool mapFace) { return engine::createAutoreleased<SettingLayer>(mapFace); }
 
 bool SettingLayer::init(bool mapFace) {
     if (!engine::Layer::init()) return false;
     _mapFace = mapFace;
-    _closing = false;
     initVariables();
     initInterfaces(mapFace);
     CommonFunction::fitDialog(this, 0);
@@ -83,24 +75,19 @@ void SettingLayer::initInterfaces(bool mapFace) {
 }
 
 void SettingLayer::closeSetting() {
-    if (_closing) return;
-    _closing = true;
-    GameScene* hub = GameScene::sharedGameScene();
-    hub->dialogClosing(this);
-    CommonFunction::myEffectPlayWithFile(kButtonSound);
-    DialogMotion::slideOut(this, [this] { closed(); });
-    if (!_mapFace && hub->getGameLayer()) hub->getGameLayer()->setControlButtonEnable(true, 0);
+    if (!hub()->closeDialog(this)) return;
+    if (!_mapFace && hub()->getGameLayer()) hub()->getGameLayer()->setControlButtonEnable(true, 0);
 }
 
-void SettingLayer::closed() {
-    DialogMotion::remove(this);
+engine::MenuItem* SettingLayer::getMainButton() const {
+    return _mapFace ? nullptr : CommonFunction::firstItemOf(getChildByTag(kTagMenu));
 }
 
 std::string SettingLayer::shareText(int bestStage) {
     return engine::stringFormat("ベストスコア%d%s Android アプリゲーム「%s」 #%s", bestStage, "", kGameTitle, kGameTitle);
 }
 
-bool SettingLayer::mayAct() const { return GameScene::sharedGameScene()->mayUseDialog(this); }
+bool SettingLayer::mayAct() const { return hub()->mayUseDialog(this); }
 
 void SettingLayer::twitterTapped() {
     if (!mayAct()) return;
@@ -120,14 +107,13 @@ void SettingLayer::soundTapped() {
     const unsigned state = toggle->getSelectedIndex();
     engine::logDebug("%s toggle.selected:%d", "soundTapped", static_cast<int>(state));
     if (state == 0) {
-        PrivateUserDefault::setSound(true);
+        Progress::setSound(true);
         CommonFunction::myEffectPlayWithFile(kButtonSound);
         CommonFunction::myBackgroundMusicPlayWithFile("main_se_bgm.mp3", true);
     } else {
-        PrivateUserDefault::setSound(false);
+        Progress::setSound(false);
         engine::AudioEngine::getInstance()->stopBackgroundMusic(false);
     }
-    engine::UserDefault::getInstance()->flush();
 }
 
 void SettingLayer::moreAppTapped() {
@@ -151,5 +137,5 @@ void SettingLayer::restartTapped() {
     // A second tap while the popup slides away must not ask a second time.
     if (!mayAct()) return;
     closeSetting();
-    if (GameScene::sharedGameScene()->getTurn() > 0) GameScene::sharedGameScene()->showNotifyLayer();
+    if (hub()->getTurn() > 0) hub()->showNotifyLayer();
 }

@@ -3,6 +3,10 @@
 
 #include "engine/scene/Layer.h"
 
+namespace engine {
+class MenuItem;
+}
+
 // The settings popup. Map face: share, sound toggle, more apps, leaderboard. Stage face:
 // resume, restart. A touch outside its buttons closes it.
 class SettingLayer : public engine::Layer {
@@ -21,7 +25,10 @@ public:
 
     bool isMapFace() const { return _mapFace; }
     void closeSetting();
-    void closed();
+    // A tap outside: the popup closes.
+    void dismiss() { closeSetting(); }
+    // Resume on the stage face; the map face has no main button.
+    engine::MenuItem* getMainButton() const;
 
     void twitterTapped();
     void soundTapped();
@@ -38,5 +45,4 @@ private:
     bool mayAct() const;
 
     bool _mapFace = true;
-    bool _closing = false;
 };

@@ -9,37 +9,26 @@
 #include "game/board/InputLayer.h"
 #include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
-#include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
+#include "game/rules/StageRules.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
 namespace {
+GameScene* hub() { return GameScene::sharedGameScene(); }
+
 constexpr float kFontSize = 22;
 constexpr int kShownStars = 3;
 // Height of the play button's centre above the frame's bottom, as a share of the frame.
 constexpr float kPlayButtonRise = 0.1693989f;
 
-engine::Label* greyLabel(const std::string& text) {
-    auto* label = engine::Label::createWithSystemFont(text, kFontName, kFontSize);
-    label->setColor(kCaptionGrey);
-    return label;
-}
+engine::Label* greyLabel(const std::string& text) { return CommonFunction::captionLabel(text, kFontSize); }
 }  // namespace
 
-TargetLayer* TargetLayer::create(int stage) {
-    auto* layer = new TargetLayer();
-    if (layer->initWithStage(stage)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+TargetLayer* TargetLayer::create(int stage) { return engine::createAutoreleased<TargetLayer>(stage); }
 
-bool TargetLayer::initWithStage(int stage) {
+bool TargetLayer::init(int stage) {
     if (!engine::Layer::init()) return false;
-    _isClosing = false;
     initInterfaces(stage);
     CommonFunction::fitDialog(this, 0);
     addChild(InputLayer::create(), kTagInput, kTagInput);
@@ -48,8 +37,8 @@ bool TargetLayer::initWithStage(int stage) {
 
 void TargetLayer::initInterfaces(int stage) {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const engine::ValueMap stageData = GameScene::sharedGameScene()->getStage(stage);
-    const int target = StageData::readBest(stageData, stage).value_or(0) + 2;
+    const engine::ValueMap stageData = hub()->getStage(stage);
+    const int target = StageRules::targetTurns(StageData::readBest(stageData, stage).value_or(0));
 
     auto* frame = engine::Sprite::createWithSpriteFrameName("select_frame.png");
     frame->setPosition(win.width / 2, win.height / 2);
@@ -83,21 +72,13 @@ void TargetLayer::initInterfaces(int stage) {
     addChild(menu, kTagMenu, kTagMenu);
 }
 
-void TargetLayer::closeTarget() {
-    if (_isClosing) return;
-    _isClosing = true;
-    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
-    GameScene::sharedGameScene()->dialogClosing(this);
-    DialogMotion::slideOut(this, [this] { closed(); });
-}
-
-void TargetLayer::closed() {
-    DialogMotion::remove(this);
-}
+void TargetLayer::closeTarget() { hub()->closeDialog(this); }
 
 void TargetLayer::playTapped() {
     // A second tap while the dialog slides away must not run the cover switch again.
-    if (!GameScene::sharedGameScene()->mayUseDialog(this)) return;
+    if (!hub()->mayUseDialog(this)) return;
     closeTarget();
-    GameScene::sharedGameScene()->showBackOfGameLayer(true, false);
+    hub()->showBackOfGameLayer(true, false);
 }
+
+engine::MenuItem* TargetLayer::getMainButton() const { return CommonFunction::firstItemOf(getChildByTag(kTagMenu)); }

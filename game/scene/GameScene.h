@@ -4,14 +4,16 @@
 
 #include "engine/base/Value.h"
 #include "engine/scene/Layer.h"
-#include "game/scene/LifeClock.h"
+#include "game/board/StageCache.h"
+#include "game/rules/LifeRules.h"
+#include "game/scene/CoverSwitch.h"
+#include "game/scene/GameHeader.h"
 #include "game/scene/TouchGate.h"
 
 namespace engine {
 class Label;
-class LayerColor;
+class MenuItem;
 class Scene;
-class Sprite;
 }  // namespace engine
 
 class ClearLayer;
@@ -28,9 +30,11 @@ enum _GameMode {
     kGameModePlaying = 1,    // a stage's board is open
 };
 
-// The hub layer, the one child of the game's one scene. It owns the header, the stage map,
+// The hub layer, the one child of the game's one scene. It holds the header, the stage map,
 // the board of the stage being played and every dialog, each child under a fixed tag that is
-// also its z-order. Other layers reach each other only through it.
+// also its z-order, and coordinates them: which dialog opens and closes when, the covered
+// switch between map and board, and who may touch what. Other layers reach each other only
+// through it; only it and its header reach its children by tag.
 class GameScene : public engine::Layer {
 public:
     // Tags (= z-orders) of the hub's children.
@@ -57,15 +61,23 @@ public:
         kTagIAP = 203,
         kTagNotify = 204,
     };
-    static constexpr int kMaxLives = 5;
-    static constexpr int kSecondsPerLife = LifeClock::kSecondsPerLife;
+    static constexpr int kMaxLives = LifeRules::kMaxLives;
+    static constexpr int kSecondsPerLife = LifeRules::kSecondsPerLife;
+
+    // The open dialog as keys see it (at most one dialog is open at a time).
+    struct OpenDialog {
+        engine::Node* dialog = nullptr;          // null: none is open
+        bool dismissable = false;                // a tap outside it closes it
+        bool buttonless = false;                 // it has no buttons (the help overlay)
+        engine::MenuItem* mainButton = nullptr;  // the button Enter presses; null: none now
+    };
 
     static engine::Scene* sceneWithGameMode(_GameMode mode);
     static engine::Scene* sceneWithGameMode(_GameMode mode, bool flag);
     static GameScene* createWithGameMode(_GameMode mode, bool flag);
     static GameScene* sharedGameScene();
 
-    bool initWithGameMode(_GameMode mode, bool flag);
+    bool init(_GameMode mode, bool flag);
     void initVariables();
     void initInterfaces(_GameMode mode);
     void onEnter() override;
@@ -87,11 +99,11 @@ public:
     void updateInterface(bool playing);
 
     // The stage's dictionary from "%d.plist" (key "stage_%d"); empty when it cannot be read.
-    // The last stage asked for is kept, so its file is read once however often it is asked for.
     engine::ValueMap getStage(int stage);
 
     void addTurn(int n);
     void updateTurn(int n);
+    // The life clock's tick: regrows the lives, stores them and draws them.
     void updateTime(float dt);
     void showFullHeartAfterIAP();
     // Spends one life (never below 0); from a full supply the regeneration clock starts now.
@@ -104,25 +116,29 @@ public:
     bool takeTouch(TouchGate::Control control);
     // Whether the dialog's buttons may act: it is open, not sliding out, and no switch runs.
     bool mayUseDialog(const engine::Node* dialog) const;
-    // A dialog starts to slide out. The screen is undimmed and the header given back only
-    // when the last dialog has gone.
-    void dialogClosing(const engine::Node* dialog);
+    // Closes an open dialog, the mirror of opening it: the button sound, the gate told, the
+    // slide out; halfway through, closed runs (when given) and the dialog is removed. The
+    // screen is undimmed and the header given back only when the last dialog has gone. False,
+    // and nothing happens, when the dialog is closing already.
+    bool closeDialog(engine::Node* dialog, std::function<void()> closed = nullptr);
     // The board's finishing move: from now until the result dialog is up, the stage can be
     // neither played on nor given up.
     void stageJudged();
     // A tap outside the open dialog's buttons: closes the target dialog, the settings popup,
     // the give-up dialog (and gives the board back) or the help overlay once it takes taps.
     void dismissOpenDialog();
+    OpenDialog getOpenDialog() const;
 
     // Removing a dialog tells the gate it has gone.
     void removeChild(engine::Node* child, bool cleanup = true) override;
 
-    virtual float getMaxViewY() const { return _maxViewY; }
+    virtual float getMaxViewY() const { return _header.getMaxViewY(); }
     virtual int getTurn() const { return _turn; }
     virtual bool getIsReplyOldLvl() const { return _isReplyOldLvl; }
     virtual void setIsReplyOldLvl(bool flag) { _isReplyOldLvl = flag; }
 
     _GameMode getGameMode() const { return _gameMode; }
+    const GameHeader& getHeader() const { return _header; }
 
     SelectionLayer* getSelectionLayer() const;
     GameLayer* getGameLayer() const;
@@ -137,38 +153,23 @@ public:
     engine::Label* getTurnLabel() const;
 
 private:
+    template <class T, class... Args>
+    friend T* engine::createAutoreleased(Args&&... args);
     GameScene() = default;
 
-    void addCoverLayers();
-    void addHeaderPlates();
-    void addCounters();
-    void addSettingsButton();
-    void addHearts();
-    void addClock();
-    void addTargetAndResultHeader();
+    void addDimmer();
     void openDialog(engine::Node* dialog, int tag);
     // True when another dialog is open or coming: the request then waits until it has gone.
     bool waitForOtherDialog(std::function<void()> request);
     void dialogGone();
     void refreshHeader();
-    void setLifeCount(int lives);
-    void showTime(int secondsLeft);
-    void setClockVisible(bool visible);
-    void placeHearts(float y);
-    void runHeartGain(engine::Sprite* heart);
-    static engine::ValueMap readStage(int stage);
 
     _GameMode _gameMode = kGameModeSelection;
-    float _maxViewY = 0;
     int _turn = 0;
     bool _isReplyOldLvl = false;
-    std::vector<engine::Sprite*> _fullHearts;
-    std::vector<engine::Sprite*> _emptyHearts;
-    float _lifePlateRight = 0;
-    float _settingsLeft = 0;
-    float _headerMiddleY = 0;
+    GameHeader _header;
+    CoverSwitch _coverSwitch;
+    StageCache _stages;
     TouchGate _gate;
     std::vector<std::function<void()>> _waitingDialogs;  // opening requests, oldest first
-    int _readStage = 0;  // the stage whose dictionary _readStageData holds; 0: none
-    engine::ValueMap _readStageData;
 };

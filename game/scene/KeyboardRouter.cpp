@@ -10,24 +10,18 @@
 #include "engine/scene/ScrollView.h"
 #include "game/board/GameLayer.h"
 #include "game/common/CommonFunction.h"
-#include "game/dialogs/ClearLayer.h"
-#include "game/dialogs/IAPLayer.h"
 #include "game/menus/SelectionLayer.h"
-#include "game/menus/SettingLayer.h"
-#include "game/menus/TargetLayer.h"
+#include "game/rules/Colours.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
-#include "game/scene/NotificationLayer.h"
-#include "game/scene/TutorialLayer.h"
 
 namespace {
 
 using engine::KeyCode;
 
-constexpr int kColourCount = 5;
 // The colour names, red to purple; the Japanese ones as typed in romaji.
-constexpr const char* kEnglishColours[kColourCount] = {"red", "orange", "green", "blue", "purple"};
-constexpr const char* kJapaneseColours[kColourCount] = {"aka", "orenji", "midori", "ao", "murasaki"};
+constexpr const char* kEnglishColours[Colours::kCount] = {"red", "orange", "green", "blue", "purple"};
+constexpr const char* kJapaneseColours[Colours::kCount] = {"aka", "orenji", "midori", "ao", "murasaki"};
 // Wheel steps the map moves for one arrow press, and the share of its height one page moves.
 constexpr float kArrowSteps = 1.5f;
 constexpr float kPageShare = 0.8f;
@@ -35,19 +29,9 @@ constexpr float kPageShare = 0.8f;
 GameScene* hub() { return GameScene::sharedGameScene(); }
 
 // Presses a button as a tap on it would.
-bool press(engine::Node* button) {
-    auto* item = dynamic_cast<engine::MenuItem*>(button);
-    auto* menu = item ? dynamic_cast<engine::Menu*>(item->getParent()) : nullptr;
-    return menu && menu->activateItem(item);
-}
-
-engine::Node* firstItemOf(engine::Node* dialog, int menuTag) {
-    engine::Node* menu = dialog->getChildByTag(menuTag);
-    return menu && !menu->getChildren().empty() ? menu->getChildren().front() : nullptr;
-}
-
-bool isDismissibleDialogOpen() {
-    return hub()->getTargetLayer() || hub()->getSettingLayer() || hub()->getNotifyLayer() || hub()->getTutorialLayer();
+bool press(engine::MenuItem* button) {
+    auto* menu = button ? dynamic_cast<engine::Menu*>(button->getParent()) : nullptr;
+    return menu && menu->activateItem(button);
 }
 
 }  // namespace
@@ -61,8 +45,8 @@ void KeyboardRouter::attachTo(GameScene* hub) {
 int KeyboardRouter::colourForLetter(char letter) {
     const auto& names = CommonFunction::isJapanese() ? kJapaneseColours : kEnglishColours;
     int found = 0;
-    for (int colour = 1; colour <= kColourCount; ++colour) {
-        if (names[colour - 1][0] != letter) continue;
+    for (int colour = Colours::kFirst; colour <= Colours::kLast; ++colour) {
+        if (names[colour - Colours::kFirst][0] != letter) continue;
         if (found) return 0;
         found = colour;
     }
@@ -87,7 +71,7 @@ bool KeyboardRouter::keyPressed(KeyCode key, bool repeat) {
     if (key == KeyCode::ESCAPE) return dismissOrOpenSettings();
     if (key == KeyCode::ENTER || key == KeyCode::SPACE) return pressMainButton();
     const char character = engine::characterOfKey(key);
-    if (character >= '1' && character < '1' + kColourCount) return pressColour(character - '0');
+    if (character >= '1' && character < '1' + Colours::kCount) return pressColour(character - '0');
     if (character >= 'a' && character <= 'z') {
         const int colour = colourForLetter(character);
         return colour && pressColour(colour);
@@ -97,38 +81,27 @@ bool KeyboardRouter::keyPressed(KeyCode key, bool repeat) {
 
 bool KeyboardRouter::pressColour(int colour) {
     GameLayer* board = hub()->getGameLayer();
-    if (!board) return false;
-    engine::Node* menu = board->getChildByTag(GameLayer::kTagButtonMenu);
-    return menu && press(menu->getChildByTag(GameLayer::kTagFirstButton + colour - 1));
+    return board && press(board->getColourButton(colour));
 }
 
 bool KeyboardRouter::dismissOrOpenSettings() {
-    if (isDismissibleDialogOpen()) {
+    if (hub()->getOpenDialog().dismissable) {
         hub()->dismissOpenDialog();
         return true;
     }
     // Locked, like a tap on it, while a dialog or the guided first moves hold the header.
-    return press(firstItemOf(hub(), GameScene::kTagHeaderMenu));
+    return press(hub()->getHeader().getSettingsButton());
 }
 
 bool KeyboardRouter::pressMainButton() {
-    GameScene* scene = hub();
-    // Front-most first, as the hub stacks them.
-    if (NotificationLayer* notify = scene->getNotifyLayer()) return press(firstItemOf(notify, NotificationLayer::kTagMenu));
-    if (IAPLayer* refill = scene->getIAPLayer()) return press(firstItemOf(refill, IAPLayer::kTagHeartMenu));
-    if (scene->getTutorialLayer()) {
-        scene->dismissOpenDialog();
+    const GameScene::OpenDialog open = hub()->getOpenDialog();
+    if (open.dialog) {
+        // The help overlay has no buttons: Enter closes it as a tap outside does.
+        if (!open.buttonless) return press(open.mainButton);
+        hub()->dismissOpenDialog();
         return true;
     }
-    if (ClearLayer* result = scene->getClearLayer()) {
-        engine::Node* menu = result->getChildByTag(ClearLayer::kTagMenu);
-        engine::Node* next = menu ? menu->getChildByTag(ClearLayer::kTagNext) : nullptr;
-        return press(next ? next : firstItemOf(result, ClearLayer::kTagMenu));
-    }
-    if (SettingLayer* setting = scene->getSettingLayer())
-        return !setting->isMapFace() && press(firstItemOf(setting, SettingLayer::kTagMenu));
-    if (TargetLayer* target = scene->getTargetLayer()) return press(firstItemOf(target, TargetLayer::kTagMenu));
-    SelectionLayer* map = scene->getSelectionLayer();
+    SelectionLayer* map = hub()->getSelectionLayer();
     if (!map || !map->isVisible()) return false;
     const int newest = std::min(PrivateUserDefault::getBestStage() + 1, SelectionLayer::kStageCount);
     return press(map->getPin(newest));
@@ -138,7 +111,7 @@ bool KeyboardRouter::scrollMap(KeyCode key) {
     SelectionLayer* map = hub()->getSelectionLayer();
     // The map scrolls by keys when its pins could be tapped: no dialog, no covered switch.
     if (!map || !map->isVisible() || !hub()->mayTouch(TouchGate::Control::Pin)) return false;
-    auto* view = dynamic_cast<engine::ScrollView*>(map->getChildByTag(SelectionLayer::kTagScrollView));
+    engine::ScrollView* view = map->getScrollView();
     if (!view || view->isDragging()) return false;
     const float page = kPageShare * view->getViewSize().height / engine::ScrollView::WHEEL_STEP;
     switch (key) {

@@ -14,7 +14,7 @@ class GameScene;
 //   Up, Down, Page Up, Page Down, Home (stage 1), End (stage 100): scroll the map.
 class KeyboardRouter {
 public:
-    // Listens for keys on the hub, behind everything the hub shows.
+    // Listens for keys on the hub, behind everything the hub shows (the app attaches it once).
     static void attachTo(GameScene* hub);
     // True when the key stood for something on the screen now.
     static bool keyPressed(engine::KeyCode key, bool repeat);

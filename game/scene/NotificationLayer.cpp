@@ -5,21 +5,26 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
+#include "game/board/GameLayer.h"
 #include "game/board/InputLayer.h"
 #include "game/common/CommonFunction.h"
-#include "game/common/DialogMotion.h"
 #include "game/common/GameConstants.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 
 namespace {
 
+GameScene* hub() { return GameScene::sharedGameScene(); }
+
 constexpr float kBoardMargin = 50;
 constexpr float kTextSpacing = 1.1f;
 
-engine::Label* textLabel(const char* japanese, const char* english) {
+engine::Label* textLabel(const char* japanese, const char* english, bool caption = false) {
     const bool inJapanese = CommonFunction::isJapanese();
-    return engine::Label::createWithSystemFont(inJapanese ? japanese : english, kFontName, inJapanese ? 17 : 19);
+    const char* text = inJapanese ? japanese : english;
+    const float size = inJapanese ? 17 : 19;
+    return caption ? CommonFunction::captionLabel(text, size)
+                   : engine::Label::createWithSystemFont(text, kFontName, size);
 }
 
 }  // namespace
@@ -30,7 +35,6 @@ NotificationLayer* NotificationLayer::create() {
 
 bool NotificationLayer::init() {
     if (!engine::Layer::init()) return false;
-    _closing = false;
     initInterfaces();
     CommonFunction::fitDialog(this, 0);
     addChild(InputLayer::create(), kTagInput, kTagInput);
@@ -54,34 +58,30 @@ void NotificationLayer::initInterfaces() {
     addChild(menu, kTagMenu, kTagMenu);
 
     const float buttonHeight = ok->getBoundingBox().size.height;
-    auto* question = textLabel("本当によろしいですか？", "Are you sure?");
-    question->setColor(kCaptionGrey);
+    auto* question = textLabel("本当によろしいですか？", "Are you sure?", true);
     question->setPosition(board->getPositionX(), board->getPositionY() - kTextSpacing * buttonHeight);
     addChild(question, kTagText, kTagText);
-    auto* warning = textLabel("ライフが1つなくなるよ。", "Life will count down.");
-    warning->setColor(kCaptionGrey);
+    auto* warning = textLabel("ライフが1つなくなるよ。", "Life will count down.", true);
     warning->setPosition(board->getPositionX(), board->getPositionY() + kTextSpacing * buttonHeight);
     addChild(warning, kTagText, kTagText);
 }
 
 void NotificationLayer::okTapped() {
     // The button stays pressable while the dialog slides away; a life is given up only once.
-    GameScene* hub = GameScene::sharedGameScene();
-    if (!hub->mayUseDialog(this)) return;
+    if (!hub()->mayUseDialog(this)) return;
     GameScene::spendLife();
     closeTarget();
-    hub->showBackOfGameLayer(false, false);
-    if (PrivateUserDefault::getLife() <= 0) hub->showingIAPLayer();
+    hub()->showBackOfGameLayer(false, false);
+    if (PrivateUserDefault::getLife() <= 0) hub()->showingIAPLayer();
 }
 
-void NotificationLayer::closeTarget() {
-    if (_closing) return;
-    _closing = true;
-    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
-    GameScene::sharedGameScene()->dialogClosing(this);
-    DialogMotion::slideOut(this, [this] { closed(); });
+void NotificationLayer::closeTarget() { hub()->closeDialog(this); }
+
+void NotificationLayer::dismiss() {
+    closeTarget();
+    if (GameLayer* board = hub()->getGameLayer()) board->setControlButtonEnable(true, 0);
 }
 
-void NotificationLayer::closed() {
-    DialogMotion::remove(this);
+engine::MenuItem* NotificationLayer::getMainButton() const {
+    return CommonFunction::firstItemOf(getChildByTag(kTagMenu));
 }

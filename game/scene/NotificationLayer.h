@@ -1,6 +1,10 @@
 #pragma once
 #include "engine/scene/Layer.h"
 
+namespace engine {
+class MenuItem;
+}
+
 // Asks the player to confirm giving up the stage: confirming spends a life and returns to
 // the map; a touch outside the button backs out.
 class NotificationLayer : public engine::Layer {
@@ -18,8 +22,7 @@ public:
 
     void okTapped();
     void closeTarget();
-    void closed();
-
-private:
-    bool _closing = false;
+    // A tap outside: the dialog closes and the board takes taps again.
+    void dismiss();
+    engine::MenuItem* getMainButton() const;
 };

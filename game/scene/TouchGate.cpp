@@ -25,8 +25,8 @@ bool TouchGate::mayTouch(Control control) const {
     return control == Control::Pin || !_judged;
 }
 
-bool TouchGate::mayUseDialog(int tag) const {
-    if (_switching) return false;
-    return std::any_of(_dialogs.begin(), _dialogs.end(),
-                       [tag](const Dialog& d) { return d.tag == tag && !d.closing; });
+bool TouchGate::isOpen(int tag) const {
+    return std::any_of(_dialogs.begin(), _dialogs.end(), [tag](const Dialog& d) { return d.tag == tag && !d.closing; });
 }
+
+bool TouchGate::mayUseDialog(int tag) const { return !_switching && isOpen(tag); }

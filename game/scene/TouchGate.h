@@ -29,6 +29,8 @@ public:
     void dialogClosing(int tag);
     void dialogGone(int tag);
 
+    // The dialog with this tag is open and not sliding out.
+    bool isOpen(int tag) const;
     // A dialog is open, sliding out or coming.
     bool hasDialog() const { return !_dialogs.empty() || _coming > 0; }
     bool mayTouch(Control control) const;

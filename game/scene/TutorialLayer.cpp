@@ -8,14 +8,12 @@
 #include "game/board/GameLayer.h"
 #include "game/board/InputLayer.h"
 #include "game/common/CommonFunction.h"
-#include "game/common/DialogMotion.h"
 #include "game/scene/GameScene.h"
 
 TutorialLayer* TutorialLayer::create() { return engine::createAutoreleased<TutorialLayer>(); }
 
 bool TutorialLayer::init() {
     if (!engine::Layer::init()) return false;
-    _isClosing = false;
     _canTouch = false;
     initInterfaces();
     CommonFunction::fitDialog(this, 0);
@@ -35,15 +33,13 @@ void TutorialLayer::initInterfaces() {
 void TutorialLayer::enableTouch() { _canTouch = true; }
 
 void TutorialLayer::closeTarget() {
-    if (_isClosing) return;
-    _isClosing = true;
-    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
     // The header stays locked while the guided first moves run (the hub's rule).
-    GameScene::sharedGameScene()->dialogClosing(this);
-    DialogMotion::slideOut(this, [this] { closed(); });
+    GameScene* hub = GameScene::sharedGameScene();
+    hub->closeDialog(this, [hub] {
+        if (GameLayer* board = hub->getGameLayer()) board->showArrow1();
+    });
 }
 
-void TutorialLayer::closed() {
-    if (GameLayer* board = GameScene::sharedGameScene()->getGameLayer()) board->showArrow1();
-    DialogMotion::remove(this);
+void TutorialLayer::dismiss() {
+    if (_canTouch) closeTarget();
 }

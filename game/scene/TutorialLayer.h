@@ -16,9 +16,9 @@ public:
     void setCanTouch(bool canTouch) { _canTouch = canTouch; }
     void enableTouch();
     void closeTarget();
-    void closed();
+    // A tap outside: the overlay closes once it takes taps.
+    void dismiss();
 
 private:
-    bool _isClosing = false;
     bool _canTouch = false;
 };

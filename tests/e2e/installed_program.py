@@ -2,15 +2,16 @@
 """Installs the build into a fresh prefix and runs the installed program from another folder.
 
 Checks what `cmake --install` puts where desktops look for it (the program, its assets, the
-.desktop entry, the icons at 48, 128 and 256 pixels and as SVG), that the installed program
-finds its assets from where it lies, and that a headless road from another folder runs clean:
-no warning on the console, the stage dialog opened by a key, a screenshot of the right size.
+.desktop entry, the icons at 48, 128 and 256 pixels and as SVG, the AppStream metadata, the
+manual page), that the installed program finds its assets from where it lies, and that a
+headless road from another folder runs clean: no warning on the console, the stage dialog
+opened by a key, a screenshot of the right size.
 
 Run it as `installed_program.py --cmake CMAKE --build BUILD_DIR --work DIR`.
 """
 import argparse
-import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -19,6 +20,9 @@ import xml.etree.ElementTree
 
 ICON_SIZES = (48, 128, 256)
 TIMEOUT = 120
+METAINFO = "share/metainfo/org.tessolin.Tessolin.metainfo.xml"
+MANUAL_PAGE = "share/man/man6/tessolin.6"
+SCREENSHOTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "screenshots")
 
 
 class Failure(Exception):
@@ -42,7 +46,7 @@ def check_layout(prefix):
     expected = ["bin/tessolin", "share/applications/tessolin.desktop", "share/icons/hicolor/scalable/apps/tessolin.svg",
                 "share/tessolin/assets/stages/1.plist", "share/tessolin/assets/stages/100.plist",
                 "share/tessolin/assets/stages/selection_map.plist", "share/tessolin/assets/images/main_image.plist",
-                "share/tessolin/assets/sounds/main_se_bgm.mp3"]
+                "share/tessolin/assets/sounds/main_se_bgm.mp3", METAINFO, MANUAL_PAGE]
     expected += [f"share/icons/hicolor/{size}x{size}/apps/tessolin.png" for size in ICON_SIZES]
     missing = [path for path in expected if not os.path.isfile(os.path.join(prefix, path))]
     if missing:
@@ -61,6 +65,39 @@ def check_layout(prefix):
     status, out, errors = run(["desktop-file-validate", os.path.join(prefix, "share/applications/tessolin.desktop")])
     if status != 0 or out.strip() or errors.strip():
         raise Failure(f"the .desktop entry does not validate: {out}{errors}")
+
+
+def check_metainfo(prefix):
+    path = os.path.join(prefix, METAINFO)
+    status, out, errors = run(["appstreamcli", "validate", "--no-net", "--pedantic", path])
+    if status != 0:
+        raise Failure(f"the AppStream metadata does not validate:\n{out}{errors}")
+    component = xml.etree.ElementTree.parse(path).getroot()
+    launchable = component.findtext("launchable")
+    if not os.path.isfile(os.path.join(prefix, "share/applications", launchable)):
+        raise Failure(f"the metadata launches {launchable}, which is not installed")
+    for image in component.iter("image"):
+        name = image.text.rsplit("/", 1)[-1]
+        if not os.path.isfile(os.path.join(SCREENSHOTS, name)):
+            raise Failure(f"the metadata shows {name}, which docs/screenshots lacks")
+
+
+def check_manual_page(prefix):
+    """The page renders without a warning and names every option --help lists."""
+    page = os.path.join(prefix, MANUAL_PAGE)
+    environment = dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="")
+    result = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,
+                            timeout=TIMEOUT, env=environment)
+    if result.returncode != 0 or result.stderr.strip():
+        raise Failure(f"man -l {page} (status {result.returncode}) warns:\n{result.stderr}")
+    status, help_text, _ = run([os.path.join(prefix, "bin/tessolin"), "--help"])
+    options = set(re.findall(r"^  (--[a-z-]+)", help_text, re.MULTILINE))
+    if status != 0 or len(options) < 2:
+        raise Failure(f"--help (status {status}) lists no options:\n{help_text}")
+    shown = result.stdout.replace("\u2010", "-").replace("\u2212", "-")
+    missing = sorted(option for option in options if not re.search(re.escape(option) + r"\b", shown))
+    if missing:
+        raise Failure("the manual page lacks " + ", ".join(missing) + f":\n{shown}")
 
 
 def check_program(prefix, elsewhere):
@@ -97,6 +134,8 @@ def main():
         if status != 0:
             raise Failure(f"cmake --install failed:\n{out}{errors}")
         check_layout(prefix)
+        check_metainfo(prefix)
+        check_manual_page(prefix)
         check_program(prefix, elsewhere)
     except Failure as failure:
         print(f"installed program: FAILED: {failure}", file=sys.stderr)

@@ -213,3 +213,40 @@ TEST(Turn, ALateTapDoesNotJudgeTheStageTwice) {
     EXPECT_EQ(flood.game().hub()->getClearLayer(), nullptr);
     EXPECT_EQ(PrivateUserDefault::getLife(), 4);
 }
+
+namespace {
+struct ReplayCase {
+    const char* name;
+    int storedStars;  // kept for the stage before the play
+    int wastedTurns;  // taps of a colour with no block before the clearing one
+    int starsShown;   // 0: a failure
+    int starsKept;
+};
+void PrintTo(const ReplayCase& c, std::ostream* out) { *out << c.name; }
+
+class Replay : public testing::TestWithParam<ReplayCase> {};
+
+// A replay of a stage cleared before: the dialog shows this play's stars, the save keeps the
+// better of the two, and the best stage stays where it was.
+TEST_P(Replay, KeepsTheBetterStarsAndTheBestStage) {
+    const ReplayCase& c = GetParam();
+    constexpr int kStage = 7, kBestStage = 9;
+    FloodGame flood(kStage, {{1, 2}, {2, 2}}, 1);  // the par is one tap of orange
+    PrivateUserDefault::setBestStage(kBestStage);
+    PrivateUserDefault::setStar(kStage, c.storedStars);
+    for (int k = 0; k < c.wastedTurns; ++k) flood.tapColour(k % 2 == 0 ? 3 : 4);
+    flood.tapColour(2);
+    flood.game().advance(0.6f);
+    ASSERT_NE(flood.game().hub()->getClearLayer(), nullptr);
+    EXPECT_EQ(flood.game().hub()->getClearLayer()->getStarCount(), c.starsShown);
+    EXPECT_EQ(PrivateUserDefault::getStar(kStage), c.starsKept);
+    EXPECT_EQ(PrivateUserDefault::getBestStage(), kBestStage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stars, Replay,
+                         testing::Values(ReplayCase{"WorseReplayKeepsThree", 3, 2, 1, 3},
+                                         ReplayCase{"WorseReplayKeepsTwo", 2, 2, 1, 2},
+                                         ReplayCase{"BetterReplayRaisesThem", 1, 0, 3, 3},
+                                         ReplayCase{"FailedReplayKeepsThem", 2, 3, 0, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+}  // namespace

@@ -10,7 +10,7 @@
 #include "game/dialogs/IAPLayer.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
-#include "game/scene/LifeClock.h"
+#include "game/rules/LifeRules.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -181,7 +181,7 @@ class LifeClockAcrossTheWrap : public testing::TestWithParam<int64_t> {};
 TEST_P(LifeClockAcrossTheWrap, KeepsOneLifePerPeriod) {
     GameHarness game({.epoch = GetParam()});
     PrivateUserDefault::setLife(3);
-    PrivateUserDefault::setLifeTime(LifeClock::stamp(game.now()));
+    PrivateUserDefault::setLifeTime(LifeRules::stamp(game.now()));
     ASSERT_TRUE(game.launch());
     game.hub()->updateTime(1.0f);
     EXPECT_EQ(PrivateUserDefault::getLife(), 3);
@@ -195,7 +195,7 @@ TEST_P(LifeClockAcrossTheWrap, KeepsOneLifePerPeriod) {
     game.advanceClock(1);
     game.hub()->updateTime(1.0f);
     EXPECT_EQ(PrivateUserDefault::getLife(), 4);
-    EXPECT_EQ(PrivateUserDefault::getLifeTime(), LifeClock::stamp(game.now()));
+    EXPECT_EQ(PrivateUserDefault::getLifeTime(), LifeRules::stamp(game.now()));
 
     game.advanceClock(300);
     game.hub()->updateTime(1.0f);
@@ -225,9 +225,9 @@ TEST(LifeClockArithmetic, StampsCompareModulo32Bits) {
         {(1LL << 32) + 100, (1LL << 32) + 50, -50},  // the clock went back
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(LifeClock::secondsSince(LifeClock::stamp(c.storedAt), c.now), c.since) << c.storedAt;
+        EXPECT_EQ(LifeRules::secondsSince(LifeRules::stamp(c.storedAt), c.now), c.since) << c.storedAt;
     }
-    EXPECT_LT(LifeClock::stamp((1LL << 31) + 1), 0);
-    EXPECT_EQ(LifeClock::secondsLeft(0, 1767225600), 0);
-    EXPECT_EQ(LifeClock::secondsLeft(LifeClock::stamp((1LL << 31) + 10), (1LL << 31) + 20), 590);
+    EXPECT_LT(LifeRules::stamp((1LL << 31) + 1), 0);
+    EXPECT_EQ(LifeRules::secondsLeft(0, 1767225600), 0);
+    EXPECT_EQ(LifeRules::secondsLeft(LifeRules::stamp((1LL << 31) + 10), (1LL << 31) + 20), 590);
 }

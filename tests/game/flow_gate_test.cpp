@@ -11,6 +11,7 @@
 #include "engine/platform/RecordingAudioBackend.h"
 #include "engine/plugin/AdsAdColony.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/KeyCode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
@@ -51,6 +52,7 @@ enum class Act {
     ClockJump,   // value: seconds the wall clock moves on without frames
     SlidingOut,  // runs frames until the open dialog has started to slide out
     Heart,       // the refill dialog's heart button
+    Enter,       // the Enter key: the open dialog's main button, wherever the dialog is now
 };
 struct Step {
     Act act;
@@ -136,6 +138,7 @@ void perform(GameHarness& game, const Step& step) {
         case Act::Wait: game.advance(step.value); return;
         case Act::TapAt: game.tap(engine::Vec2(20, 20)); return;
         case Act::ClockJump: game.advanceClock(static_cast<int64_t>(step.value)); return;
+        case Act::Enter: game.pressKey(engine::KeyCode::ENTER); return;
         case Act::NextTick: {
             const std::string shown = game.hub()->getCountTimingLabel()->getString();
             runFramesUntil(game, [&] { return game.hub()->getCountTimingLabel()->getString() != shown; });
@@ -304,6 +307,19 @@ const Symptom kSymptoms[] = {
      [](GameHarness& game) {
          EXPECT_EQ(game.hub()->getSettingLayer(), nullptr);
          EXPECT_EQ(game.hub()->getTargetLayer(), nullptr);
+     }},
+    // Giving up the last life starts the switch back to the map; the refill dialog comes 0.75 s
+    // later, while the cover still fades out, and its heart does nothing until the switch ends.
+    // The dialog is still dropping in then, so Enter presses the heart.
+    {"RefillHeartDuringTheSwitchAfterGivingUpTheLastLife",
+     {.lives = 1, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 2},
+     join({kToBoard,
+           {colour(kGreen), wait(0.1f), {Act::Settings}, wait(0.6f), {Act::Restart}, wait(0.6f), {Act::GiveUpOk},
+            wait(0.85f), {Act::Enter}, wait(0.5f)}}),
+     [](GameHarness& game) {
+         EXPECT_NE(game.hub()->getIAPLayer(), nullptr);
+         EXPECT_FALSE(videoPlaying());
+         EXPECT_EQ(musicPauses(game), 0);
      }},
     {"RefillHeartWhileItSlidesOut",
      {.lives = 0, .lifeTimeAgo = 598},

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/Director.h"
+#include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/KeyCode.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/ScrollView.h"
@@ -93,6 +95,29 @@ TEST_F(KeyboardFlowTest, EscapeOpensTheSettingsAndClosesDialogsLikeATapOutside) 
     EXPECT_EQ(hub()->getTargetLayer(), nullptr);
     EXPECT_EQ(hub()->getSettingLayer(), nullptr) << "one Esc, one step";
     EXPECT_EQ(hub()->getGameLayer(), nullptr) << "closing is not playing";
+}
+
+// A held key sends repeats after its first press; they press nothing. A colour key pressed
+// again would spend a turn, and Esc again would close the popup it has just opened.
+TEST_F(KeyboardFlowTest, AHeldKeyPressesItsButtonOnce) {
+    const auto holdFor = [](KeyCode key, int repeats) {
+        for (int i = 0; i < repeats; ++i) engine::Director::getInstance()->getEventDispatcher()->dispatchKey(key, true);
+    };
+    game.pressKey(KeyCode::ESCAPE);
+    holdFor(KeyCode::ESCAPE, 5);
+    game.advance(kDialogSeconds);
+    holdFor(KeyCode::ESCAPE, 5);
+    EXPECT_NE(hub()->getSettingLayer(), nullptr) << "still open after the repeats";
+    game.pressKey(KeyCode::ESCAPE);
+    game.advance(kDialogSeconds);
+    ASSERT_EQ(hub()->getSettingLayer(), nullptr);
+
+    ASSERT_NE(game.openBoard(kPlainStage), nullptr);
+    game.pressKey('2');
+    holdFor(engine::keyForCharacter('2'), 8);
+    game.advance(kDialogSeconds);
+    holdFor(engine::keyForCharacter('2'), 8);
+    EXPECT_EQ(hub()->getTurn(), 1);
 }
 
 TEST(KeyboardMapTest, EnterOpensTheNewestStageAndPressesPlay) {

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "game/board/FloodRule.h"
+#include "game/rules/FloodRule.h"
 #include "tools/stages/Board.h"
 #include "tools/stages/Solver.h"
 
@@ -103,6 +103,15 @@ Board leftwardRun(int colour) {
     colours[15] = colour;
     for (int column = 0; column < 8; ++column) colours[16 + column] = colour;
     return Board(8, colours);
+}
+
+// The new board's region: the top-left block and three passes of its own colour. Along the
+// leftward run of that colour the region stops after four blocks of the third row: two
+// passes would stop after three, four passes after five.
+TEST(StartingRegion, TakesThreePassesOfTheStartingColour) {
+    const Board board = leftwardRun(1);
+    const std::vector<int> topRowRightEdgeAndFourOfTheThirdRow = {0, 1, 2, 3, 4, 5, 6, 7, 15, 20, 21, 22, 23};
+    EXPECT_EQ(membersOf(board.startingRegion(), board.cellCount()), topRowRightEdgeAndFourOfTheThirdRow);
 }
 
 struct PassCase {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <queue>
@@ -10,6 +11,7 @@
 #include "tools/stages/LowerBound.h"
 #include "tools/stages/SearchLimitError.h"
 #include "tools/stages/Solver.h"
+#include "tools/stages/StateTable.h"
 
 namespace {
 
@@ -60,6 +62,24 @@ CellSet floodFill(const Board& board, CellSet region, int colour) {
         }
     }
     return region;
+}
+
+// The fewest taps that clear the board from region, level by level.
+int fewestTapsFrom(const Board& board, const CellSet& region, int stage) {
+    StateTable seen(64);
+    seen.insert(region);
+    std::vector<CellSet> level = {region};
+    for (int taps = 0;; ++taps) {
+        std::vector<CellSet> next;
+        for (const CellSet& at : level) {
+            if (board.isClear(at)) return taps;
+            for (int colour = 1; colour <= 5; ++colour) {
+                const CellSet child = board.tap(at, stage, colour);
+                if (seen.insert(child).second) next.push_back(child);
+            }
+        }
+        level = std::move(next);
+    }
 }
 
 class SolverAgainstBreadthFirst : public testing::TestWithParam<RandomCase> {};
@@ -122,6 +142,64 @@ TEST(LowerBound, PassesNeverReachBeyondAFullFloodFill) {
     }
 }
 
+// Regions met on random walks over small boards: the bound never exceeds the fewest taps
+// left, and it is 0 exactly on a cleared board.
+TEST(LowerBound, NeverExceedsTheFewestTapsFromAnyRegionMet) {
+    std::mt19937_64 random(5);
+    for (int round = 0; round < 120; ++round) {
+        const RandomCase c{random(), 3 + static_cast<int>(random() % 3), 3 + static_cast<int>(random() % 3), 10,
+                           round % 5 == 0 ? 39 : 2};
+        const Board board = randomBoard(c);
+        const LowerBound bound(board);
+        CellSet region = board.startingRegion();
+        for (int tap = 0; tap < 6; ++tap) {
+            const int fewest = fewestTapsFrom(board, region, c.stage);
+            ASSERT_LE(bound.taps(region), fewest) << "round " << round << " after " << tap << " random taps";
+            ASSERT_EQ(bound.taps(region) == 0, fewest == 0) << "round " << round << " after " << tap << " random taps";
+            region = board.tap(region, c.stage, 1 + static_cast<int>(random() % 5));
+        }
+    }
+}
+
+struct BoundCase {
+    const char* name;
+    int size;
+    std::vector<std::uint8_t> colours;
+    std::vector<int> taps;  // played from the starting region before the bound is taken
+    int bound;
+};
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
+
+class LowerBoundExamples : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(LowerBoundExamples, CountsDistanceAndColoursBeyond) {
+    const BoundCase& c = GetParam();
+    const Board board(c.size, c.colours);
+    CellSet region = board.startingRegion();
+    for (int colour : c.taps) region = board.tap(region, 2, colour);
+    EXPECT_EQ(LowerBound(board).taps(region), c.bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, LowerBoundExamples,
+    testing::Values(
+        // Two colours left, both next to the region: one tap each.
+        BoundCase{"ColoursLeftNextToTheRegion", 3, {1, 2, 3, 1, 2, 3, 1, 2, 3}, {}, 2},
+        // A chain of areas 1 - 2 - 3 - 2 - 3: the last area is four steps away, so at least
+        // three taps go before it and one takes it, though only two colours are left.
+        BoundCase{"DistanceBeatsTheColourCount", 5, {1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3,
+                                                     1, 2, 3, 2, 3}, {}, 4},
+        // After orange the region covers the first stripe of orange; the rest as before, one
+        // step nearer.
+        BoundCase{"OneTapNearer", 5, {1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3,
+                                      1, 2, 3, 2, 3}, {2}, 3},
+        // Orange took four blocks of the third row but not the fifth: its area still counts,
+        // beside the green ones.
+        BoundCase{"PartlyCoveredAreaStillCounts", 5, {1, 2, 2, 2, 2, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3,
+                                                      3, 3, 3, 3, 3}, {2}, 2},
+        BoundCase{"ClearedBoard", 2, {1, 2, 2, 2}, {2}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LowerBound, CountsTheAreasBetweenRegionAndFarCorner) {
     // Stripes one block wide: each stripe is one tap further than the one before.
     const Board board(4, {1, 2, 3, 4,  //
@@ -145,6 +223,49 @@ TEST(Solver, RefusesABoardThatCanNeverBeCleared) {
                               2, 2, 2});
     EXPECT_THROW(Solver(walledOff, 2), std::invalid_argument);
     EXPECT_THROW(BreadthFirstSearch(walledOff, 2, 100), std::invalid_argument);
+}
+
+// Boards on which the search meets a region again by fewer taps after it has been taken from
+// the queue: only opening it again finds the fewest.
+struct ReopenCase {
+    const char* name;
+    std::vector<std::uint8_t> colours;
+    int fewest;
+};
+void PrintTo(const ReopenCase& c, std::ostream* out) { *out << c.name; }
+
+class SolverReopens : public testing::TestWithParam<ReopenCase> {};
+
+TEST_P(SolverReopens, FindsTheFewestTaps) {
+    const Board board(5, GetParam().colours);
+    EXPECT_EQ(BreadthFirstSearch(board, 2, kBreadthFirstLimit).solve().taps, GetParam().fewest);
+    EXPECT_EQ(Solver(board, 2).solve().taps, GetParam().fewest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, SolverReopens,
+                         testing::Values(ReopenCase{"NineTaps",
+                                                    {1, 3, 2, 1, 1, 5, 4, 2, 5, 3, 3, 5, 4, 4, 2, 1, 3, 2, 4, 1, 2, 5,
+                                                     4, 2, 4},
+                                                    9},
+                                         ReopenCase{"EightTaps",
+                                                    {1, 3, 1, 1, 4, 5, 4, 1, 1, 4, 3, 5, 5, 4, 1, 5, 3, 3, 5, 5, 3, 2,
+                                                     3, 2, 5},
+                                                    8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The searches say why they give up, rather than read past what they hold.
+TEST(Searches, FailWithAMessageOnABoardTheyCannotClear) {
+    const Board walledOff(3, {1, 0, 2,  //
+                              0, 2, 2,  //
+                              2, 2, 2});
+    const Board beyondTheLimit = randomBoard({21, 8, 5, 0, 2});
+    using testing::HasSubstr;
+    using testing::ThrowsMessage;
+    EXPECT_THAT([&] { BreadthFirstSearch(walledOff, 2, 100).solve(); },
+                ThrowsMessage<std::invalid_argument>(HasSubstr("can never join")));
+    EXPECT_THAT([&] { Solver(walledOff, 2).solve(); }, ThrowsMessage<std::invalid_argument>(HasSubstr("can never join")));
+    EXPECT_THAT([&] { BreadthFirstSearch(beyondTheLimit, 2, 50).solve(); },
+                ThrowsMessage<SearchLimitError>(HasSubstr("more than 50 states")));
 }
 
 TEST(Solver, ReportsTheLimitInsteadOfAnUnprovenAnswer) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/stages/Colours.h"
+#include "game/rules/Colours.h"
 #include "tools/stages/SelectionMap.h"
 #include "tools/stages/StageFile.h"
 #include "tools/stages/StageGenerator.h"

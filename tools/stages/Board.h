@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "tools/stages/CellSet.h"
-#include "tools/stages/Colours.h"
+#include "game/rules/Colours.h"
+#include "game/rules/StageRules.h"
 
 // An N x N board of colour codes, cells numbered row * N + column from the top-left,
 // and the flood rule played on it with the region held as a bit set.
 class Board {
 public:
     static constexpr int kMinSize = 2;
-    static constexpr int kMaxSize = 20;
 
-    // colours holds size * size codes from 0 to 5; size is within kMinSize..kMaxSize.
+    // colours holds size * size codes from 0 to 5; size is within kMinSize..StageRules::kMaxSize.
     Board(int size, std::vector<std::uint8_t> colours);
 
     int size() const { return size_; }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/stages/Colours.h"
+#include "game/rules/Colours.h"
 #include "tools/stages/SearchLimitError.h"
 #include "tools/stages/StateTable.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <bit>
 
-#include "tools/stages/Colours.h"
+#include "game/rules/Colours.h"
 
 LowerBound::LowerBound(const Board& board) : areaOfCell_(board.cellCount(), -1) {
     findAreas(board);

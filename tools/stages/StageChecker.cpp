@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "tools/stages/Colours.h"
+#include "game/rules/Colours.h"
 #include "tools/stages/SearchLimitError.h"
 #include "tools/stages/SelectionMap.h"
 #include "tools/stages/Solver.h"

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/stages/Colours.h"
+#include "game/rules/Colours.h"
+#include "game/rules/StageRules.h"
 #include "tools/stages/PlistDocument.h"
 #include "tools/stages/StageFileError.h"
 
@@ -83,13 +84,13 @@ void rejectUnknownKeys(const std::string& path, plist_t dict, int blockCount) {
 Stage StageFile::read(const std::string& path) {
     const PlistDocument document = PlistDocument::readFile(path);
     const auto [dict, number] = stageEntry(path, document.root());
-    const int size = readInteger(path, dict, "size", Board::kMinSize, Board::kMaxSize);
+    const int size = readInteger(path, dict, "size", Board::kMinSize, StageRules::kMaxSize);
     const int blockCount = size * size;
     std::vector<std::uint8_t> colours(blockCount);
     for (int i = 0; i < blockCount; ++i) {
         colours[i] = static_cast<std::uint8_t>(readInteger(path, dict, std::to_string(i + 1), Colours::kInert, Colours::kLast));
     }
-    const int best = readInteger(path, dict, "best", 0, kMaxBest);
+    const int best = readInteger(path, dict, "best", 0, StageRules::kMaxBest);
     rejectUnknownKeys(path, dict, blockCount);
     return Stage{number, Board(size, std::move(colours)), best};
 }

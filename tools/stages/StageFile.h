@@ -11,8 +11,6 @@
 // and "best" (the par), all integers.
 class StageFile {
 public:
-    static constexpr int kMaxBest = 1000;
-
     // Throws StageFileError naming the file and key of the first problem found.
     static Stage read(const std::string& path);
     static std::string toXml(const Stage& stage);

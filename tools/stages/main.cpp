@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/stages/Colours.h"
+#include "game/rules/Colours.h"
 #include "tools/stages/SearchLimitError.h"
 #include "tools/stages/Solver.h"
 #include "tools/stages/StageChecker.h"

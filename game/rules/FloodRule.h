@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/rules/Colours.h"
+
 // The game's rule for growing the flooded region, shared by the board and the stage tool.
 //
 // A tap runs a fixed number of row-major passes over the N x N board. In one pass every
@@ -11,12 +13,11 @@ class FloodRule {
 public:
     static constexpr int kPassesPerTap = 3;
     static constexpr int kExtraPassStage = 39;
-    static constexpr int kBlue = 4;
 
     // Passes run for one tap: 3; on stage 39 4, and 5 for blue.
     static int passesForTap(int stage, int colour) {
         if (stage != kExtraPassStage) return kPassesPerTap;
-        return colour == kBlue ? kPassesPerTap + 2 : kPassesPerTap + 1;
+        return colour == Colours::kBlue ? kPassesPerTap + 2 : kPassesPerTap + 1;
     }
 
     // One pass with the given colour. Cells provides:

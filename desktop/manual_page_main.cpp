@@ -1,0 +1,13 @@
+// Writes the tessolin(6) manual page to standard output: manual_page VERSION DATE.
+#include <iostream>
+
+#include "desktop/ManualPage.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: manual_page VERSION DATE\n";
+        return 2;
+    }
+    ManualPage::write(std::cout, argv[1], argv[2]);
+    return std::cout.good() ? 0 : 1;
+}
