@@ -17,6 +17,12 @@ const int kChannels = 16;
 const int kBufferFrames = 2048;
 // The music plays as a decoded sound on a channel of its own, so that playing it only mixes.
 const int kMusicChannel = 0;
+#ifdef __EMSCRIPTEN__
+// The page has no threads: the music is decoded when it is first played.
+constexpr std::launch kDecodeMusic = std::launch::deferred;
+#else
+constexpr std::launch kDecodeMusic = std::launch::async;
+#endif
 
 // Mixer panning: 255 is full volume on a side; pan -1 is all left, +1 all right.
 void applyPan(int channel, float pan) {
@@ -102,11 +108,11 @@ void SdlMixerAudioBackend::freeMusic() {
     _music.clear();
 }
 
-// Decoding takes some tens of milliseconds: it runs beside the start of the game, and the
-// music waits for it when it is first played.
+// Decoding takes some tens of milliseconds: it runs beside the start of the game (where there
+// are threads), and the music waits for it when it is first played.
 void SdlMixerAudioBackend::preloadMusic(const std::string& path) {
     if (_available && !_music.count(path) && !_decoding.count(path))
-        _decoding.emplace(path, std::async(std::launch::async, loadSound, path));
+        _decoding.emplace(path, std::async(kDecodeMusic, loadSound, path));
 }
 
 void SdlMixerAudioBackend::playMusic(const std::string& path, bool loop) {
