@@ -1,5 +1,6 @@
-// Engine figures: one frame over a busy scene, and loading the five sprite sheets.
+// Engine figures: one frame over a busy scene, loading the five sprite sheets, and a store write.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/scene/Menu.h"
@@ -81,7 +83,9 @@ fs::path writeGeneratedSheets() {
     fs::create_directories(root);
     for (const char* sheet : kSheets) {
         std::string base = fs::path(sheet).stem().string();
-        std::ofstream(root / (base + ".png")) << "png";
+        // A PNG header of 512 x 512 pixels: the frame cache reads only the picture's size.
+        std::ofstream(root / (base + ".png"), std::ios::binary)
+            << std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x02\0\0\0\x02\0\x08\x06\0\0\0", 29);
         std::ofstream out(root / sheet);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>\n";
         for (int i = 0; i < 40; ++i) {
@@ -128,6 +132,39 @@ void BM_ColdStartGameSheets(benchmark::State& state) {
     loadSheets(state, images);
 }
 BENCHMARK(BM_ColdStartGameSheets)->Unit(benchmark::kMicrosecond);
+
+// One store write and flush, with the file free (0), while another connection holds a read
+// transaction (1), and while another holds the write lock (2): the changes then wait in memory,
+// and a write must cost about what a free one does, not a busy timeout.
+void BM_StoreWriteAndFlush(benchmark::State& state) {
+    const fs::path folder = fs::temp_directory_path() / ("bench_engine_store_" + std::to_string(state.range(0)));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "UserDefault.sqlite").string();
+    Log::setSink([](const std::string&) {});
+    Log::setConsole(false);
+    UserDefault::setDatabasePath(path);
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("Life", 5);
+    sqlite3* other = nullptr;
+    sqlite3_open(path.c_str(), &other);
+    if (state.range(0) == 1) sqlite3_exec(other, "BEGIN; SELECT count(*) FROM entries;", nullptr, nullptr, nullptr);
+    if (state.range(0) == 2) sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    int lives = 0;
+    for (auto _ : state) {
+        store->setIntegerForKey("Life", lives++ % 6);
+        store->flush();
+    }
+    state.counters["waiting"] = static_cast<double>(store->getWaitingChangeCount());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    UserDefault::destroyInstance();
+    UserDefault::setDatabasePath("");
+    Log::setConsole(true);
+    Log::setSink(nullptr);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_StoreWriteAndFlush)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <ostream>
 #include <system_error>
+#include <utility>
 
+#include "engine/base/Types.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/testing/HeadlessRunner.h"
 
 namespace {
 
@@ -16,14 +19,15 @@ constexpr CommandLine::OptionHelp OPTIONS[] = {
     {"--assets", "DIR", "read the pictures, sounds and stages from DIR instead of the installed ones"},
     {"--lang", "ja|en", "texts in Japanese or English (default: from the locale)"},
     {"--window", "WxH",
-     "window size in pixels, e.g. 720x1280 (default: the size the window had when the game last closed)"},
+     "window size in pixels, e.g. 720x1280, fitted to the screen (default: the size the window had when the "
+     "game last closed); at most 4096x4096 with --headless"},
     {"--reset", "",
      "start a fresh game; the saved game is first moved to a backup copy beside it (asks first when "
      "standard input is a terminal)"},
     {"--verbose", "", "also print debug lines (host, ads and bridge calls)"},
     {"--headless", "", "no window: a virtual clock, for scripts and tests"},
     {"--script", "FILE|-", "with --headless, run the commands in FILE (- reads standard input)"},
-    {"--epoch", "T", "start the game's wall clock at T seconds since 1970"},
+    {"--epoch", "T", "with --headless, start the game's wall clock at T seconds since 1970 (at most 2^40)"},
     {"--check-drawing", "",
      "with --headless, draw each shot the plain reference way too and stop when the two pictures "
      "differ in a pixel"},
@@ -65,7 +69,7 @@ bool applyValue(CommandLine& options, const std::string& option, const std::stri
         options.window = *window;
     } else if (option == "--epoch") {
         long long epoch = 0;
-        if (!parseInteger(value, epoch) || epoch < 0) return false;
+        if (!parseInteger(value, epoch) || epoch < 0 || epoch > engine::HeadlessRunner::MAX_EPOCH) return false;
         options.epoch = epoch;
     }
     return true;
@@ -114,7 +118,8 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         std::string option = argv[i];
         if (applyFlag(options, option)) continue;
         if (!takesValue(option)) {
-            errors << "tessolin: unknown option '" << option << "' (tessolin --help lists the options)\n";
+            errors << "tessolin: unknown option " << engine::quotedForMessage(option)
+                   << " (tessolin --help lists the options)\n";
             return std::nullopt;
         }
         if (i + 1 == argc) {
@@ -123,12 +128,22 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         }
         std::string value = argv[++i];
         if (!applyValue(options, option, value)) {
-            errors << "tessolin: bad value '" << value << "' for " << option << "\n";
+            errors << "tessolin: bad value " << engine::quotedForMessage(value) << " for " << option << "\n";
             return std::nullopt;
         }
     }
-    if (!options.script.empty() && !options.headless) {
-        errors << "tessolin: --script needs --headless\n";
+    for (const auto& [given, option] : {std::pair{!options.script.empty(), "--script"},
+                                        std::pair{options.epoch.has_value(), "--epoch"}}) {
+        if (given && !options.headless) {
+            errors << "tessolin: " << option << " needs --headless\n";
+            return std::nullopt;
+        }
+    }
+    const int headlessSide = engine::HeadlessRunner::MAX_WINDOW_SIDE;
+    if (options.headless && options.window &&
+        (options.window->width > headlessSide || options.window->height > headlessSide)) {
+        errors << "tessolin: --window: a headless run draws at most " << headlessSide << "x" << headlessSide
+               << " pixels\n";
         return std::nullopt;
     }
     return options;
@@ -139,8 +154,8 @@ namespace {
 constexpr std::string_view KEYS =
     "1-5 or the first letter of a colour press the colour buttons; Esc closes a dialog or opens "
     "the settings; Enter or Space presses a dialog's main button and, on the map, opens the newest "
-    "stage; Up, Down, Page Up, Page Down, Home (stage 1) and End (stage 100) scroll the map; F11 or "
-    "Alt+Enter switch full screen.";
+    "stage; W shows a stage's best line, which Esc, Enter or Space stop; Up, Down, Page Up, Page "
+    "Down, Home (stage 1) and End (stage 100) scroll the map; F11 or Alt+Enter switch full screen.";
 
 constexpr size_t HELP_WIDTH = 80;
 constexpr size_t OPTION_COLUMN = 19;

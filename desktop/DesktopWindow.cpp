@@ -144,32 +144,59 @@ bool DesktopWindow::open() {
 
 WindowGeometry DesktopWindow::initialGeometry() const {
     WindowGeometry geometry{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DEFAULT_WIDTH, DEFAULT_HEIGHT};
+    const std::optional<WindowGeometry> firstScreen = usableArea(0);
     if (_options.window) {
         geometry.width = static_cast<int>(_options.window->width);
         geometry.height = static_cast<int>(_options.window->height);
-        return geometry;
+        return firstScreen ? centredSize(geometry, *firstScreen) : geometry;
     }
     if (auto remembered = WindowGeometry::load(WindowGeometry::pathIn(_saveDirectory))) {
         // Still on a screen (a monitor may have gone since), else centred on the first one.
-        SDL_Point corner{remembered->x + MIN_WINDOW_SIDE / 2, remembered->y + MIN_WINDOW_SIDE / 2};
+        const long long cornerX = static_cast<long long>(remembered->x) + MIN_WINDOW_SIDE / 2;
+        const long long cornerY = static_cast<long long>(remembered->y) + MIN_WINDOW_SIDE / 2;
         for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
             SDL_Rect bounds;
-            if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) return *remembered;
+            if (SDL_GetDisplayBounds(display, &bounds) != 0) continue;
+            const bool inside = cornerX >= bounds.x && cornerX < static_cast<long long>(bounds.x) + bounds.w &&
+                                cornerY >= bounds.y && cornerY < static_cast<long long>(bounds.y) + bounds.h;
+            auto usable = usableArea(display);
+            if (inside && usable) return fitted(*remembered, *usable);
         }
         geometry.width = remembered->width;
         geometry.height = remembered->height;
-        return geometry;
+        return firstScreen ? centredSize(geometry, *firstScreen) : geometry;
     }
     // The default phone shape, made smaller on a screen that cannot hold it.
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-        const int tallest = usable.h * 9 / 10;
+    if (firstScreen && firstScreen->height > 0) {
+        const int tallest = firstScreen->height * 9 / 10;
         if (geometry.height > tallest) {
             geometry.width = std::max(MIN_WINDOW_SIDE, geometry.width * tallest / geometry.height);
             geometry.height = std::max(MIN_WINDOW_SIDE, tallest);
         }
     }
     return geometry;
+}
+
+std::optional<WindowGeometry> DesktopWindow::usableArea(int display) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return std::nullopt;
+    return WindowGeometry{usable.x, usable.y, usable.w, usable.h};
+}
+
+WindowGeometry DesktopWindow::fitted(const WindowGeometry& wanted, const WindowGeometry& usable) {
+    const WindowGeometry geometry = wanted.fittedInto(usable);
+    if (!(geometry == wanted))
+        engine::log(
+            "tessolin: a window of %d x %d at (%d, %d) does not fit the screen's %d x %d at (%d, %d); "
+            "opening it at %d x %d at (%d, %d)",
+            wanted.width, wanted.height, wanted.x, wanted.y, usable.width, usable.height, usable.x, usable.y,
+            geometry.width, geometry.height, geometry.x, geometry.y);
+    return geometry;
+}
+
+WindowGeometry DesktopWindow::centredSize(const WindowGeometry& wanted, const WindowGeometry& usable) {
+    const WindowGeometry size = fitted(WindowGeometry{usable.x, usable.y, wanted.width, wanted.height}, usable);
+    return WindowGeometry{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height};
 }
 
 void DesktopWindow::setUpEngine() {
@@ -319,6 +346,8 @@ void DesktopWindow::close() {
     // The desktop host needs the clipboard and the running scene, both gone below.
     engine::HostActivity::setInstance(nullptr);
     engine::Director::reset();
+    // Changes the store could not take yet get a last, bounded wait; what is lost is logged.
+    engine::UserDefault::destroyInstance();
     // The mixer backend closes its audio device before SDL shuts down.
     engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::RecordingAudioBackend>());
     _sceneRenderer.reset();

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "desktop/CommandLine.h"
@@ -39,8 +40,14 @@ public:
 
 private:
     bool open();
-    // The --window size, else the last run's geometry, else the default fitted to the screen.
+    // The --window size, else the last run's geometry, else the default fitted to the screen;
+    // always inside a screen's usable area.
     WindowGeometry initialGeometry() const;
+    static std::optional<WindowGeometry> usableArea(int display);
+    // `wanted` fitted into `usable`, with a log line when it had to change.
+    static WindowGeometry fitted(const WindowGeometry& wanted, const WindowGeometry& usable);
+    // The size of `wanted` fitted into `usable`, centred on its screen.
+    static WindowGeometry centredSize(const WindowGeometry& wanted, const WindowGeometry& usable);
     // Fits the view's frame into the window's current output.
     void fitView();
     void toggleFullScreen();

@@ -1,5 +1,12 @@
 #include "desktop/WindowGeometry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,13 +18,40 @@ std::string WindowGeometry::pathIn(const std::string& saveDirectory) {
     return saveDirectory + "/window.txt";
 }
 
+namespace {
+
+// The text of a regular file of at most `limit` bytes; nullopt, with a log line, for anything
+// else. Opened without waiting, so that a pipe in its place cannot block the launch.
+std::optional<std::string> readSmallRegularFile(const std::string& path, size_t limit) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        engine::log("tessolin: cannot read %s: %s; using the default", path.c_str(), std::strerror(errno));
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::string text;
+    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (regular && static_cast<uintmax_t>(status.st_size) <= limit) {
+        text.resize(limit + 1);
+        const ssize_t count = ::read(fd, text.data(), text.size());
+        text.resize(count > 0 ? static_cast<size_t>(count) : 0);
+    }
+    ::close(fd);
+    if (!regular || text.size() > limit) {
+        engine::log("tessolin: %s is not a small regular file; using the default", path.c_str());
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
 std::optional<WindowGeometry> WindowGeometry::load(const std::string& path) {
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return std::nullopt;
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    std::istringstream fields(line);
+    if (!std::filesystem::exists(path, error) && !std::filesystem::is_symlink(path, error)) return std::nullopt;
+    auto text = readSmallRegularFile(path, MAX_FILE_BYTES);
+    if (!text) return std::nullopt;
+    std::istringstream fields(text->substr(0, text->find('\n')));
     WindowGeometry geometry;
     std::string rest;
     bool read = static_cast<bool>(fields >> geometry.x >> geometry.y >> geometry.width >> geometry.height);
@@ -29,6 +63,23 @@ std::optional<WindowGeometry> WindowGeometry::load(const std::string& path) {
         return std::nullopt;
     }
     return geometry;
+}
+
+WindowGeometry WindowGeometry::fittedInto(const WindowGeometry& usable) const {
+    // In 64 bits: a place near the ends of an int plus a size would overflow.
+    auto fitSide = [](int side, int room) {
+        return std::clamp(side, MIN_SIDE, std::max(MIN_SIDE, std::min(room, MAX_SIDE)));
+    };
+    auto fitPlace = [](int place, int side, int start, int room) {
+        const long long last = static_cast<long long>(start) + room - side;
+        return static_cast<int>(std::clamp<long long>(place, start, std::max<long long>(start, last)));
+    };
+    WindowGeometry fitted;
+    fitted.width = fitSide(width, usable.width);
+    fitted.height = fitSide(height, usable.height);
+    fitted.x = fitPlace(x, fitted.width, usable.x, usable.width);
+    fitted.y = fitPlace(y, fitted.height, usable.y, usable.height);
+    return fitted;
 }
 
 bool WindowGeometry::save(const std::string& path) const {

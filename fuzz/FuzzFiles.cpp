@@ -20,7 +20,7 @@ FuzzFiles::FuzzFiles() {
     if (!mkdtemp(pattern.data())) std::abort();
     _folder = pattern;
     engine::FileUtils::getInstance()->setResourceRoot(_folder);
-    engine::Log::setSink([](const std::string&) {});
+    engine::Log::setConsole(false);
 }
 
 FuzzFiles::~FuzzFiles() {

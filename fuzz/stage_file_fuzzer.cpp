@@ -1,8 +1,9 @@
-// A stage file as the game reads it: the property list, then the board and the par.
+// A stage file as the game reads it: the property list, then the board, the par and the best line.
 #include <cstdlib>
 
 #include "FuzzFiles.h"
 #include "engine/platform/FileUtils.h"
+#include "game/board/BestLine.h"
 #include "game/board/StageData.h"
 #include "game/rules/Colours.h"
 #include "game/rules/StageRules.h"
@@ -17,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (stage->best() < 1 || stage->best() > StageRules::kMaxBest) std::abort();
         for (int i = 0; i < stage->size() * stage->size(); ++i) {
             if (stage->colourAt(i) < 0 || stage->colourAt(i) > Colours::kLast) std::abort();
+        }
+        const auto line = BestLine::read(entry.asValueMap(), 7);
+        if (!line) continue;
+        if (static_cast<int>(line->size()) != stage->best()) std::abort();
+        for (int colour : *line) {
+            if (colour < Colours::kFirst || colour > Colours::kLast) std::abort();
         }
     }
     return 0;

@@ -16,7 +16,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SUMMARY = re.compile(r"^monkey: save=(\S+) seed=(\d+) actions=(\d+) commands=(\d+) plays=(\d+) clears=(\d+) "
-                     r"lives_spent=(\d+) result=(\w+)$")
+                     r"lives_spent=(\d+) best_lines=(\d+) result=(\w+)$")
 
 
 def seed_range(text):
@@ -60,8 +60,8 @@ def main():
 
     runs = [SUMMARY.match(line).groups() for line in lines if SUMMARY.match(line)]
     failures = [line for line in lines if line.startswith(("seed ", "replay: "))]
-    totals = {"runs": len(runs), "failed": sum(run[7] != "ok" for run in runs)}
-    for index, name in ((3, "commands"), (4, "plays"), (5, "clears"), (6, "lives_spent")):
+    totals = {"runs": len(runs), "failed": sum(run[8] != "ok" for run in runs)}
+    for index, name in ((3, "commands"), (4, "plays"), (5, "clears"), (6, "lives_spent"), (7, "best_lines")):
         totals[name] = sum(int(run[index]) for run in runs)
     per_save = {}
     for run in runs:

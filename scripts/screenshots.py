@@ -29,8 +29,9 @@ class TimedGame(Game):
     `check_drawing`, the runner also draws each shot the reference way and stops (saying where,
     on standard error) when a pixel differs."""
 
-    def __init__(self, binary, lang, window, save_dir, check_drawing=False):
+    def __init__(self, binary, lang, window, save_dir, check_drawing=False, assets=None):
         options = ("--epoch", str(EPOCH)) + (("--check-drawing",) if check_drawing else ())
+        options += ("--assets", assets) if assets else ()
         super().__init__(binary, lang, window, save_dir, options=options,
                          stderr=None if check_drawing else subprocess.DEVNULL)
 
@@ -42,9 +43,17 @@ def write_save(save_dir, values):
                        [(f"Tessolin_{key}", value) for key, value in values.items()])
 
 
+def stage_tool(binary):
+    """The stage tool of the build the game binary comes from (BUILD/desktop/tessolin)."""
+    build = os.path.dirname(os.path.dirname(os.path.abspath(binary)))
+    return os.path.join(build, "tools", "stages", "stagetool")
+
+
+STAGE_TOOL = None  # set by main() from --binary
+
+
 def optimal_taps(stage):
-    tool = os.path.join(ROOT, "build", "tools", "stages", "stagetool")
-    output = subprocess.run([tool, "solve", os.path.join(ROOT, "assets", "stages", f"{stage}.plist")],
+    output = subprocess.run([STAGE_TOOL, "solve", os.path.join(ROOT, "assets", "stages", f"{stage}.plist")],
                             capture_output=True, text=True, check=True).stdout
     line = next(line for line in output.splitlines() if line.startswith("taps:"))
     return [COLOURS[name] for name in line.split()[1:]]
@@ -153,6 +162,39 @@ def last_stage(game, shot):
     shot("after-100-settled")
 
 
+def best_line(game, shot):
+    """Stage 8 cleared with one star: its target dialog, and its best line half played."""
+    game.wait(1)
+    game.tap(find(game.dump(), "MenuItemSprite", tag=8, inside="SelectionLayer"))
+    game.wait(1)
+    shot("target-best-line")
+    tap_frame(game, "select_bestline.png")
+    game.wait(2.75)  # the third tap of the line has just been played
+    shot("best-line")
+
+
+def line_assets(folder, stage):
+    """An asset root whose stage file carries its best line (key "line"), from the stage tool's
+    solver when the shipped file has none; the other folders and stages link to the real ones."""
+    assets = os.path.join(folder, "assets")
+    os.makedirs(os.path.join(assets, "stages"), exist_ok=True)
+    for name in ("images", "sounds", "fonts"):
+        os.symlink(os.path.join(ROOT, "assets", name), os.path.join(assets, name))
+    real = os.path.join(ROOT, "assets", "stages")
+    for name in os.listdir(real):
+        if name != f"{stage}.plist":
+            os.symlink(os.path.join(real, name), os.path.join(assets, "stages", name))
+    with open(os.path.join(real, f"{stage}.plist")) as source:
+        text = source.read()
+    if "<key>line</key>" not in text:
+        taps = "".join(f"<integer>{colour}</integer>" for colour in optimal_taps(stage))
+        end = text.rindex("</dict>", 0, text.rindex("</dict>"))
+        text = text[:end] + f"<key>line</key><array>{taps}</array>\n" + text[end:]
+    with open(os.path.join(assets, "stages", f"{stage}.plist"), "w") as target:
+        target.write(text)
+    return assets
+
+
 RUNS = [
     (first_stages, {}),
     (big_board, {"BestStage": 44, "CurrentStage": 45}),
@@ -160,7 +202,10 @@ RUNS = [
     (refill, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
     (video_skipped, {"CurrentLife": 0, "LifeTime": EPOCH - 95}),
     (last_stage, {"BestStage": 99, "CurrentStage": 100}),
+    (best_line, {"BestStage": 10, "CurrentStage": 8, "StarWithStage8": 1, "BestTurnsWithStage8": 7}),
 ]
+# Runs that need a stage file with its best line, and the stage.
+LINE_STAGES = {best_line: 8}
 
 
 def take(binary, out, lang, window, runs, check_drawing):
@@ -169,7 +214,8 @@ def take(binary, out, lang, window, runs, check_drawing):
     for run, save in runs:
         with tempfile.TemporaryDirectory() as save_dir:
             write_save(save_dir, save)
-            game = TimedGame(binary, lang, window, save_dir, check_drawing)
+            assets = line_assets(save_dir, LINE_STAGES[run]) if run in LINE_STAGES else None
+            game = TimedGame(binary, lang, window, save_dir, check_drawing, assets)
             try:
                 run(game, lambda screen: game.shot(f"{out}/{screen}-{lang}-{window}.png"))
             except (RuntimeError, BrokenPipeError, StopIteration) as error:
@@ -186,8 +232,9 @@ def take(binary, out, lang, window, runs, check_drawing):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--binary", default=os.path.join(ROOT, "build", "desktop", "tessolin"))
-    parser.add_argument("--out", default=os.path.join(ROOT, "build", "screenshots"))
+    build = os.environ.get("TESSOLIN_BUILD_DIR", os.path.join(ROOT, "build"))
+    parser.add_argument("--binary", default=os.path.join(build, "desktop", "tessolin"))
+    parser.add_argument("--out", default=os.path.join(build, "screenshots"))
     parser.add_argument("--windows", nargs="+", default=WINDOWS, help="window sizes in pixels, WxH")
     parser.add_argument("--langs", nargs="+", default=("en", "ja"))
     parser.add_argument("--runs", nargs="+", choices=[run.__name__ for run, _ in RUNS],
@@ -195,6 +242,8 @@ def main():
     parser.add_argument("--check-drawing", action="store_true",
                         help="also draw every shot the reference way; fail when a pixel differs")
     args = parser.parse_args()
+    global STAGE_TOOL
+    STAGE_TOOL = stage_tool(args.binary)
     runs = [(run, save) for run, save in RUNS if not args.runs or run.__name__ in args.runs]
     os.makedirs(args.out, exist_ok=True)
     failed = []

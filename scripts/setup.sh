@@ -11,7 +11,7 @@ packages=(
   fonts-liberation fonts-noto-cjk
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils
   librsvg2-bin lame imagemagick sox python3 python3-tk desktop-file-utils bsdutils openbox
   dpkg-dev file appstream man-db groff-base
 )

@@ -53,4 +53,9 @@ std::string stringFormat(const char* format, ...) {
     return result;
 }
 
+std::string quotedForMessage(const std::string& text) {
+    constexpr size_t LONGEST = 40;
+    return "'" + (text.size() <= LONGEST ? text : text.substr(0, LONGEST) + "...") + "'";
+}
+
 }  // namespace engine

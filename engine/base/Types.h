@@ -71,5 +71,8 @@ struct Color4B {
 
 // printf into a std::string.
 std::string stringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text as an error message quotes it: cut after its first 40 bytes, with "..." (a bad
+// word may be megabytes long).
+std::string quotedForMessage(const std::string& text);
 
 }  // namespace engine

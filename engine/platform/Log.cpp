@@ -23,6 +23,7 @@ std::function<void(const std::string&)>& logSink() {
 }
 
 std::atomic<bool> s_verbose{false};
+std::atomic<bool> s_console{true};
 
 void writeAndroidLine(const __android_logger_data* data, const char* message) {
     std::string tag = data && data->tag ? data->tag : "";
@@ -63,11 +64,13 @@ void Log::setSink(std::function<void(const std::string& line)> sink) {
 
 void Log::write(const std::string& line, Level level) {
     std::lock_guard lock(logMutex());
-    if (level != Level::DEBUG || s_verbose) std::fprintf(stderr, "%s\n", line.c_str());
+    if (s_console && (level != Level::DEBUG || s_verbose)) std::fprintf(stderr, "%s\n", line.c_str());
     if (logSink()) logSink()(line);
 }
 
 void Log::setVerbose(bool verbose) { s_verbose = verbose; }
+
+void Log::setConsole(bool on) { s_console = on; }
 
 bool Log::isVerbose() { return s_verbose; }
 

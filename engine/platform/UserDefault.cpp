@@ -1,11 +1,17 @@
 #include "engine/platform/UserDefault.h"
 
 #include <sqlite3.h>
+#include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
-#include <optional>
+#include <thread>
 #include <utility>
 
 #include "engine/platform/Clock.h"
@@ -22,13 +28,18 @@ std::string databasePathSetting;
 const char* const kBoolType = "bool";
 const char* const kIntType = "int";
 
+// How long opening the store at launch waits for another program's lock; later tries never wait.
+constexpr int LAUNCH_LOCK_WAIT_MS = 100;
+// How long closing waits for changes that the store could not take yet.
+constexpr double CLOSE_WAIT_SECONDS = 2;
+constexpr auto CLOSE_RETRY_PAUSE = std::chrono::milliseconds(50);
+
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
-Statement prepare(sqlite3* db, const char* sql) {
+Statement prepare(sqlite3* db, const char* sql, int* resultCode = nullptr) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        log("UserDefault: cannot prepare '%s': %s", sql, sqlite3_errmsg(db));
-    }
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (resultCode) *resultCode = rc;
     return Statement(statement, sqlite3_finalize);
 }
 
@@ -39,6 +50,25 @@ void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
 bool isDamaged(int resultCode) {
     int primary = resultCode & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+UserDefault::Hold holdFor(int resultCode, int systemError) {
+    const int primary = resultCode & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return UserDefault::Hold::BUSY;
+    const bool noRoom = systemError == ENOSPC || systemError == EFBIG || systemError == EDQUOT;
+    if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && noRoom)) return UserDefault::Hold::DISK_FULL;
+    return UserDefault::Hold::OTHER;
+}
+
+const char* describe(UserDefault::Hold hold) {
+    switch (hold) {
+        case UserDefault::Hold::BUSY:
+            return "is busy: another program holds its lock";
+        case UserDefault::Hold::DISK_FULL:
+            return "cannot grow: the disk is full";
+        default:
+            return "cannot be written now";
+    }
 }
 
 // Runs the setup that every store needs; returns the first failing result code, or SQLITE_OK.
@@ -57,13 +87,30 @@ int configure(sqlite3* db) {
 
 // SQLITE_OK when the whole file reads back as a sound database, SQLITE_CORRUPT when not.
 int checkIntegrity(sqlite3* db) {
-    sqlite3_busy_timeout(db, 1000);
-    Statement check = prepare(db, "PRAGMA quick_check");
-    if (!check) return sqlite3_errcode(db);
-    int rc = sqlite3_step(check.get());
+    int rc = SQLITE_OK;
+    Statement check = prepare(db, "PRAGMA quick_check", &rc);
+    if (!check) return rc;
+    rc = sqlite3_step(check.get());
     if (rc != SQLITE_ROW) return rc;
     auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
     return verdict && std::string(verdict) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+}
+
+// Opens, checks and sets up the file for writing, waiting up to `lockWaitMs` for another
+// program's lock; later statements never wait. On failure `db` is null and `systemError` holds
+// the operating system's error number.
+int openForWriting(const std::string& path, int lockWaitMs, sqlite3*& db, int& systemError) {
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_busy_timeout(db, lockWaitMs);
+    // Check before configuring: a damaged file is kept as it was found.
+    if (rc == SQLITE_OK) rc = checkIntegrity(db);
+    if (rc == SQLITE_OK) rc = configure(db);
+    sqlite3_busy_timeout(db, 0);
+    if (rc == SQLITE_OK) return rc;
+    systemError = sqlite3_system_errno(db);
+    sqlite3_close(db);
+    db = nullptr;
+    return rc;
 }
 
 // A name for a kept copy that no earlier copy has: ".corrupt-<time>", then "-2", "-3"...
@@ -93,39 +140,139 @@ void moveAside(const std::string& path) {
 }
 
 // False when the store refuses to start a write (read-only file, folder or index); a store
-// busy with another writer counts as writable.
+// busy with another writer takes writes later.
 bool acceptsWrites(sqlite3* db) {
+    if (sqlite3_db_readonly(db, "main") == 1) return false;
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY;
 }
 
-std::optional<long long> readValue(sqlite3* db, const std::string& key, const char* type) {
-    if (!db) return std::nullopt;
-    Statement select = prepare(db, "SELECT value FROM entries WHERE key = ?1 AND type = ?2");
-    if (!select) return std::nullopt;
+// SQLITE_ROW with the entry, SQLITE_DONE when the key is absent, else the failing result code.
+template <typename Entry>
+int readEntry(sqlite3* db, const std::string& key, Entry& entry) {
+    int rc = SQLITE_OK;
+    Statement select = prepare(db, "SELECT type, value FROM entries WHERE key = ?1", &rc);
+    if (!select) return rc;
     bindText(select.get(), 1, key);
-    bindText(select.get(), 2, type);
-    int rc = sqlite3_step(select.get());
-    if (rc == SQLITE_ROW) return sqlite3_column_int64(select.get(), 0);
-    if (rc != SQLITE_DONE) log("UserDefault: cannot read '%s': %s", key.c_str(), sqlite3_errmsg(db));
-    return std::nullopt;
+    rc = sqlite3_step(select.get());
+    if (rc == SQLITE_ROW) {
+        auto type = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+        entry.type = type ? type : "";
+        entry.value = sqlite3_column_int64(select.get(), 1);
+    }
+    return rc;
 }
 
-// Outside a transaction each statement commits on its own before it returns.
-void writeValue(sqlite3* db, const std::string& key, const char* type, long long value) {
-    if (!db) {
-        log("UserDefault: no database, '%s' is not kept", key.c_str());
-        return;
+template <typename Entries>
+int readAll(sqlite3* db, Entries& entries) {
+    int rc = SQLITE_OK;
+    Statement select = prepare(db, "SELECT key, type, value FROM entries", &rc);
+    if (!select) return rc;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        auto key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+        auto type = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+        if (!key || !type) continue;
+        auto& entry = entries[key];
+        entry.type = type;
+        entry.value = sqlite3_column_int64(select.get(), 2);
     }
-    Statement upsert = prepare(db, "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)");
-    if (!upsert) return;
-    bindText(upsert.get(), 1, key);
-    bindText(upsert.get(), 2, type);
-    sqlite3_bind_int64(upsert.get(), 3, value);
-    if (sqlite3_step(upsert.get()) != SQLITE_DONE) {
-        log("UserDefault: cannot write '%s': %s", key.c_str(), sqlite3_errmsg(db));
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// A sound copy of the store (and of its unfinished changes: write-ahead log, rollback journal)
+// read in a folder of its own, for a store whose own folder does not let them be read.
+template <typename Entries>
+bool readCopy(const std::string& path, Entries& entries) {
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "tessolin-store-XXXXXX").string();
+    if (error || !mkdtemp(pattern.data())) return false;
+    const std::filesystem::path folder = pattern;
+    const std::string copy = (folder / "copy.sqlite").string();
+    // The copies are this process's own to write, whatever the originals allow.
+    auto copyWritable = [&error](const std::string& from, const std::string& to) {
+        return std::filesystem::copy_file(from, to, error) &&
+               (std::filesystem::permissions(
+                    to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error),
+                !error);
+    };
+    bool copied = copyWritable(path, copy);
+    for (const char* companion : {"-wal", "-journal"})
+        if (copied && std::filesystem::is_regular_file(path + companion, error))
+            copied = copyWritable(path + companion, copy + companion);
+    sqlite3* db = nullptr;
+    bool read = copied && sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                checkIntegrity(db) == SQLITE_OK && readAll(db, entries) == SQLITE_OK;
+    sqlite3_close(db);
+    std::filesystem::remove_all(folder, error);
+    return read;
+}
+
+// A write-ahead log with frames in it, or a rollback journal: changes the file alone lacks.
+bool hasUnfinishedChanges(const std::string& path) {
+    std::error_code error;
+    const auto walSize = std::filesystem::file_size(path + "-wal", error);
+    return (!error && walSize > 0) || std::filesystem::exists(path + "-journal", error);
+}
+
+// "file:" URI of an absolute path: every byte but letters, digits and "/-._~" percent-encoded,
+// so that "?", "#" and "%" in folder names stay part of the path.
+std::string fileUri(const std::string& path) {
+    std::error_code error;
+    const std::string absolute = std::filesystem::absolute(path, error).string();
+    std::string uri = "file://";
+    for (unsigned char c : absolute) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
     }
+    return uri;
+}
+
+// Reads the database file alone, as if nothing could change it (no locks, no write-ahead index).
+template <typename Entries>
+bool readImmutable(const std::string& path, Entries& entries) {
+    sqlite3* db = nullptr;
+    const std::string uri = fileUri(path) + "?immutable=1";
+    bool read = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+                checkIntegrity(db) == SQLITE_OK && readAll(db, entries) == SQLITE_OK;
+    sqlite3_close(db);
+    return read;
+}
+
+// The statement that makes one change; SQLITE_DONE when it was made.
+template <typename Change>
+int apply(sqlite3* db, const Change& change) {
+    int rc = SQLITE_OK;
+    Statement statement =
+        change.entry ? prepare(db, "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)", &rc)
+                     : prepare(db, "DELETE FROM entries WHERE key = ?1", &rc);
+    if (!statement) return rc;
+    bindText(statement.get(), 1, change.key);
+    if (change.entry) {
+        bindText(statement.get(), 2, change.entry->type);
+        sqlite3_bind_int64(statement.get(), 3, change.entry->value);
+    }
+    return sqlite3_step(statement.get());
+}
+
+// Writes the changes in order in one transaction: all or none.
+template <typename Changes>
+int writeAll(sqlite3* db, const Changes& changes, int& systemError) {
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (auto change = changes.begin(); rc == SQLITE_OK && change != changes.end(); ++change) {
+        rc = apply(db, *change);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return rc;
+    systemError = sqlite3_system_errno(db);
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
 }
 
 }  // namespace
@@ -149,99 +296,179 @@ std::string UserDefault::getDatabasePath() {
     return FileUtils::getInstance()->getWritablePath() + "/" + kFileName;
 }
 
-UserDefault::UserDefault() {
-    std::string path = getDatabasePath();
-    const int rc = open(path);
+void UserDefault::writeWaitingChangesOfInstance() {
+    if (sharedInstance) sharedInstance->writeWaitingChanges();
+}
+
+UserDefault::UserDefault() : _path(getDatabasePath()) {
+    int systemError = 0;
+    int rc = openForWriting(_path, LAUNCH_LOCK_WAIT_MS, _db, systemError);
     if (isDamaged(rc)) {
-        openFresh(path);
-    } else if (rc != SQLITE_OK && std::filesystem::exists(path)) {
-        openReadOnly(path);
+        log("UserDefault: cannot use database '%s': %s", _path.c_str(), sqlite3_errstr(rc));
+        openFresh(_path);
+        return;
     }
-    _readOnly = _db && (sqlite3_db_readonly(_db, "main") == 1 || !acceptsWrites(_db));
-    if (_readOnly) log("UserDefault: database '%s' is read-only; progress is read but cannot be kept", path.c_str());
+    if (rc == SQLITE_OK && !acceptsWrites(_db)) {
+        sqlite3_close(_db);
+        _db = nullptr;
+        rc = SQLITE_READONLY;
+    }
+    if (rc == SQLITE_OK) {
+        readAll(_db, _known);
+        return;
+    }
+    log("UserDefault: cannot open database '%s' for writing: %s", _path.c_str(), sqlite3_errstr(rc));
+    std::error_code error;
+    if (!std::filesystem::exists(_path, error)) return;
+    if (!readWithoutWriting(_path)) return;
+    const Hold hold = holdFor(rc, systemError);
+    if (hold == Hold::BUSY || hold == Hold::DISK_FULL) {
+        holdChanges(hold, rc);
+    } else {
+        _readOnly = true;
+        log("UserDefault: database '%s' is read-only; progress is read but cannot be kept", _path.c_str());
+    }
 }
 
 UserDefault::~UserDefault() {
+    keepWaitingChanges(CLOSE_WAIT_SECONDS);
     sqlite3_close(_db);
 }
 
-int UserDefault::open(const std::string& path) {
-    int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    // Check before configuring: a damaged file is kept as it was found.
-    if (rc == SQLITE_OK) rc = checkIntegrity(_db);
-    if (rc == SQLITE_OK) rc = configure(_db);
-    if (rc == SQLITE_OK) return rc;
-    log("UserDefault: cannot use database '%s': %s", path.c_str(), sqlite3_errstr(rc));
-    sqlite3_close(_db);
-    _db = nullptr;
-    return rc;
-}
-
-void UserDefault::openReadOnly(const std::string& path) {
-    // Without write access to the folder the write-ahead log's index cannot be made; an
-    // immutable open reads the database file alone.
-    const std::string immutable = "file:" + path + "?immutable=1";
-    for (const auto& [name, flags] : {std::pair{path, SQLITE_OPEN_READONLY},
-                                      std::pair{immutable, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI}}) {
-        if (sqlite3_open_v2(name.c_str(), &_db, flags, nullptr) == SQLITE_OK && checkIntegrity(_db) == SQLITE_OK) return;
-        sqlite3_close(_db);
-        _db = nullptr;
+bool UserDefault::readWithoutWriting(const std::string& path) {
+    sqlite3* db = nullptr;
+    bool read = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                checkIntegrity(db) == SQLITE_OK && readAll(db, _known) == SQLITE_OK;
+    sqlite3_close(db);
+    if (read) return true;
+    _known.clear();
+    // Without write access to the folder neither the write-ahead log's index can be made nor a
+    // rollback journal left by a crash be rolled back: a copy elsewhere can do both.
+    if (readCopy(path, _known)) {
+        log("UserDefault: read '%s' through a copy made elsewhere: it cannot be read where it is", path.c_str());
+        return true;
     }
+    _known.clear();
+    // With no room for a copy, the database file alone is read if it holds everything.
+    if (!hasUnfinishedChanges(path) && readImmutable(path, _known)) return true;
+    _known.clear();
+    log("UserDefault: cannot read database '%s'; the game runs on the defaults and keeps nothing", path.c_str());
+    return false;
 }
 
 void UserDefault::openFresh(const std::string& path) {
     moveAside(path);
-    if (open(path) != SQLITE_OK) log("UserDefault: no fresh database at '%s'; values are not kept", path.c_str());
+    int systemError = 0;
+    if (openForWriting(path, LAUNCH_LOCK_WAIT_MS, _db, systemError) != SQLITE_OK)
+        log("UserDefault: no fresh database at '%s'; values are not kept", path.c_str());
+}
+
+void UserDefault::change(Change change) {
+    if (_readOnly) return;  // said once, when the store was opened
+    if (!_db && _hold == Hold::NONE) {
+        log("UserDefault: no database, '%s' is not kept", change.key.c_str());
+        return;
+    }
+    if (change.entry)
+        _known[change.key] = *change.entry;
+    else
+        _known.erase(change.key);
+    // The waiting changes are written in one transaction: only a key's last change counts, so
+    // however long the store stays busy, at most one change per key waits.
+    std::erase_if(_waiting, [&change](const Change& waiting) { return waiting.key == change.key; });
+    _waiting.push_back(std::move(change));
+    tryWaitingChanges();
+}
+
+bool UserDefault::tryWaitingChanges() {
+    if (_waiting.empty()) return true;
+    _lastTry = Clock::now();
+    int systemError = 0;
+    int rc = _db ? SQLITE_OK : openForWriting(_path, 0, _db, systemError);
+    if (rc == SQLITE_OK) rc = writeAll(_db, _waiting, systemError);
+    if (rc != SQLITE_OK) {
+        holdChanges(holdFor(rc, systemError), rc);
+        return false;
+    }
+    ++_changeCount;
+    if (_hold != Hold::NONE)
+        log("UserDefault: database '%s' takes changes again; %zu waiting changes written", _path.c_str(),
+            _waiting.size());
+    _hold = Hold::NONE;
+    _waiting.clear();
+    return true;
+}
+
+void UserDefault::holdChanges(Hold hold, int resultCode) {
+    if (hold == _hold) return;  // said already
+    _hold = hold;
+    log("UserDefault: database '%s' %s (%s); changes wait in memory and are written when it can take them",
+        _path.c_str(), describe(hold), sqlite3_errstr(resultCode));
+}
+
+void UserDefault::writeWaitingChanges() {
+    if (!_waiting.empty() && Clock::now() != _lastTry) tryWaitingChanges();
+}
+
+void UserDefault::keepWaitingChanges(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!tryWaitingChanges() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(CLOSE_RETRY_PAUSE);
+    if (!_waiting.empty())
+        log("UserDefault: %zu changes could not be kept: database '%s' %s", _waiting.size(), _path.c_str(),
+            describe(_hold));
+}
+
+bool UserDefault::isWaiting(const std::string& key) const {
+    for (const Change& change : _waiting)
+        if (change.key == key) return true;
+    return false;
+}
+
+std::optional<UserDefault::Entry> UserDefault::lookup(const std::string& key) {
+    if (_db && !isWaiting(key)) {
+        Entry entry;
+        const int rc = readEntry(_db, key, entry);
+        if (rc == SQLITE_ROW) return _known[key] = entry;
+        if (rc == SQLITE_DONE) {
+            _known.erase(key);
+            return std::nullopt;
+        }
+        // Another program's lock keeps the file from being read: what this process knows stands.
+        if (holdFor(rc, 0) != Hold::BUSY) log("UserDefault: cannot read '%s': %s", key.c_str(), sqlite3_errmsg(_db));
+    }
+    auto known = _known.find(key);
+    if (known == _known.end()) return std::nullopt;
+    return known->second;
 }
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
-    auto stored = readValue(_db, key, kBoolType);
-    return stored ? *stored != 0 : defaultValue;
+    auto stored = lookup(key);
+    return stored && stored->type == kBoolType ? stored->value != 0 : defaultValue;
 }
 
-void UserDefault::setBoolForKey(const std::string& key, bool value) {
-    if (_readOnly) return;  // said once, when the store was opened
-    writeValue(_db, key, kBoolType, value ? 1 : 0);
-    ++_changeCount;
-}
+void UserDefault::setBoolForKey(const std::string& key, bool value) { change({key, Entry{kBoolType, value ? 1 : 0}}); }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
-    auto stored = readValue(_db, key, kIntType);
-    return stored ? static_cast<int>(*stored) : defaultValue;
+    auto stored = lookup(key);
+    if (!stored || stored->type != kIntType) return defaultValue;
+    return static_cast<int>(
+        std::clamp<long long>(stored->value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-void UserDefault::setIntegerForKey(const std::string& key, int value) {
-    if (_readOnly) return;
-    writeValue(_db, key, kIntType, value);
-    ++_changeCount;
-}
+void UserDefault::setIntegerForKey(const std::string& key, int value) { change({key, Entry{kIntType, value}}); }
 
-bool UserDefault::hasKey(const std::string& key) {
-    if (!_db) return false;
-    Statement select = prepare(_db, "SELECT 1 FROM entries WHERE key = ?1");
-    if (!select) return false;
-    bindText(select.get(), 1, key);
-    return sqlite3_step(select.get()) == SQLITE_ROW;
-}
+bool UserDefault::hasKey(const std::string& key) { return lookup(key).has_value(); }
 
-void UserDefault::deleteValueForKey(const std::string& key) {
-    if (!_db || _readOnly) return;
-    Statement remove = prepare(_db, "DELETE FROM entries WHERE key = ?1");
-    if (!remove) return;
-    bindText(remove.get(), 1, key);
-    ++_changeCount;
-    if (sqlite3_step(remove.get()) != SQLITE_DONE) {
-        log("UserDefault: cannot delete '%s': %s", key.c_str(), sqlite3_errmsg(_db));
-    }
-}
+void UserDefault::deleteValueForKey(const std::string& key) { change({key, std::nullopt}); }
 
 void UserDefault::flush() {
-    if (!_db || _readOnly) return;
+    if (!_db || !_waiting.empty()) return;
     ++_changeCount;
     // Each commit is already durable (WAL, synchronous=FULL); a passive checkpoint copies what
     // it can without waiting for a reader in another process.
     int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (rc != SQLITE_OK) log("UserDefault: checkpoint failed: %s", sqlite3_errmsg(_db));
+    if (rc != SQLITE_OK && holdFor(rc, 0) != Hold::BUSY) log("UserDefault: checkpoint failed: %s", sqlite3_errmsg(_db));
 }
 
 }  // namespace engine

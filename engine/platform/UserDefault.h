@@ -1,28 +1,39 @@
 #pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
 #include <string>
 
 struct sqlite3;
 
 namespace engine {
 
-// Typed key-value store on SQLite, one row per key. Every write is a committed transaction
-// (synchronous=FULL) before it returns. A value of another type than the one asked for
-// reads as the default. A file that is not a database or is damaged is logged, moved aside
-// (name + ".corrupt-<time>", never over an earlier copy) and replaced by a fresh one. A file
-// that can be read but not written (read-only file or folder) is read as it is, with one log
-// line saying that progress cannot be kept; a file that cannot be opened at all is logged and
-// the store runs empty (reads give the defaults).
+// Typed key-value store on SQLite, one row per key. A write is a committed transaction
+// (synchronous=FULL) before it returns, unless the store cannot take it at that moment (another
+// program holds its lock, the disk is full): then the change waits in memory, reads see it, and
+// the waiting changes are written in order, in one transaction, as soon as the store takes them
+// again (each frame tries once a second; no write ever waits for a lock). Closing waits a short while for them and
+// logs what could not be kept. A value of another type than the one asked for reads as the
+// default. A file that is not a database or is damaged is logged, moved aside (name +
+// ".corrupt-<time>", never over an earlier copy) and replaced by a fresh one. A file that can be
+// read but not written (read-only file or folder) is read as it is, with one log line saying that
+// progress cannot be kept; a file that cannot be opened at all is logged and the store runs empty
+// (reads give the defaults).
 class UserDefault {
 public:
     // Name of the database file in its directory.
     static constexpr const char* kFileName = "UserDefault.sqlite";
 
     static UserDefault* getInstance();
-    // Closes the shared store; the next getInstance() opens the file again.
+    // Closes the shared store (after waiting a bounded time for changes that wait); the next
+    // getInstance() opens the file again.
     static void destroyInstance();
     // Database file used by the next getInstance(); default: kFileName in the writable path.
     static void setDatabasePath(const std::string& path);
     static std::string getDatabasePath();
+    // Writes the waiting changes of the shared store if there is one; called once per frame.
+    static void writeWaitingChangesOfInstance();
 
     bool getBoolForKey(const std::string& key, bool defaultValue);
     void setBoolForKey(const std::string& key, bool value);
@@ -32,21 +43,53 @@ public:
     void deleteValueForKey(const std::string& key);
     // Writes are already durable; flush checkpoints the write-ahead log without waiting.
     void flush();
+    // Tries the waiting changes again, at most once per second of the clock.
+    void writeWaitingChanges();
+    // Changes made that are not in the file yet.
+    size_t getWaitingChangeCount() const { return _waiting.size(); }
     // Counts the calls that changed the database files (writes, deletions, flushes), so that
     // a front end that keeps the files elsewhere (the browser's storage) knows when to copy them.
     unsigned long getChangeCount() const { return _changeCount; }
 
+    // Why changes cannot be written at the moment.
+    enum class Hold { NONE, BUSY, DISK_FULL, OTHER };
+
 private:
+    struct Entry {
+        std::string type;
+        long long value = 0;
+    };
+    // A value to store, or (no entry) a key to delete.
+    struct Change {
+        std::string key;
+        std::optional<Entry> entry;
+    };
+
     UserDefault();
     ~UserDefault();
     // SQLITE_OK, or the result code that made the file unusable.
     int open(const std::string& path);
     // Moves the damaged file aside and starts an empty one in its place.
     void openFresh(const std::string& path);
-    // Opens the file for reading only, after opening it for writing failed.
-    void openReadOnly(const std::string& path);
+    // Reads the values of a store that cannot be opened for writing; false when none could be.
+    bool readWithoutWriting(const std::string& path);
+    void change(Change change);
+    // True when no change waits any more.
+    bool tryWaitingChanges();
+    void holdChanges(Hold hold, int resultCode);
+    // Waits up to `seconds` for the waiting changes to be written; logs those that could not be.
+    void keepWaitingChanges(double seconds);
+    std::optional<Entry> lookup(const std::string& key);
+    bool isWaiting(const std::string& key) const;
+
+    std::string _path;
     sqlite3* _db = nullptr;
     bool _readOnly = false;
+    Hold _hold = Hold::NONE;
+    std::deque<Change> _waiting;
+    // The values as this process last read or wrote them: answers reads while the file cannot.
+    std::map<std::string, Entry> _known;
+    int64_t _lastTry = 0;
     unsigned long _changeCount = 0;
 };
 

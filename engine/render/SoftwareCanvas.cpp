@@ -3,6 +3,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include "engine/platform/Log.h"
 
@@ -64,9 +68,41 @@ int SoftwareCanvas::countDifferences(const SoftwareCanvas& other, int& firstX, i
     return differing;
 }
 
+namespace {
+
+size_t appendToString(SDL_RWops* context, const void* data, size_t size, size_t count) {
+    static_cast<std::string*>(context->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+
+Sint64 cannotSeek(SDL_RWops*, Sint64, int) { return -1; }
+
+// The surface as PNG bytes, encoded in memory, so that every byte's way to the file is checked.
+bool encodePng(SDL_Surface* surface, std::string& png) {
+    SDL_RWops* out = SDL_AllocRW();
+    if (!out) return false;
+    out->write = appendToString;
+    out->seek = cannotSeek;
+    out->hidden.unknown.data1 = &png;
+    const bool encoded = IMG_SavePNG_RW(surface, out, 0) == 0;
+    SDL_FreeRW(out);
+    return encoded;
+}
+
+}  // namespace
+
 bool SoftwareCanvas::savePng(const std::string& path) const {
-    if (_surface && IMG_SavePNG(_surface, path.c_str()) == 0) return true;
-    log("SoftwareCanvas: cannot write %s: %s", path.c_str(), _surface ? IMG_GetError() : "no frame buffer");
+    std::string png;
+    if (!_surface || !encodePng(_surface, png)) {
+        log("SoftwareCanvas: cannot encode %s: %s", path.c_str(), _surface ? IMG_GetError() : "no frame buffer");
+        return false;
+    }
+    // A full disk shows in a write or in the close that flushes the last bytes.
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(png.data(), static_cast<std::streamsize>(png.size()));
+    file.close();
+    if (file) return true;
+    log("SoftwareCanvas: cannot write %s: %s", path.c_str(), std::strerror(errno));
     return false;
 }
 

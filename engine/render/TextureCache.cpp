@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/PictureSize.h"
 
 namespace engine {
 
@@ -24,11 +25,27 @@ std::vector<bool> opaquePixels(SDL_Surface* picture) {
     return opaque;
 }
 
+// The picture is decoded only when its header says it is a PNG of a size the engine takes.
 TextureCache::Sheet load(SDL_Renderer* renderer, const std::string& path) {
     TextureCache::Sheet sheet;
+    auto size = PictureSize::ofPng(path);
+    if (!size) {
+        log("Renderer: cannot load texture %s: not a PNG picture", path.c_str());
+        return sheet;
+    }
+    if (size->isTooLarge()) {
+        log("Renderer: cannot load texture %s: %d x %d pixels is beyond %d a side or %lld MB decoded", path.c_str(),
+            size->width, size->height, PictureSize::MAX_SIDE,
+            static_cast<long long>(PictureSize::MAX_DECODED_BYTES >> 20));
+        return sheet;
+    }
     SDL_Surface* picture = IMG_Load(path.c_str());
-    if (!picture) return sheet;
+    if (!picture) {
+        log("Renderer: cannot load texture %s: %s", path.c_str(), IMG_GetError());
+        return sheet;
+    }
     sheet.texture = SDL_CreateTextureFromSurface(renderer, picture);
+    if (!sheet.texture) log("Renderer: cannot make a texture of %s: %s", path.c_str(), SDL_GetError());
     if (sheet.texture) {
         sheet.width = picture->w;
         sheet.height = picture->h;
@@ -49,7 +66,6 @@ TextureCache::Sheet* TextureCache::get(const std::string& path) {
     auto found = _sheets.find(path);
     if (found == _sheets.end()) {
         found = _sheets.emplace(path, load(_renderer, path)).first;
-        if (!found->second.texture) log("Renderer: cannot load texture %s: %s", path.c_str(), IMG_GetError());
     }
     return found->second.texture ? &found->second : nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Ref.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/Scheduler.h"
 #include "engine/scene/Scene.h"
@@ -74,6 +75,7 @@ bool Director::mainLoop(float dt) {
         return false;
     }
     if (!_paused) _scheduler->update(dt);
+    UserDefault::writeWaitingChangesOfInstance();
     ++_totalFrames;
     AutoreleasePool::getInstance()->clear();
     return true;

@@ -1,10 +1,12 @@
 #include "engine/scene/SpriteFrameCache.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/PictureSize.h"
 
 namespace engine {
 
@@ -23,7 +25,7 @@ bool parseNumbers(const std::string& text, size_t count, std::vector<float>& num
         }
         char* end = nullptr;
         float value = std::strtof(p, &end);
-        if (end == p) return false;
+        if (end == p || !std::isfinite(value)) return false;
         numbers.push_back(value);
         p = end;
     }
@@ -47,6 +49,18 @@ bool parsePoint(const Value& value, Vec2& point) {
 const Value* lookup(const ValueMap& map, const char* key) {
     auto it = map.find(key);
     return it == map.end() ? nullptr : &it->second;
+}
+
+// True when the frame's pixels lie inside the picture (a rotated frame's are turned) and its
+// offset and untrimmed size are no larger than a picture may be.
+bool fitsInPicture(const Rect& rect, bool rotated, const Vec2& offset, const Vec2& sourceSize,
+                   const PictureSize& picture) {
+    const float width = rotated ? rect.size.height : rect.size.width;
+    const float height = rotated ? rect.size.width : rect.size.height;
+    const float limit = PictureSize::MAX_SIDE;
+    return rect.origin.x >= 0 && rect.origin.y >= 0 && rect.origin.x + width <= picture.width &&
+           rect.origin.y + height <= picture.height && std::fabs(offset.x) <= limit && std::fabs(offset.y) <= limit &&
+           sourceSize.x >= 0 && sourceSize.y >= 0 && sourceSize.x <= limit && sourceSize.y <= limit;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -95,6 +109,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
             plistName.c_str());
         return false;
     }
+    auto picture = PictureSize::ofPng(texturePath);
+    if (!picture || picture->isTooLarge()) {
+        log("SpriteFrameCache: texture '%s' of sprite sheet '%s' is not a PNG picture of at most %d pixels a side",
+            texturePath.c_str(), plistName.c_str(), PictureSize::MAX_SIDE);
+        return false;
+    }
 
     for (const auto& [name, entry] : frames->asValueMap()) {
         const ValueMap& fields = entry.asValueMap();
@@ -117,9 +137,14 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
                 plistName.c_str(), name.c_str());
             continue;
         }
-        const Value* rotated = lookup(fields, "rotated");
-        addSpriteFrame(SpriteFrame::create(name, texturePath, rect, rotated && rotated->asBool(), offset,
-                                           Size(sourceSize.x, sourceSize.y)),
+        const Value* rotatedValue = lookup(fields, "rotated");
+        const bool rotated = rotatedValue && rotatedValue->asBool();
+        if (!fitsInPicture(rect, rotated, offset, sourceSize, *picture)) {
+            log("SpriteFrameCache: sprite sheet '%s': frame '%s' lies outside its %d x %d picture; skipped",
+                plistName.c_str(), name.c_str(), picture->width, picture->height);
+            continue;
+        }
+        addSpriteFrame(SpriteFrame::create(name, texturePath, rect, rotated, offset, Size(sourceSize.x, sourceSize.y)),
                        name);
     }
     return true;
@@ -142,6 +167,13 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
         return nullptr;
     }
     return it->second;
+}
+
+std::vector<std::string> SpriteFrameCache::getSpriteFrameNames() const {
+    std::vector<std::string> names;
+    names.reserve(_frames.size());
+    for (const auto& [name, frame] : _frames) names.push_back(name);
+    return names;
 }
 
 bool SpriteFrameCache::hasSpriteFrame(const std::string& name) const { return _frames.count(name) != 0; }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/scene/SpriteFrame.h"
 
@@ -22,6 +23,7 @@ public:
     bool hasSpriteFrame(const std::string& name) const;
     void removeAllSpriteFrames();
     size_t size() const { return _frames.size(); }
+    std::vector<std::string> getSpriteFrameNames() const;
 
 private:
     std::unordered_map<std::string, SpriteFrame*> _frames;

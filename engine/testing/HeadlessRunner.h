@@ -29,6 +29,11 @@ public:
         bool checkDrawing = false;         // every shot is also drawn the reference way and compared
     };
     static constexpr float FRAME = 1.0f / 60.0f;
+    // The largest frame drawn (4096 x 4096 pixels take 64 MB).
+    static constexpr int MAX_WINDOW_SIDE = 4096;
+    // The latest start of the wall clock: far past any date a test needs, and far enough below
+    // the end of 64 bits for any run's clock steps.
+    static constexpr int64_t MAX_EPOCH = int64_t{1} << 40;
 
     // Sets up the engine (director, view, search root, store path, clock, audio, fonts, log
     // capture) for a fresh run; the application is launched by launch().

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/base/Types.h"
+
 namespace engine {
 
 namespace {
@@ -59,11 +61,11 @@ bool parseInteger(const std::string& word, long long& value) {
 }
 
 std::string badNumber(const std::string& word) {
-    return "bad number '" + word + "'";
+    return "bad number " + quotedForMessage(word);
 }
 
 std::string tooLong(const std::string& word, long long limit) {
-    return "'" + word + "' is too long: at most " + std::to_string(limit) + " seconds";
+    return quotedForMessage(word) + " is too long: at most " + std::to_string(limit) + " seconds";
 }
 
 // "" for a duration within limits.
@@ -80,7 +82,7 @@ std::string ScriptCommand::parse(const std::string& line, ScriptCommand& command
     std::vector<std::string> words = splitWords(line);
     if (words.empty() || words[0][0] == '#') return "";
     const Syntax* syntax = findSyntax(words[0]);
-    if (!syntax) return "unknown command '" + words[0] + "'";
+    if (!syntax) return "unknown command " + quotedForMessage(words[0]);
     std::vector<std::string> arguments(words.begin() + 1, words.end());
     if (arguments.size() != syntax->arguments) return std::string("expected: ") + syntax->usage;
     command.name = syntax->name;
@@ -100,7 +102,7 @@ std::string ScriptCommand::parseArguments(const std::vector<std::string>& argume
     }
     if (name == "key") {
         key = keyForName(arguments[0]);
-        return key == KeyCode::NONE ? "unknown key '" + arguments[0] + "'" : "";
+        return key == KeyCode::NONE ? "unknown key " + quotedForMessage(arguments[0]) : "";
     }
     if (name == "ad") {
         if (!parseInteger(arguments[0], integer) || integer < INT_MIN || integer > INT_MAX) return badNumber(arguments[0]);

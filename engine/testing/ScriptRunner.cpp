@@ -26,6 +26,11 @@ int ScriptRunner::run(std::istream& script, bool conversation) {
             return BAD_SCRIPT;
         }
     }
+    // A read error (a folder given as the script, a failing disk) is not the script's end.
+    if (script.bad()) {
+        _errors << "script line " << lineNumber + 1 << ": cannot read the script" << std::endl;
+        return BAD_SCRIPT;
+    }
     return 0;
 }
 

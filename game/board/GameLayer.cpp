@@ -12,12 +12,14 @@
 #include "engine/actions/Sequence.h"
 #include "engine/platform/Log.h"
 #include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
 #include "game/board/BlockSprite.h"
 #include "game/board/BoardLayout.h"
+#include "game/board/InputLayer.h"
 #include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
 #include "game/common/GameConstants.h"
@@ -35,11 +37,22 @@ using Colours::kRed;
 constexpr int kTutorialStage = 1;
 constexpr const char* kButtonFrame = "main_box_1.png";
 // Seconds between two passes of the growth animation, and the swell of a joining block: the
-// fifth pass of stage 39 has settled 0.36 s after the tap, before the result dialog's 0.5 s.
+// blocks that join behind the scan in the fifth pass of stage 39 have settled 0.42 s after
+// the tap, before the result dialog's 0.5 s.
 constexpr float kGrowthStep = 0.06f;
 constexpr float kGrowthSwell = 1.12f;
 // The arrow's centre above two button widths, in half its height plus this (reference points).
 constexpr float kArrowRise = 2;
+// A best line: its first tap once the cover has cleared and the board has been seen, then one
+// tap a second, each button shown pressed for a moment; a pause on the cleared board at the end.
+constexpr float kFirstLineTap = 1.2f;
+constexpr float kSecondsPerLineTap = 1.0f;
+constexpr float kLinePress = 0.25f;
+constexpr float kLineEndPause = 1.5f;
+constexpr int kLineActionTag = 1;
+constexpr float kLineCaptionSize = 16;
+// The caption's centre above the window's bottom, in button heights (reference points).
+constexpr float kLineCaptionRise = 0.45f;
 
 // How much wider a block of the region is drawn, by board size (2 to 6; 1.2 for any other).
 float mergeGrowthFor(int size) {
@@ -81,6 +94,13 @@ struct BlockCells {
 
 GameScene* hub() { return GameScene::sharedGameScene(); }
 
+// A block of the region that does not show the region's look yet. A block that joins behind
+// the scan in a tap's last pass is never painted by a pass, so it stays so until it is given
+// the look after the passes.
+bool lacksRegionLook(const BlockSprite* block) {
+    return block->getIsChecked() && block->getBlockColor() != 0 && !block->isJoined();
+}
+
 // A delay, then the step.
 engine::Sequence* after(float delay, std::function<void()> step) {
     return engine::Sequence::create(engine::DelayTime::create(delay), engine::CallFunc::create(std::move(step)));
@@ -93,6 +113,17 @@ engine::MenuItemSprite* colourButton(int colour, std::function<void()> tapped) {
 
 GameLayer* GameLayer::create() { return engine::createAutoreleased<GameLayer>(); }
 
+GameLayer* GameLayer::createPlayingLine(const std::vector<int>& line) {
+    auto* board = new GameLayer();
+    board->_line = line;
+    if (!board->init()) {
+        delete board;
+        return nullptr;
+    }
+    board->autorelease();
+    return board;
+}
+
 bool GameLayer::init() {
     if (!engine::Layer::init()) return false;
     _boardSize = 0;
@@ -102,13 +133,14 @@ bool GameLayer::init() {
     _buttonUnit = 0;
     _previousColour = -1;
     _currentColour = 0;
-    _isTutorial = PrivateUserDefault::getCurrentStage() == kTutorialStage;
+    _isTutorial = PrivateUserDefault::getCurrentStage() == kTutorialStage && _line.empty();
     if (_isTutorial) _buttonUnit = engine::Sprite::createWithSpriteFrameName(kButtonFrame)->getContentSize().width;
     _boardScale = layout().scale();
     initInterfaces();
     _stage = PrivateUserDefault::getCurrentStage();
     if (!initContent(_stage)) return false;
     if (_isTutorial) setControlButtonEnable(false, 0);
+    if (!_line.empty()) playLine();
     return true;
 }
 
@@ -225,6 +257,11 @@ bool GameLayer::initContent(int stage) {
     _isInitialPass = false;
     controlBlock(firstColour);
     controlBlock(firstColour);
+    for (BlockSprite* block : _blocks) {
+        if (!lacksRegionLook(block)) continue;
+        block->setJoined(true);
+        block->setScale(mergedBlockScale());
+    }
     return true;
 }
 
@@ -246,17 +283,25 @@ void GameLayer::purpleTapped() { colourTapped(kPurple); }
 
 void GameLayer::colourTapped(int colour) {
     if (!hub()->takeTouch(TouchGate::Control::ColourButton)) return;
+    spread(colour);
+    _currentColour = colour;
+    updateTurn();
+    _previousColour = _currentColour;
+    if (_isTutorial) takeGuideStep(colour);
+}
+
+void GameLayer::spread(int colour) {
     const int passes = FloodRule::passesForTap(_stage, colour);
     std::vector<int> joinPasses(_blocks.size(), -1);
     for (int k = 0; k < passes; ++k) {
         BlockCells cells{_blocks, true, mergedBlockScale(), &joinPasses, k};
         FloodRule::pass(cells, _boardSize, colour);
     }
+    // Blocks that joined behind the scan in the last pass take the look after it.
+    for (size_t i = 0; i < _blocks.size(); ++i) {
+        if (joinPasses[i] < 0 && lacksRegionLook(_blocks[i])) joinPasses[i] = passes;
+    }
     showGrowth(joinPasses);
-    _currentColour = colour;
-    updateTurn();
-    _previousColour = _currentColour;
-    if (_isTutorial) takeGuideStep(colour);
 }
 
 void GameLayer::showGrowth(const std::vector<int>& joinPasses) {
@@ -304,6 +349,49 @@ void GameLayer::setControlButtonEnable(bool enable, int which) {
         button->setEnabled(which == 0 || which == colour ? enable : !enable);
     }
 }
+
+void GameLayer::playLine() {
+    setControlButtonEnable(false, 0);
+    const BoardLayout board = layout();
+    const bool japanese = CommonFunction::isJapanese();
+    auto* caption = engine::Label::createWithSystemFont(japanese ? "お手本 ・ タップでとめる" : "Best line · tap to stop",
+                                                        kFontName, kLineCaptionSize);
+    caption->setColor(kCaptionGrey);
+    caption->setScale(board.scale());
+    const float buttonHeight = engine::Sprite::createWithSpriteFrameName(kButtonFrame)->getContentSize().height;
+    caption->setPosition(board.lowerPart({BoardLayout::kReferenceWidth / 2, kLineCaptionRise * buttonHeight}));
+    addChild(caption, kTagLineCaption, kTagLineCaption);
+    // Every touch reaches it, the colour buttons being off: each asks the hub to stop.
+    addChild(InputLayer::create(), kTagLineInput, kTagLineInput);
+
+    std::vector<engine::FiniteTimeAction*> steps;
+    for (size_t i = 0; i < _line.size(); ++i) {
+        steps.push_back(engine::DelayTime::create(i == 0 ? kFirstLineTap : kSecondsPerLineTap));
+        steps.push_back(engine::CallFunc::create([this, i] { showLineTap(i); }));
+    }
+    steps.push_back(engine::DelayTime::create(kLineEndPause));
+    steps.push_back(engine::CallFunc::create([] { hub()->stopBestLine(); }));
+    engine::Action* sequence = engine::Sequence::create(steps);
+    sequence->setTag(kLineActionTag);
+    runAction(sequence);
+}
+
+void GameLayer::showLineTap(size_t index) {
+    const int colour = _line[index];
+    engine::MenuItem* button = getColourButton(colour);
+    // The pressed look of a button (its picture tinted grey), which a button that is off
+    // does not take by itself.
+    if (button) {
+        button->setColor(engine::Color3B::GRAY);
+        button->runAction(after(kLinePress, [button] { button->setColor(engine::Color3B::WHITE); }));
+    }
+    spread(colour);
+    CommonFunction::myEffectPlayWithFile("main_se_tap.wav");
+    // The header's counter follows the line; the hub's turn count stays at 0.
+    hub()->getTurnLabel()->setString(std::to_string(index + 1));
+}
+
+void GameLayer::stopLine() { stopActionByTag(kLineActionTag); }
 
 void GameLayer::closeGameLayer() {
     _blocks.clear();

@@ -23,10 +23,15 @@ public:
         kTagFirstButton = 5,  // red; orange 6, green 7, blue 8, purple 9 inside the menu
         kTagArrow = 10,
         kTagTapSign = 11,
+        kTagLineCaption = 12,  // while it plays a best line: the caption and the touch catcher
+        kTagLineInput = 13,
     };
 
     // The board of the current stage, or nullptr when its stage file cannot be used.
     static GameLayer* create();
+    // The same board playing the line (colour codes in tap order) by itself, tap by tap: it
+    // counts no turn, judges nothing, and a touch anywhere asks the hub to stop it.
+    static GameLayer* createPlayingLine(const std::vector<int>& line);
     bool init() override;
     void initInterfaces();
     bool initContent(int stage);
@@ -45,6 +50,9 @@ public:
     // which 0: every button gets enable; 1..5: that button gets enable, the others its negation.
     void setControlButtonEnable(bool enable, int which);
     void closeGameLayer();
+    // Plays no further tap of the line.
+    void stopLine();
+    bool isPlayingLine() const { return !_line.empty(); }
 
     // The first stage's guide.
     void showArrow1();
@@ -69,6 +77,10 @@ private:
     void addColourButtons();
     void addGuideSprites();
     void colourTapped(int colour);
+    // The tap's passes, and the growth animation of the blocks that joined.
+    void spread(int colour);
+    void playLine();
+    void showLineTap(size_t index);
     void takeGuideStep(int colour);
     void showGuideStep(int button, float moveByUnits);
     float mergedBlockScale() const;
@@ -88,4 +100,5 @@ private:
     int _previousColour = -1;
     int _currentColour = 0;
     bool _isClearScheduled = false;
+    std::vector<int> _line;  // the best line this board plays; empty on a board the player plays
 };

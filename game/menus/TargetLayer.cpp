@@ -6,6 +6,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
+#include "game/board/BestLine.h"
 #include "game/board/InputLayer.h"
 #include "game/board/StageData.h"
 #include "game/common/CommonFunction.h"
@@ -18,9 +19,17 @@ namespace {
 GameScene* hub() { return GameScene::sharedGameScene(); }
 
 constexpr float kFontSize = 22;
+constexpr float kBestTurnsSize = 18;
 constexpr int kShownStars = 3;
 // Height of the play button's centre above the frame's bottom, as a share of the frame.
 constexpr float kPlayButtonRise = 0.1693989f;
+// Points between the frame's bottom and the best line button under it.
+constexpr float kBestLineGap = 8;
+
+std::string bestTurnsText(int turns) {
+    if (CommonFunction::isJapanese()) return engine::stringFormat("ベスト %d ターン", turns);
+    return engine::stringFormat(turns == 1 ? "Best: %d turn" : "Best: %d turns", turns);
+}
 
 engine::Label* greyLabel(const std::string& text) { return CommonFunction::captionLabel(text, kFontSize); }
 }  // namespace
@@ -57,11 +66,13 @@ void TargetLayer::initInterfaces(int stage) {
 
     const int earned = PrivateUserDefault::getStar(stage);
     float spacing = 0;
+    float starBottom = 0;
     for (int i = 1; i <= kShownStars; ++i) {
         auto* star = engine::Sprite::createWithSpriteFrameName(i <= earned ? "select_bigstar_2.png" : "select_bigstar_1.png");
         if (i == 1) spacing = 1.5f * star->getBoundingBox().size.width;
         star->setPosition(win.width / 2 + (i - 2) * spacing, win.height / 2 + 0.1f * star->getBoundingBox().size.height);
         addChild(star, kTagStar, kTagStar);
+        starBottom = star->getBoundingBox().getMinY();
     }
 
     auto* play = CommonFunction::button("select_play.png", [this] { playTapped(); });
@@ -70,9 +81,40 @@ void TargetLayer::initInterfaces(int stage) {
     menu->setAnchorPoint(engine::Vec2(0.5f, 0));
     menu->setPosition(win.width / 2, frameBox.getMinY() + kPlayButtonRise * frameBox.size.height);
     addChild(menu, kTagMenu, kTagMenu);
+
+    addBestTurns(stage, menu->getPositionY() + play->getContentSize().height / 2, starBottom);
+    if (earned > 0 && earned < kShownStars) addBestLineButton(stage, frameBox.getMinY());
+}
+
+// In the room between the stars and the play button.
+void TargetLayer::addBestTurns(int stage, float playTop, float starBottom) {
+    const int turns = PrivateUserDefault::getBestTurns(stage);
+    if (turns <= 0) return;
+    auto* label = CommonFunction::captionLabel(bestTurnsText(turns), kBestTurnsSize);
+    label->setPosition(engine::Director::getInstance()->getWinSize().width / 2, (playTop + starBottom) / 2);
+    addChild(label, kTagLabel, kTagLabel);
+}
+
+// Under the frame, where it covers nothing of the dialog.
+void TargetLayer::addBestLineButton(int stage, float frameBottom) {
+    const std::optional<std::vector<int>> line = BestLine::read(hub()->getStage(stage), stage);
+    if (!line) return;
+    _bestLine = *line;
+    auto* button = CommonFunction::button("select_bestline.png", [this] { bestLineTapped(); });
+    auto* menu = engine::Menu::create(button);
+    button->setPosition(0, 0);
+    menu->setPosition(engine::Director::getInstance()->getWinSize().width / 2,
+                      frameBottom - kBestLineGap - button->getContentSize().height / 2);
+    addChild(menu, kTagBestLineMenu, kTagBestLineMenu);
 }
 
 void TargetLayer::closeTarget() { hub()->closeDialog(this); }
+
+void TargetLayer::bestLineTapped() {
+    if (!hub()->mayUseDialog(this)) return;
+    closeTarget();
+    hub()->showBestLine(_bestLine);
+}
 
 void TargetLayer::playTapped() {
     // A second tap while the dialog slides away must not run the cover switch again.
@@ -82,3 +124,7 @@ void TargetLayer::playTapped() {
 }
 
 engine::MenuItem* TargetLayer::getMainButton() const { return CommonFunction::firstItemOf(getChildByTag(kTagMenu)); }
+
+engine::MenuItem* TargetLayer::getBestLineButton() const {
+    return CommonFunction::firstItemOf(getChildByTag(kTagBestLineMenu));
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -6,10 +8,12 @@ class MenuItem;
 }
 
 // The dialog between the stage map and the board: the stage, its turn target, the stars
-// already earned and a play button. A tap anywhere else closes it.
+// already earned and a play button; for a cleared stage the fewest turns it was cleared in,
+// and while it lacks three stars a button that shows its best line. A tap anywhere else
+// closes it.
 class TargetLayer : public engine::Layer {
 public:
-    enum Tag { kTagFrame = 0, kTagMenu = 1, kTagLabel = 2, kTagStar = 3, kTagInput = 4 };
+    enum Tag { kTagFrame = 0, kTagMenu = 1, kTagLabel = 2, kTagStar = 3, kTagInput = 4, kTagBestLineMenu = 5 };
 
     static TargetLayer* create(int stage);
     virtual bool init(int stage);
@@ -19,5 +23,14 @@ public:
     // A tap outside: the dialog closes.
     void dismiss() { closeTarget(); }
     void playTapped();
+    void bestLineTapped();
     engine::MenuItem* getMainButton() const;
+    // The best line button, or nullptr when the dialog offers none.
+    engine::MenuItem* getBestLineButton() const;
+
+private:
+    void addBestTurns(int stage, float playTop, float starBottom);
+    void addBestLineButton(int stage, float frameBottom);
+
+    std::vector<int> _bestLine;  // empty when the dialog offers no best line
 };

@@ -10,6 +10,7 @@ public:
         int best;             // the stage's par
         int storedStars;      // stars kept for the stage before this play
         int storedBestStage;  // the highest stage cleared before this play
+        int storedBestTurns;  // the fewest turns the stage was cleared in before; 0 (or less): none
     };
 
     struct Verdict {
@@ -17,6 +18,7 @@ public:
         // What to store: set only where a clear improves on what is kept.
         std::optional<int> bestStageToStore;
         std::optional<int> starsToStore;
+        std::optional<int> bestTurnsToStore;
         bool failed() const { return stars == 0; }
     };
 

@@ -2,7 +2,9 @@
 #include <string>
 
 // The game's persistent state: named, typed and defaulted keys in the engine's store. Every
-// read goes to the store and every write is flushed at once; nothing is cached.
+// read goes to the store and every write is flushed at once; nothing is cached. The named
+// readers bring what the store holds into the rules' ranges (with a log line), so that no stored
+// value can lock the map or show a number the game never makes.
 class PrivateUserDefault {
 public:
     PrivateUserDefault() = delete;
@@ -29,4 +31,8 @@ public:
     static void setLifeTime(int seconds);
     static int getStar(int stage);
     static void setStar(int stage, int stars);
+    // The fewest turns the stage has been cleared in; 0 while it has not been cleared since
+    // this was kept.
+    static int getBestTurns(int stage);
+    static void setBestTurns(int stage, int turns);
 };

@@ -6,13 +6,15 @@
 
 PlayJudgement::Verdict Progress::recordPlay(int stage, int turns, int best) {
     const PlayJudgement::Verdict verdict = PlayJudgement::judge(
-        {stage, turns, best, PrivateUserDefault::getStar(stage), PrivateUserDefault::getBestStage()});
+        {stage, turns, best, PrivateUserDefault::getStar(stage), PrivateUserDefault::getBestStage(),
+         PrivateUserDefault::getBestTurns(stage)});
     if (verdict.failed()) {
         spendLife();
         return verdict;
     }
     if (verdict.bestStageToStore) PrivateUserDefault::setBestStage(*verdict.bestStageToStore);
     if (verdict.starsToStore) PrivateUserDefault::setStar(stage, *verdict.starsToStore);
+    if (verdict.bestTurnsToStore) PrivateUserDefault::setBestTurns(stage, *verdict.bestTurnsToStore);
     return verdict;
 }
 

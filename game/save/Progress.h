@@ -12,7 +12,7 @@ public:
     Progress() = delete;
 
     // Judges a finished play of the stage and stores what it earns: after a clear the best
-    // stage and the stars where they improve, after a failure one life less.
+    // stage, the stars and the fewest turns where they improve, after a failure one life less.
     static PlayJudgement::Verdict recordPlay(int stage, int turns, int best);
     // One life less, never below 0; from a full supply the regeneration period starts now.
     static void spendLife();

@@ -271,6 +271,10 @@ GameScene::OpenDialog GameScene::getOpenDialog() const {
 
 void GameScene::dismissOpenDialog() {
     const OpenDialog open = getOpenDialog();
+    if (!open.dialog) {
+        stopBestLine();
+        return;
+    }
     if (!open.dismissable) return;
     kindOf(open.dialog->getTag())->dismiss(open.dialog);
 }
@@ -298,7 +302,9 @@ void GameScene::dialogGone() {
 
 // The covered switch between map and board
 
-void GameScene::showBackOfGameLayer(bool show, bool restart) {
+void GameScene::showBackOfGameLayer(bool show, bool restart) { runCoveredSwitch(show, restart, nullptr); }
+
+void GameScene::runCoveredSwitch(bool show, bool restart, std::function<void()> afterwards) {
     const std::function<void()> closeBoard = [this] { closeGameLayer(); };
     const std::function<void()> openBoard = [this] { showGameLayer(); };
     std::vector<std::function<void()>> steps;
@@ -312,19 +318,35 @@ void GameScene::showBackOfGameLayer(bool show, bool restart) {
     // From now until the cover is clear nothing else reacts.
     _gate.switchStarted();
     refreshHeader();
-    _coverSwitch.run(steps, [this] {
+    _coverSwitch.run(steps, [this, afterwards] {
         _gate.switchEnded();
         refreshHeader();
+        if (afterwards) afterwards();
     });
+}
+
+void GameScene::showBestLine(const std::vector<int>& line) {
+    if (line.empty() || isShowingBestLine() || getGameLayer()) return;
+    _bestLine = line;
+    _gate.bestLineStarted();
+    showBackOfGameLayer(true, false);
+}
+
+void GameScene::stopBestLine() {
+    if (!isShowingBestLine() || _gate.isSwitching()) return;
+    if (GameLayer* board = getGameLayer()) board->stopLine();
+    runCoveredSwitch(false, false, [this] { showTargetLayer(PrivateUserDefault::getCurrentStage()); });
 }
 
 void GameScene::showGameLayer() {
     _gameMode = kGameModePlaying;
     updateInterface(true);
     if (!getGameLayer()) {
-        GameLayer* board = GameLayer::create();
+        GameLayer* board = _bestLine.empty() ? GameLayer::create() : GameLayer::createPlayingLine(_bestLine);
         if (!board) {
             engine::log("Stage %d cannot be opened; back to the stage map", PrivateUserDefault::getCurrentStage());
+            _gate.bestLineEnded();
+            _bestLine.clear();
             _gameMode = kGameModeSelection;
             updateInterface(false);
             return;
@@ -333,11 +355,13 @@ void GameScene::showGameLayer() {
     }
     // The board covers the map; hidden, the map's scroll view cannot be dragged underneath it.
     if (SelectionLayer* map = getSelectionLayer()) map->setVisible(false);
-    if (PrivateUserDefault::getCurrentStage() == kTutorialStage) showFirstPageTutorial();
+    if (PrivateUserDefault::getCurrentStage() == kTutorialStage && _bestLine.empty()) showFirstPageTutorial();
 }
 
 void GameScene::closeGameLayer() {
     _gate.judgementOver();
+    _gate.bestLineEnded();
+    _bestLine.clear();
     _turn = -1;
     _gameMode = kGameModeSelection;
     updateTurn(0);

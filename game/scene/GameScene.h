@@ -86,6 +86,13 @@ public:
     void showGameLayer();
     void closeGameLayer();
     void showBackOfGameLayer(bool show, bool restart);
+    // Plays the current stage's best line on a board of its own, behind the covered switch:
+    // it costs no life, counts no turn, stores nothing and is never judged.
+    void showBestLine(const std::vector<int>& line);
+    // Ends the best line (a tap, a key or its end): back to the map with the stage's target
+    // dialog open again. Once; nothing while no best line plays.
+    void stopBestLine();
+    bool isShowingBestLine() const { return _gate.isShowingBestLine(); }
     void showClearLayer();
     void showNotifyLayer();
     void showFirstPageTutorial();
@@ -125,7 +132,8 @@ public:
     // neither played on nor given up.
     void stageJudged();
     // A tap outside the open dialog's buttons: closes the target dialog, the settings popup,
-    // the give-up dialog (and gives the board back) or the help overlay once it takes taps.
+    // the give-up dialog (and gives the board back) or the help overlay once it takes taps;
+    // with no dialog, stops the best line that plays.
     void dismissOpenDialog();
     OpenDialog getOpenDialog() const;
 
@@ -159,6 +167,8 @@ private:
 
     void addDimmer();
     void openDialog(engine::Node* dialog, int tag);
+    // The covered switch of showBackOfGameLayer; afterwards runs once the cover is clear.
+    void runCoveredSwitch(bool show, bool restart, std::function<void()> afterwards);
     // True when another dialog is open or coming: the request then waits until it has gone.
     bool waitForOtherDialog(std::function<void()> request);
     void dialogGone();
@@ -172,4 +182,5 @@ private:
     StageCache _stages;
     TouchGate _gate;
     std::vector<std::function<void()>> _waitingDialogs;  // opening requests, oldest first
+    std::vector<int> _bestLine;  // the line the board plays while a best line is shown
 };

@@ -11,6 +11,7 @@
 #include "game/board/GameLayer.h"
 #include "game/common/CommonFunction.h"
 #include "game/menus/SelectionLayer.h"
+#include "game/menus/TargetLayer.h"
 #include "game/rules/Colours.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
@@ -25,6 +26,8 @@ constexpr const char* kJapaneseColours[Colours::kCount] = {"aka", "orenji", "mid
 // Wheel steps the map moves for one arrow press, and the share of its height one page moves.
 constexpr float kArrowSteps = 1.5f;
 constexpr float kPageShare = 0.8f;
+// The letter of the best line button, which no colour name starts with in either language.
+constexpr char kBestLineLetter = 'w';
 
 GameScene* hub() { return GameScene::sharedGameScene(); }
 
@@ -32,6 +35,13 @@ GameScene* hub() { return GameScene::sharedGameScene(); }
 bool press(engine::MenuItem* button) {
     auto* menu = button ? dynamic_cast<engine::Menu*>(button->getParent()) : nullptr;
     return menu && menu->activateItem(button);
+}
+
+// A best line stops as a tap outside a dialog does.
+bool stopBestLine() {
+    if (!hub()->isShowingBestLine()) return false;
+    hub()->dismissOpenDialog();
+    return true;
 }
 
 }  // namespace
@@ -68,9 +78,13 @@ bool KeyboardRouter::keyPressed(KeyCode key, bool repeat) {
     }
     // A held key presses its button once.
     if (repeat) return false;
+    if (key == KeyCode::ESCAPE || key == KeyCode::ENTER || key == KeyCode::SPACE) {
+        if (stopBestLine()) return true;
+    }
     if (key == KeyCode::ESCAPE) return dismissOrOpenSettings();
     if (key == KeyCode::ENTER || key == KeyCode::SPACE) return pressMainButton();
     const char character = engine::characterOfKey(key);
+    if (character == kBestLineLetter) return pressBestLineButton();
     if (character >= '1' && character < '1' + Colours::kCount) return pressColour(character - '0');
     if (character >= 'a' && character <= 'z') {
         const int colour = colourForLetter(character);
@@ -105,6 +119,11 @@ bool KeyboardRouter::pressMainButton() {
     if (!map || !map->isVisible()) return false;
     const int newest = std::min(PrivateUserDefault::getBestStage() + 1, SelectionLayer::kStageCount);
     return press(map->getPin(newest));
+}
+
+bool KeyboardRouter::pressBestLineButton() {
+    TargetLayer* target = hub()->getTargetLayer();
+    return target && press(target->getBestLineButton());
 }
 
 bool KeyboardRouter::scrollMap(KeyCode key) {

@@ -9,6 +9,8 @@ class GameScene;
 //   1-5, or the first letter of a colour name where no other colour shares it: that colour's
 //       button on the board (during the guided first moves only the guided one is pressable).
 //   Esc: closes the open dialog as a tap outside it does, or presses the settings button.
+//   Esc, Enter, Space while a best line plays: stop it, as a tap does.
+//   W: the target dialog's best line button.
 //   Enter, Space: the front-most dialog's main button (Play, Resume, OK, the video, Next or
 //       Back); with no dialog, on the map, the pin of the newest open stage.
 //   Up, Down, Page Up, Page Down, Home (stage 1), End (stage 100): scroll the map.
@@ -25,6 +27,7 @@ public:
 private:
     static bool pressColour(int colour);
     static bool pressMainButton();
+    static bool pressBestLineButton();
     static bool dismissOrOpenSettings();
     static bool scrollMap(engine::KeyCode key);
 };

@@ -20,7 +20,7 @@ void TouchGate::dialogGone(int tag) {
 }
 
 bool TouchGate::mayTouch(Control control) const {
-    if (_switching || hasDialog()) return false;
+    if (_switching || _showingBestLine || hasDialog()) return false;
     // A judged stage can be neither played on nor given up.
     return control == Control::Pin || !_judged;
 }

@@ -18,6 +18,12 @@ public:
     void switchEnded() { _switching = false; }
     bool isSwitching() const { return _switching; }
 
+    // From the tap that asks for a stage's best line until the board that plays it has closed:
+    // the board plays by itself and no control but the stop reacts.
+    void bestLineStarted() { _showingBestLine = true; }
+    void bestLineEnded() { _showingBestLine = false; }
+    bool isShowingBestLine() const { return _showingBestLine; }
+
     // From the move that finishes the board until the result dialog opens or the board closes.
     void stageJudged() { _judged = true; }
     void judgementOver() { _judged = false; }
@@ -45,6 +51,7 @@ private:
 
     bool _switching = false;
     bool _judged = false;
+    bool _showingBestLine = false;
     int _coming = 0;
     std::vector<Dialog> _dialogs;
 };

@@ -1,6 +1,7 @@
 // The window's remembered size and place: what reads back, what counts as damaged, and a
 // file that cannot be written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -67,5 +68,75 @@ TEST_F(WindowGeometryTest, AnUnwritablePlaceIsReportedNotFatal) {
     EXPECT_FALSE(geometry.save((directory / "missing" / "window.txt").string()));
     EXPECT_EQ(logLines.size(), 1u);
 }
+
+}  // namespace
+
+namespace {
+
+// What may stand where window.txt should be: read only when it is a small regular file, never
+// waited on, each refused with one log line.
+struct StandIn {
+    const char* name;
+    void (*make)(const std::string& path);
+};
+void PrintTo(const StandIn& c, std::ostream* out) { *out << c.name; }
+
+class WindowFileStandInTest : public WindowGeometryTest, public ::testing::WithParamInterface<StandIn> {};
+
+TEST_P(WindowFileStandInTest, IsIgnoredWithALogLine) {
+    GetParam().make(path);
+    EXPECT_FALSE(WindowGeometry::load(path));
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("window.txt"), std::string::npos) << logLines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WindowFileStandInTest,
+    ::testing::Values(StandIn{"LinkToAnEndlessDevice",
+                              [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+                      StandIn{"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+                      StandIn{"Folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+                      StandIn{"LargeFile",
+                              [](const std::string& path) {
+                                  std::ofstream(path)
+                                      << "10 20 640 1136" << std::string(WindowGeometry::MAX_FILE_BYTES, ' ') << "\n";
+                              }},
+                      StandIn{"DanglingLink",
+                              [](const std::string& path) { std::filesystem::create_symlink(path + ".gone", path); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A remembered or asked-for geometry brought onto a screen's usable area, with no arithmetic
+// overflow at the ends of an int.
+struct Fitting {
+    const char* name;
+    WindowGeometry wanted, usable, expected;
+};
+void PrintTo(const Fitting& c, std::ostream* out) { *out << c.name; }
+
+class WindowFittingTest : public ::testing::TestWithParam<Fitting> {};
+
+TEST_P(WindowFittingTest, LiesInsideTheUsableArea) {
+    const Fitting& c = GetParam();
+    const WindowGeometry fitted = c.wanted.fittedInto(c.usable);
+    EXPECT_EQ(fitted.x, c.expected.x);
+    EXPECT_EQ(fitted.y, c.expected.y);
+    EXPECT_EQ(fitted.width, c.expected.width);
+    EXPECT_EQ(fitted.height, c.expected.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, WindowFittingTest,
+    ::testing::Values(
+        Fitting{"AlreadyInside", {100, 120, 500, 700}, {0, 0, 1280, 1024}, {100, 120, 500, 700}},
+        Fitting{"LargerThanTheScreen", {0, 0, 14000, 14000}, {0, 24, 1280, 1000}, {0, 24, 1280, 1000}},
+        Fitting{"PlaceAtTheEndOfAnInt", {2147483647, 2147483647, 640, 1136}, {0, 0, 1920, 1080}, {1280, 0, 640, 1080}},
+        Fitting{"PlaceAtTheStartOfAnInt",
+                {-2147483647 - 1, -2147483647 - 1, 640, 480},
+                {-1920, 0, 1920, 1080},
+                {-1920, 0, 640, 480}},
+        Fitting{"HangingOffTheRightEdge", {1000, 100, 640, 480}, {0, 0, 1280, 1024}, {640, 100, 640, 480}},
+        Fitting{"ScreenSmallerThanTheSmallestWindow", {5, 5, 640, 480}, {0, 0, 80, 60}, {0, 0, 100, 100}},
+        Fitting{"BeyondTheLargestWindow", {0, 0, 20000, 300}, {0, 0, 30000, 30000}, {0, 0, 16384, 300}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The desktop window under a real window manager (openbox on Xvfb): full screen with F11 and
-Alt+Enter, the letterbox around the portrait game, and the place and size it comes back at.
+Alt+Enter, the letterbox around the portrait game, the place and size it comes back at, and
+hostile window files and sizes (far off screen, huge, a pipe, an endless device) that must
+neither block the start nor give a window larger than the screen.
 
 Run it as `window_manager.py --binary PATH/tessolin --work DIR`; it starts itself again inside
 `xvfb-run` with openbox to get a managed display.
@@ -20,7 +22,7 @@ import xvfb  # noqa: E402
 SCREEN = (1280, 1024)
 REMEMBERED = "100 120 500 700"  # x y width height: the frame's corner and the inside's size
 TIMEOUT = 60
-TOOLS = ("xvfb-run", "xdotool", "import", "convert", "openbox")
+TOOLS = ("xvfb-run", "xdotool", "xprop", "import", "convert", "openbox")
 
 
 def game_window():
@@ -41,6 +43,32 @@ def wait_for_size(process, size, what):
             raise Failure(f"the game ended with status {process.returncode}")
         if time.monotonic() > deadline:
             raise Failure(f"{what}: the window stayed {geometry()}, not {size}")
+        time.sleep(0.1)
+
+
+def wait_for_manager():
+    """Until openbox manages the display: a window that comes before it is managed late, and moves."""
+    deadline = time.monotonic() + TIMEOUT
+    while "window id #" not in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                              capture_output=True, text=True).stdout:
+        if time.monotonic() > deadline:
+            raise Failure("openbox did not take the display")
+        time.sleep(0.1)
+
+
+def wait_for_drawing(work):
+    """Until the game's window shows a drawn picture (more than one colour): its loop is running."""
+    path = os.path.join(work, "started.png")
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        run(["import", "-window", game_window(), path])
+        picture = Picture.read(path)
+        corners = {picture.pixel(x, y) for x in (0, picture.width // 2, picture.width - 1)
+                   for y in (0, picture.height // 2, picture.height - 1)}
+        if len(corners) > 1:
+            return
+        if time.monotonic() > deadline:
+            raise Failure(f"the window showed one colour for {TIMEOUT} s; see {path}")
         time.sleep(0.1)
 
 
@@ -70,21 +98,40 @@ def check_letterbox(work, process, windowed):
 
 def inside_display(binary, work):
     manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)  # a window that comes before the manager is managed late, and moves
+    try:
+        wait_for_manager()
+        remembered_place(binary, work)
+        hostile_geometry(binary, work)
+    finally:
+        manager.terminate()
+    print("window manager: passed")
+
+
+def start_game(binary, work, arguments):
+    return subprocess.Popen([binary] + arguments, stdin=subprocess.DEVNULL,
+                            stdout=open(os.path.join(work, "game.log"), "a"), stderr=subprocess.STDOUT,
+                            env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
+
+
+def end_game(game):
+    game.send_signal(signal.SIGTERM)
+    if game.wait(timeout=TIMEOUT) != 0:
+        raise Failure(f"the game ended with status {game.returncode}")
+
+
+def remembered_place(binary, work):
     save = os.path.join(work, "save")
     os.makedirs(save)
     remembered = os.path.join(save, "window.txt")
     with open(remembered, "w") as file:
         file.write(REMEMBERED + "\n")
-    game = subprocess.Popen([binary, "--save", save], stdin=subprocess.DEVNULL,
-                            stdout=open(os.path.join(work, "game.log"), "w"), stderr=subprocess.STDOUT,
-                            env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
+    game = start_game(binary, work, ["--save", save])
     try:
         windowed = tuple(int(n) for n in REMEMBERED.split()[2:])
         wait_for_size(game, windowed, "the remembered size")
         # Keys go to the focused window, as a player's would; the game needs a moment to start.
         run(["xdotool", "windowactivate", "--sync", game_window()])
-        time.sleep(1)
+        wait_for_drawing(work)
         press("F11")
         wait_for_size(game, SCREEN, "F11")
         check_letterbox(work, game, windowed)
@@ -93,18 +140,47 @@ def inside_display(binary, work):
         # Ended while full screen, it keeps the windowed place and size for the next launch.
         press("F11")
         wait_for_size(game, SCREEN, "F11 again")
-        game.send_signal(signal.SIGTERM)
-        if game.wait(timeout=TIMEOUT) != 0:
-            raise Failure(f"the game ended with status {game.returncode}")
+        end_game(game)
     finally:
         if game.poll() is None:
             game.kill()
-        manager.terminate()
     with open(remembered) as file:
         kept = file.read().strip()
     if kept != REMEMBERED:
         raise Failure(f"window.txt holds '{kept}' after the run, not '{REMEMBERED}' (the window would move)")
-    print("window manager: passed")
+
+
+def hostile_geometry(binary, work):
+    """Each start must show a window that fits the screen, whatever window.txt is or --window asks."""
+    def text(content):
+        return lambda path: open(path, "w").write(content)
+    cases = [
+        ("a place at the end of an int", text("2147483647 2147483647 14000 14000\n"), []),
+        ("a pipe", os.mkfifo, []),
+        ("a link to an endless device", lambda path: os.symlink("/dev/zero", path), []),
+        ("--window 14000x14000", text(REMEMBERED + "\n"), ["--window", "14000x14000"]),
+    ]
+    for number, (what, make, arguments) in enumerate(cases):
+        save = os.path.join(work, f"hostile-{number}")
+        os.makedirs(save)
+        make(os.path.join(save, "window.txt"))
+        game = start_game(binary, work, ["--save", save] + arguments)
+        try:
+            deadline = time.monotonic() + TIMEOUT
+            while not subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tessolin$"],
+                                     capture_output=True).stdout:
+                if game.poll() is not None:
+                    raise Failure(f"{what}: the game ended with status {game.returncode}")
+                if time.monotonic() > deadline:
+                    raise Failure(f"{what}: no window within {TIMEOUT} s")
+                time.sleep(0.1)
+            width, height = geometry()
+            if width > SCREEN[0] or height > SCREEN[1]:
+                raise Failure(f"{what}: a window of {width}x{height} on a {SCREEN[0]}x{SCREEN[1]} screen")
+            end_game(game)
+        finally:
+            if game.poll() is None:
+                game.kill()
 
 
 def main():
@@ -119,7 +195,7 @@ def main():
             return 0
         missing = [tool for tool in TOOLS if not shutil.which(tool)]
         if missing:
-            raise Failure("missing %s: install the Debian packages xvfb, xdotool, imagemagick and openbox "
+            raise Failure("missing %s: install the Debian packages xvfb, xdotool, x11-utils, imagemagick and openbox "
                           "(scripts/setup.sh does)" % ", ".join(missing))
         shutil.rmtree(arguments.work, ignore_errors=True)
         os.makedirs(arguments.work)

@@ -103,6 +103,9 @@ protected:
     std::filesystem::path directory;
 };
 
+// A number word of a megabyte with a letter at its end.
+const std::string kHugeBadNumber = "wait " + std::string(1 << 20, '9') + "x";
+
 struct BadScript {
     const char* name;
     const char* script;
@@ -123,6 +126,7 @@ TEST_P(BadScriptTest, StopsWithTheLineNumber) {
     // The lines before the bad one ran; nothing after it did.
     EXPECT_TRUE(std::filesystem::exists(directory / "before.json"));
     EXPECT_FALSE(std::filesystem::exists(directory / "after.json"));
+    EXPECT_LT(finished.errors.size(), 1000u) << "a bad word is quoted whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,7 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"ClockOverflow", "clock +9223372036854775807", 1,
                                 "'+9223372036854775807' is too long: at most 4294967296 seconds"},
                       BadScript{"DumpWithoutTarget", "dump", 1, "expected: dump"},
-                      BadScript{"UnwritableShot", "shot /no/such/dir/x.png", 1, "cannot write"}),
+                      BadScript{"UnwritableShot", "shot /no/such/dir/x.png", 1, "cannot write"},
+                      BadScript{"ShotOntoAFullDisk", "shot /dev/full", 1, "cannot write /dev/full"},
+                      BadScript{"HugeBadNumber", kHugeBadNumber.c_str(), 1, "bad number '9999"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeadlessScriptTest, ScriptRunsTheGameDumpsAndShootsUntilQuit) {
@@ -169,6 +175,8 @@ struct CommandLineCase {
     const char* name;
     std::vector<std::string> arguments;
     bool succeeds;
+    // What the error must say when the run is refused.
+    std::string complaint = "tessolin: ";
 };
 void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
 
@@ -180,7 +188,8 @@ TEST_P(CommandLineTest, SmokeRunsSucceedAndBadOptionsAreRefused) {
         EXPECT_EQ(finished.exitCode, 0) << finished.errors;
     } else {
         EXPECT_NE(finished.exitCode, 0);
-        EXPECT_NE(finished.errors.find("tessolin: "), std::string::npos) << finished.errors;
+        EXPECT_NE(finished.errors.find(GetParam().complaint), std::string::npos) << finished.errors;
+        EXPECT_LT(finished.errors.size(), 1000u) << "a bad value is quoted whole";
     }
 }
 
@@ -193,7 +202,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"BadLanguage", {"--headless", "--lang", "fr"}, false},
                       CommandLineCase{"BadWindow", {"--headless", "--window", "640by960"}, false},
                       CommandLineCase{"EmptyWindow", {"--headless", "--window", "0x960"}, false},
-                      CommandLineCase{"MissingScript", {"--headless", "--script", "/no/such/script"}, false}),
+                      CommandLineCase{"MissingScript", {"--headless", "--script", "/no/such/script"}, false},
+                      CommandLineCase{"ScriptIsAFolder", {"--headless", "--script", "/"}, false, "cannot read the script"},
+                      CommandLineCase{"EpochWithoutHeadless", {"--epoch", "5"}, false, "--epoch needs --headless"},
+                      CommandLineCase{"EpochAtTheEndOfTime", {"--headless", "--epoch", "9223372036854775807"}, false,
+                                      "bad value '9223372036854775807' for --epoch"},
+                      CommandLineCase{"HugeHeadlessWindow", {"--headless", "--window", "14000x14000"}, false,
+                                      "at most 4096x4096"},
+                      CommandLineCase{"HugeBadValue", {"--headless", "--lang", std::string(100000, 'x')}, false,
+                                      "bad value 'xxxx"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct InformationCase {

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "engine/platform/FontFaces.h"
+#include "engine/platform/FontFiles.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/SystemFontMeasurer.h"
 #include "engine/runtime/Director.h"
 
@@ -63,3 +71,22 @@ TEST_F(FontMeasurerTest, JapaneseTextUsesTheCjkFont) {
 }
 
 }  // namespace
+
+// A font file cut off part way (an interrupted copy or download) still opens, its tables being
+// read lazily, and then draws blank labels: it is refused when opened, with a line naming it.
+TEST(FontFacesTest, ACutOffFontFileIsRefusedWithALogLine) {
+    const std::string font = engine::FontFiles::find("Arial");
+    ASSERT_FALSE(font.empty());
+    std::ifstream in(font, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cut =
+        std::filesystem::temp_directory_path() / ("cut_font_" + std::to_string(::getpid()) + ".ttf");
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::vector<std::string> lines;
+    engine::Log::setSink([&lines](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(engine::FontFaces::shared().at(cut, 16), nullptr);
+    engine::Log::setSink(nullptr);
+    std::filesystem::remove(cut);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(cut), std::string::npos) << lines[0];
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,12 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/runtime/Director.h"
 
 using engine::UserDefault;
 namespace fs = std::filesystem;
@@ -65,6 +70,21 @@ void writeBytes(const std::string& path, const std::string& bytes, std::streamof
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The value of key as another program reads the file (nullopt when absent or unreadable).
+std::optional<long long> storedInteger(const std::string& path, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::optional<long long> value;
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?1", -1, &select, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(select, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(select) == SQLITE_ROW) value = sqlite3_column_int64(select, 0);
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return value;
 }
 
 TEST_F(UserDefaultTest, AbsentKeysGiveTheDefaultAndStoredZeroOrFalseIsAValue) {
@@ -270,25 +290,291 @@ TEST_P(UserDefaultReadOnlyTest, TheStoreIsReadAndSaysOnceThatProgressCannotBeKep
 INSTANTIATE_TEST_SUITE_P(Companions, UserDefaultReadOnlyTest, ::testing::Values("-shm", "-wal"),
                          [](const auto& info) { return std::string(info.param).substr(1); });
 
-// While another process reads the save, a write and its flush once froze for the busy timeout.
-TEST_F(UserDefaultTest, FlushDoesNotWaitForAReaderInAnotherConnection) {
+// While another process reads the save, a write and its flush once froze for the busy timeout;
+// now they must land in the file while the reader still holds its transaction.
+TEST_F(UserDefaultTest, WritesAndFlushesLandWhileAReaderInAnotherConnectionHoldsItsTransaction) {
     UserDefault* store = UserDefault::getInstance();
     store->setIntegerForKey("Life", 5);
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open_v2(dbPath.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM entries;", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    const auto start = std::chrono::steady_clock::now();
     for (int lives = 4; lives >= 0; --lives) {
         store->setIntegerForKey("Life", lives);
         store->flush();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(store->getWaitingChangeCount(), 0u);
+    EXPECT_EQ(storedInteger(dbPath, "Life"), std::optional<long long>(0));
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
-    EXPECT_LT(seconds, 0.5);
     EXPECT_EQ(reopen()->getIntegerForKey("Life", 5), 0);
 }
+
+// Something in the way of the store's writes, put there before the game opens it and taken away
+// while the game runs: another program's lock (the sqlite3 shell with BEGIN EXCLUSIVE left open, a
+// backup tool, a second copy of the game) or a disk without room.
+struct Obstacle {
+    const char* name;
+    void (*putInTheWay)(const std::string& path, sqlite3*& other);
+    void (*takeAway)(sqlite3*& other);
+    // What the log line calls it.
+    const char* cause;
+};
+void PrintTo(const Obstacle& c, std::ostream* out) { *out << c.name; }
+
+void holdLock(const std::string& path, sqlite3*& other, const char* statements) {
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+}
+
+void releaseLock(sqlite3*& other) {
+    if (!sqlite3_get_autocommit(other)) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    other = nullptr;
+}
+
+// The file size limit stands in for a full disk: writes beyond it fail as they would with no room.
+void fillTheDisk(const std::string&, sqlite3*&) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+void makeRoom(sqlite3*&) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+}
+
+class UserDefaultObstacleTest : public UserDefaultTest, public ::testing::WithParamInterface<Obstacle> {
+protected:
+    void TearDown() override {
+        if (other) releaseLock(other);
+        makeRoom(other);
+        UserDefaultTest::TearDown();
+    }
+    sqlite3* other = nullptr;
+};
+
+// The writes must neither wait for the lock (the test's own thread holds it, so a write that
+// waited for it would hang) nor be dropped; reads see them at once and the running game writes
+// them, in order, once the obstacle is gone.
+TEST_P(UserDefaultObstacleTest, ChangesWaitInMemoryAndAreWrittenInOrderWhenTheStoreCanTakeThem) {
+    const Obstacle& obstacle = GetParam();
+    int64_t now = 1700000000;
+    engine::Clock::setSource([&now] { return now; });
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("BestStage", 12);
+    store->setIntegerForKey("Gone", 1);
+    UserDefault::destroyInstance();
+    obstacle.putInTheWay(dbPath, other);
+    logLines.clear();
+
+    store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("BestStage", 0), 12);
+    store->setIntegerForKey("BestStage", 13);
+    store->setIntegerForKey("CurrentStage", 14);
+    store->deleteValueForKey("Gone");
+    store->setIntegerForKey("BestStage", 15);
+    store->flush();
+    store->setBoolForKey("Sound", false);
+    EXPECT_EQ(store->getIntegerForKey("BestStage", 0), 15);
+    EXPECT_EQ(store->getIntegerForKey("CurrentStage", 1), 14);
+    EXPECT_FALSE(store->hasKey("Gone"));
+    EXPECT_FALSE(store->getBoolForKey("Sound", true));
+    EXPECT_TRUE(logMentions(obstacle.cause));
+    EXPECT_FALSE(logMentions("read-only"));
+
+    obstacle.takeAway(other);
+    ++now;
+    engine::Director::getInstance()->mainLoop(1.0f / 60);
+    EXPECT_EQ(storedInteger(dbPath, "BestStage"), std::optional<long long>(15));
+    EXPECT_EQ(storedInteger(dbPath, "CurrentStage"), std::optional<long long>(14));
+    EXPECT_EQ(storedInteger(dbPath, "Sound"), std::optional<long long>(0));
+    EXPECT_EQ(storedInteger(dbPath, "Gone"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, UserDefaultObstacleTest,
+    ::testing::Values(
+        Obstacle{"WriterInWalMode",
+                 [](const std::string& path, sqlite3*& other) { holdLock(path, other, "BEGIN EXCLUSIVE"); },
+                 releaseLock, "busy"},
+        Obstacle{"WriterInRollbackJournalMode",
+                 [](const std::string& path, sqlite3*& other) {
+                     holdLock(path, other, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE");
+                 },
+                 releaseLock, "busy"},
+        Obstacle{"ExclusiveLockingMode",
+                 [](const std::string& path, sqlite3*& other) {
+                     holdLock(
+                         path, other,
+                         "PRAGMA locking_mode=EXCLUSIVE; INSERT OR REPLACE INTO entries VALUES ('Other', 'int', 1)");
+                 },
+                 releaseLock, "busy"},
+        Obstacle{"FullDisk", fillTheDisk, makeRoom, "disk is full"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Quitting waits a bounded time for a lock to go: changes are kept when it goes in time, and the
+// log says which could not be kept when it does not.
+TEST_F(UserDefaultTest, ClosingWaitsForTheLockAndSaysWhenChangesCouldNotBeKept) {
+    UserDefault::getInstance()->setIntegerForKey("BestStage", 12);
+    for (bool lockGoes : {true, false}) {
+        SCOPED_TRACE(lockGoes ? "the lock goes" : "the lock stays");
+        sqlite3* other = nullptr;
+        holdLock(dbPath, other, "BEGIN EXCLUSIVE");
+        UserDefault::getInstance()->setIntegerForKey("BestStage", lockGoes ? 20 : 30);
+        logLines.clear();
+        std::thread releaser;
+        if (lockGoes)
+            releaser = std::thread([&other] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                releaseLock(other);
+            });
+        UserDefault::destroyInstance();
+        if (releaser.joinable()) releaser.join();
+        if (other) releaseLock(other);
+        EXPECT_EQ(storedInteger(dbPath, "BestStage"), std::optional<long long>(20));
+        EXPECT_EQ(logMentions("could not be kept"), !lockGoes);
+    }
+}
+
+// Runs `check` in a child process that cannot write `folder` (as nobody when the tests run as
+// root, who may write anywhere); returns what the child found wrong.
+std::string inReadOnlyFolder(const std::string& folder, const std::function<std::string()>& check) {
+    fs::permissions(fs::path(folder).parent_path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    for (const auto& entry : fs::directory_iterator(folder))
+        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    int channel[2];
+    if (pipe(channel) != 0) return "no pipe";
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string problem;
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) problem = "cannot become nobody";
+        if (problem.empty()) problem = check();
+        if (write(channel[1], problem.data(), problem.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string problem;
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) problem.append(buffer, n);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(folder, fs::perms::owner_all);
+    return problem;
+}
+
+// Copies the store while `writer` holds it in the state given, so the copy holds that state.
+void copyStore(const std::string& from, const std::string& to) {
+    for (const char* companion : {"", "-wal", "-journal"})
+        if (fs::exists(from + companion)) fs::copy_file(from + companion, to + companion);
+}
+
+// A store in a folder that cannot be written, in the states a player's folder may hold it in:
+// folders whose names mean something in a URI, a write-ahead log without its index, a rollback
+// journal left by a crash. Each must show the progress it holds and say it cannot be kept.
+struct ReadOnlyFolder {
+    const char* name;
+    const char* folder;
+    // Leaves the store at `path` holding BestStage 30 in the state of the case.
+    void (*prepare)(const std::string& path);
+};
+void PrintTo(const ReadOnlyFolder& c, std::ostream* out) { *out << c.name; }
+
+void execOn(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+const char* const kSeed =
+    "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER NOT NULL);"
+    "INSERT OR REPLACE INTO entries VALUES ('BestStage', 'int', 30);";
+
+void closedStore(const std::string& path) {
+    execOn(path, "PRAGMA journal_mode=WAL");
+    execOn(path, kSeed);
+}
+
+// The last change is only in the write-ahead log: the database file alone holds BestStage 12.
+void logWithoutItsIndex(const std::string& path) {
+    const std::string work = path + ".work";
+    execOn(work, "PRAGMA journal_mode=WAL");
+    execOn(work,
+           "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER NOT NULL);"
+           "INSERT INTO entries VALUES ('BestStage', 'int', 12)");
+    sqlite3* db = nullptr;
+    sqlite3_open(work.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; UPDATE entries SET value = 30 WHERE key = 'BestStage'", nullptr,
+                 nullptr, nullptr);
+    copyStore(work, path);
+    sqlite3_close(db);
+}
+
+// A crash in the middle of a commit: the file holds half of a change to BestStage 99, the hot
+// journal what rolls it back to 30.
+void hotJournal(const std::string& path) {
+    const std::string work = path + ".work";
+    execOn(work, "PRAGMA journal_mode=DELETE");
+    execOn(work, kSeed);
+    execOn(work,
+           "CREATE TABLE filler (text TEXT);"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+           " INSERT INTO filler SELECT printf('%0200d', i) FROM n;");
+    sqlite3* db = nullptr;
+    sqlite3_open(work.c_str(), &db);
+    // A cache of a few pages spills the change into the file before the commit.
+    sqlite3_exec(db, "PRAGMA cache_size=2; BEGIN; UPDATE entries SET value = 99; UPDATE filler SET text = 'x' || text",
+                 nullptr, nullptr, nullptr);
+    copyStore(work, path);
+    sqlite3_close(db);
+}
+
+class UserDefaultReadOnlyFolderTest : public UserDefaultTest, public ::testing::WithParamInterface<ReadOnlyFolder> {};
+
+TEST_P(UserDefaultReadOnlyFolderTest, ShowsTheProgressItHoldsAndSaysItCannotBeKept) {
+    const ReadOnlyFolder& c = GetParam();
+    const std::string folder = dir + "/" + c.folder;
+    fs::create_directory(folder);
+    const std::string path = folder + "/save.sqlite";
+    c.prepare(path);
+    fs::remove(path + ".work");
+    fs::remove(path + ".work-wal");
+    if (c.prepare == hotJournal) ASSERT_TRUE(fs::exists(path + "-journal"));
+    if (c.prepare == logWithoutItsIndex) ASSERT_GT(fs::file_size(path + "-wal"), 0u);
+    UserDefault::setDatabasePath(path);
+    const std::string problem = inReadOnlyFolder(folder, [this] {
+        logLines.clear();
+        UserDefault* store = UserDefault::getInstance();
+        std::string found;
+        const int best = store->getIntegerForKey("BestStage", 0);
+        if (best != 30) found += "best stage " + std::to_string(best) + " instead of 30; ";
+        store->setIntegerForKey("BestStage", 31);
+        if (!logMentions("cannot be kept")) found += "no line saying that progress cannot be kept; ";
+        UserDefault::destroyInstance();
+        return found;
+    });
+    EXPECT_EQ(problem, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UserDefaultReadOnlyFolderTest,
+                         ::testing::Values(ReadOnlyFolder{"QuestionMark", "a?b", closedStore},
+                                           ReadOnlyFolder{"Hash", "a#b", closedStore},
+                                           ReadOnlyFolder{"PercentEscape", "pct%41", closedStore},
+                                           ReadOnlyFolder{"WriteAheadLogWithoutItsIndex", "plain", logWithoutItsIndex},
+                                           ReadOnlyFolder{"HotRollbackJournal", "plain", hotJournal}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UserDefaultTest, AnUnreachableFileGivesDefaultsWithoutCrashing) {
     const std::string path = dir + "/missing-folder/save.sqlite";

@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "engine/platform/Log.h"
 #include "engine/platform/SystemFontMeasurer.h"
 #include "engine/render/SoftwareCanvas.h"
 #include "engine/runtime/Director.h"
@@ -499,6 +502,60 @@ TEST_F(RenderTest, MissingPicturesShowAMagentaPlaceholderInstead) {
         EXPECT_TRUE(near(c, Color4B(255, 0, 255, 255))) << sprite->getSpriteFrameName();
     }
 }
+
+// Pictures too large to decode: a real one wider than any side may be, and a header (the
+// rest of the file missing, as in a small crafted file) declaring more pixels than may be
+// decoded. Each is refused before decoding with a line naming its size, and nothing of it is
+// drawn.
+struct HugePicture {
+    const char* name;
+    int width, height;
+    bool wholeFile;
+};
+void PrintTo(const HugePicture& c, std::ostream* out) { *out << c.name; }
+
+void writePngHeader(const std::string& path, uint32_t width, uint32_t height) {
+    std::string header("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+    for (uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>(side >> shift);
+    header += std::string("\x08\x06\0\0\0", 5);
+    std::ofstream(path, std::ios::binary) << header;
+}
+
+class HugePictureTest : public RenderTest, public ::testing::WithParamInterface<HugePicture> {};
+
+TEST_P(HugePictureTest, IsRefusedBeforeDecodingWithALogLine) {
+    const HugePicture& c = GetParam();
+    const std::string path = (directory / "huge.png").string();
+    if (c.wholeFile) {
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(picture, nullptr, SDL_MapRGBA(picture->format, 0, 255, 0, 255));
+        ASSERT_EQ(IMG_SavePNG(picture, path.c_str()), 0);
+        SDL_FreeSurface(picture);
+    } else {
+        writePngHeader(path, c.width, c.height);
+    }
+    std::vector<std::string> lines;
+    Log::setSink([&lines](const std::string& line) { lines.push_back(line); });
+    SpriteFrame* frame = SpriteFrame::create("huge.png", path, Rect(0, 0, 40, 1), false, Vec2::ZERO, Size(40, 1));
+    Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+    sprite->setScale(1, 40);
+    sprite->setPosition(50, 50);
+    scene->addChild(sprite);
+    canvas.draw(scene);
+    Log::setSink(nullptr);
+
+    EXPECT_FALSE(near(canvas.pixelAt(CANVAS / 2, CANVAS / 2), GREEN)) << "drawn from the picture";
+    const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(size), std::string::npos) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, HugePictureTest,
+                         ::testing::Values(HugePicture{"WiderThanASideMayBe", 9000, 1, true},
+                                           HugePicture{"MoreBytesThanMayBeDecoded", 8000, 8000, false},
+                                           HugePicture{"ThirtyThousandSquare", 30000, 30000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A view whose frame is wider than the output's shape: the design is drawn into the centred
 // viewport, clipped to it (a layer reaching past the design's top, as a dialog waiting to drop

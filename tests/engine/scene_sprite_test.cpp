@@ -43,6 +43,12 @@ protected:
         fs::remove_all(root);
     }
     void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+    // The start of a PNG file: enough for the frame cache, which reads only the picture's size.
+    void writePngHeader(const fs::path& path, unsigned char width, unsigned char height) {
+        const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r',  '\n', 0x1A, '\n', 0,      0, 0, 13, 'I', 'H', 'D',
+                                        'R',  0,   0,   0,   width, 0,    0,    0,    height, 8, 6, 0,  0,   0};
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+    }
     SpriteFrame* frame(const std::string& name, float w, float h) {
         return SpriteFrame::create(name, "/sheet.png", Rect(0, 0, w, h), false, Vec2::ZERO, Size(w, h));
     }
@@ -89,7 +95,7 @@ const char* kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 TEST_F(SpriteTest, SheetLoadsItsFramesAndSkipsMalformedOnes) {
     write(root / "images" / "sheet.plist", kSheet);
-    write(root / "images" / "sheet.png", "png");
+    writePngHeader(root / "images" / "sheet.png", 255, 255);
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     ASSERT_TRUE(cache->addSpriteFramesWithFile("sheet.plist"));
     EXPECT_EQ(cache->size(), 2u);
@@ -105,6 +111,49 @@ TEST_F(SpriteTest, SheetLoadsItsFramesAndSkipsMalformedOnes) {
     EXPECT_EQ(linesMentioning("broken.png"), 1u);
     EXPECT_EQ(linesMentioning("words.png"), 1u);
 }
+
+// Frames a sheet places outside its 200 x 100 picture, or with an offset or size no picture
+// has: each is skipped with a line naming it, and the sheet's sound frame is still read.
+struct FrameOutside {
+    const char* name;
+    const char* fields;
+};
+void PrintTo(const FrameOutside& c, std::ostream* out) { *out << c.name; }
+
+class FrameOutsideTest : public SpriteTest, public ::testing::WithParamInterface<FrameOutside> {};
+
+TEST_P(FrameOutsideTest, IsSkippedWithALogLine) {
+    const std::string sheet = std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>frames</key><dict>
+  <key>good.png</key><dict><key>frame</key><string>{{150,50},{50,50}}</string></dict>
+  <key>bad.png</key><dict>)") +
+                              GetParam().fields + R"(</dict>
+</dict><key>metadata</key><dict><key>textureFileName</key><string>sheet.png</string></dict></dict></plist>)";
+    write(root / "images" / "sheet.plist", sheet);
+    writePngHeader(root / "images" / "sheet.png", 200, 100);
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("sheet.plist"));
+    EXPECT_TRUE(cache->hasSpriteFrame("good.png"));
+    EXPECT_FALSE(cache->hasSpriteFrame("bad.png"));
+    EXPECT_EQ(linesMentioning("bad.png"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameOutsideTest,
+    ::testing::Values(
+        FrameOutside{"FarToTheRight", "<key>frame</key><string>{{2147483000,0},{10,10}}</string>"},
+        FrameOutside{"LeftOfThePicture", "<key>frame</key><string>{{-1,0},{10,10}}</string>"},
+        FrameOutside{"PastTheBottom", "<key>frame</key><string>{{0,95},{10,10}}</string>"},
+        FrameOutside{"RotatedPastTheBottom",
+                     "<key>frame</key><string>{{0,0},{150,10}}</string><key>rotated</key><true/>"},
+        FrameOutside{"NotANumber", "<key>frame</key><string>{{nan,0},{10,10}}</string>"},
+        FrameOutside{"InfiniteSize", "<key>frame</key><string>{{0,0},{inf,10}}</string>"},
+        FrameOutside{"HugeOffset",
+                     "<key>frame</key><string>{{0,0},{10,10}}</string><key>offset</key><string>{3e9,0}</string>"},
+        FrameOutside{
+            "HugeSourceSize",
+            "<key>frame</key><string>{{0,0},{10,10}}</string><key>sourceSize</key><string>{1e9,1e9}</string>"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpriteTest, MissingSheetOrTextureIsLoggedAndAddsNothing) {
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();

@@ -177,6 +177,93 @@ TEST(Board, TheRegionGrowsPassByPassAfterATap) {
     EXPECT_EQ(blocks[3]->getSpriteFrameName(), "main_box_3.png");
 }
 
+namespace {
+// Per block: '#' when it shows the region's look (its colour's flat picture at the region's
+// grown scale), '.' when it shows its plain picture at the plain scale, '?' for anything else.
+std::string looks(const GameLayer* board, float regionScale, float plainScale) {
+    std::string marks;
+    for (const BlockSprite* block : board->getBlocks()) {
+        const std::string colour = std::to_string(block->getBlockColor());
+        const std::string frame = block->getSpriteFrameName();
+        if (frame == "main_region_" + colour + ".png" && near(block->getScaleX(), regionScale, 1e-4f)) {
+            marks += '#';
+        } else if (frame == "main_box_" + colour + ".png" && near(block->getScaleX(), plainScale, 1e-4f)) {
+            marks += '.';
+        } else {
+            marks += '?';
+        }
+    }
+    return marks;
+}
+
+struct LookCase {
+    std::string name;
+    int stage;
+    std::vector<std::vector<int>> rows;
+    std::string startingRegion;
+    std::vector<std::pair<int, std::string>> taps;  // colour, then the region after it
+};
+void PrintTo(const LookCase& c, std::ostream* out) { *out << c.name; }
+
+const LookCase kLookCases[] = {
+    // Orange runs four blocks leftwards along the third row: its last block joins in the third
+    // pass, behind the scan.
+    {"JoinsLeftInTheLastPass", 7, {{1, 2, 2, 2}, {3, 3, 3, 2}, {2, 2, 2, 2}, {3, 3, 3, 3}}, "#...............",
+     {{2, "####...#####...."}, {3, "################"}}},
+    // Orange climbs the last column: its top block joins in the third pass, behind the scan.
+    {"JoinsUpInTheLastPass", 7, {{1, 3, 3, 2}, {2, 3, 3, 2}, {2, 3, 3, 2}, {2, 2, 2, 2}}, "#...............",
+     {{2, "#..##..##..#####"}, {3, "################"}}},
+    // Stage 39's fifth pass for blue reaches the start of the third row behind the scan.
+    {"JoinsInTheFifthPassOnStage39", 39,
+     {{1, 4, 4, 4, 4, 4}, {3, 3, 3, 3, 3, 4}, {4, 4, 4, 4, 4, 4}, {3, 3, 3, 3, 3, 3}, {5, 5, 5, 5, 5, 5},
+      {5, 5, 5, 5, 5, 5}},
+     "#...................................",
+     {{4, "######.....#######.................."},
+      {3, "########################............"},
+      {5, "####################################"}}},
+    // The starting region's third marking pass takes in a block behind the scan.
+    {"JoinsTheStartingRegionInTheLastPass", 7,
+     {{2, 2, 2, 2, 2}, {3, 3, 3, 3, 2}, {2, 2, 2, 2, 2}, {3, 3, 3, 3, 3}, {3, 3, 3, 3, 3}},
+     "#####....#.####..........", {{3, "##########.##############"}, {2, "#########################"}}},
+};
+}  // namespace
+
+class RegionLook : public testing::TestWithParam<LookCase> {};
+
+// Whatever pass a block joined in, once a tap has settled every block of the region shows the
+// region's look and every other block its plain one; the result dialog still comes 0.5 s later.
+TEST_P(RegionLook, EveryBlockOfTheRegionShowsItAfterEachTap) {
+    const LookCase& c = GetParam();
+    GameHarness game;
+    game.writeStage(c.stage, c.rows, static_cast<int>(c.taps.size()));
+    ASSERT_TRUE(game.launch());
+    GameLayer* board = game.openBoard(c.stage);
+    ASSERT_NE(board, nullptr);
+    const int size = static_cast<int>(c.rows.size());
+    const float plainScale = (320.0f - size - 1) / size / kBoxWidth;
+    const float regionScale = board->getBlocks()[0]->getScaleX();
+    const auto region = [&] {
+        std::string marks;
+        for (const BlockSprite* block : board->getBlocks()) marks += block->getIsChecked() ? '#' : '.';
+        return marks;
+    };
+    EXPECT_EQ(region(), c.startingRegion);
+    EXPECT_EQ(looks(board, regionScale, plainScale), c.startingRegion);
+    for (size_t k = 0; k < c.taps.size(); ++k) {
+        SCOPED_TRACE("tap " + std::to_string(k + 1));
+        game.tap(colourButton(board, c.taps[k].first));
+        game.advance(0.45f);
+        EXPECT_EQ(region(), c.taps[k].second);
+        EXPECT_EQ(looks(board, regionScale, plainScale), c.taps[k].second);
+    }
+    EXPECT_EQ(game.hub()->getClearLayer(), nullptr);
+    game.advance(0.1f);
+    EXPECT_NE(game.hub()->getClearLayer(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, RegionLook, testing::ValuesIn(kLookCases),
+                         [](const testing::TestParamInfo<LookCase>& info) { return info.param.name; });
+
 TEST(Board, GuideSpritesOnlyOnTheFirstStage) {
     GameHarness game;
     game.writeStage(7, uniformRows(3, 1), 1);

@@ -5,7 +5,11 @@
 #include <string>
 
 #include "engine/platform/UserDefault.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/ScrollView.h"
+#include "game/menus/SelectionLayer.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/scene/GameScene.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -33,7 +37,10 @@ TEST(SaveStore, FreshInstallationGivesTheDefaults) {
     EXPECT_EQ(PrivateUserDefault::getBestStage(), 0);
     EXPECT_EQ(PrivateUserDefault::getLife(), 5);
     EXPECT_EQ(PrivateUserDefault::getLifeTime(), 0);
-    for (int stage : {1, 7, 17, 100}) EXPECT_EQ(PrivateUserDefault::getStar(stage), 0) << stage;
+    for (int stage : {1, 7, 17, 100}) {
+        EXPECT_EQ(PrivateUserDefault::getStar(stage), 0) << stage;
+        EXPECT_EQ(PrivateUserDefault::getBestTurns(stage), 0) << stage;
+    }
 }
 
 TEST(SaveStore, KeyNamesArePrefixedAndFormatted) {
@@ -53,6 +60,7 @@ TEST(SaveStore, WritesAreStoredUnderTheirRawKeysAndTypes) {
     PrivateUserDefault::setLifeTime(1767225600);
     PrivateUserDefault::setStar(12, 3);
     PrivateUserDefault::setStar(1, 0);
+    PrivateUserDefault::setBestTurns(12, 9);
 
     // Nothing is cached: a reopened store reads the same values.
     engine::UserDefault::destroyInstance();
@@ -64,6 +72,8 @@ TEST(SaveStore, WritesAreStoredUnderTheirRawKeysAndTypes) {
     EXPECT_EQ(PrivateUserDefault::getStar(12), 3);
     EXPECT_EQ(PrivateUserDefault::getStar(1), 0);
     EXPECT_EQ(PrivateUserDefault::getStar(2), 0);
+    EXPECT_EQ(PrivateUserDefault::getBestTurns(12), 9);
+    EXPECT_EQ(PrivateUserDefault::getStar(12), 3);  // a key beside the stars, not over them
 
     const auto entries = rawEntries(game.databasePath());
     const std::map<std::string, std::pair<std::string, long long>> expected = {
@@ -74,6 +84,7 @@ TEST(SaveStore, WritesAreStoredUnderTheirRawKeysAndTypes) {
         {"Tessolin_LifeTime", {"int", 1767225600}},
         {"Tessolin_StarWithStage12", {"int", 3}},
         {"Tessolin_StarWithStage1", {"int", 0}},
+        {"Tessolin_BestTurnsWithStage12", {"int", 9}},
     };
     ASSERT_EQ(entries.size(), expected.size());
     for (const auto& [key, entry] : expected) {
@@ -89,4 +100,91 @@ TEST(SaveStore, EveryWriteIsVisibleToAnotherReaderAtOnce) {
     EXPECT_EQ(rawEntries(game.databasePath()).at("Tessolin_CurrentLife").second, 2);
     PrivateUserDefault::setLife(3);
     EXPECT_EQ(rawEntries(game.databasePath()).at("Tessolin_CurrentLife").second, 3);
+}
+
+namespace {
+void storeRaw(const std::string& databasePath, const std::string& key, long long value) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(databasePath.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, 'int', ?2)", -1,
+                                 &statement, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(statement, 2, value);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+// A value another program (or a damaged or edited save) left in the store, and what the game
+// must read instead; the stamp is given relative to the clock.
+struct StoredValue {
+    const char* name;
+    const char* key;
+    long long stored;
+    int (*read)();
+    long long expected;
+    bool relativeToNow = false;
+};
+void PrintTo(const StoredValue& c, std::ostream* out) { *out << c.name; }
+
+const StoredValue kStoredValues[] = {
+    {"LivesAboveFive", "Tessolin_CurrentLife", 99, PrivateUserDefault::getLife, 5},
+    {"NegativeLives", "Tessolin_CurrentLife", -5, PrivateUserDefault::getLife, 0},
+    {"LivesBeyondAnInt", "Tessolin_CurrentLife", 1LL << 31, PrivateUserDefault::getLife, 5},
+    {"BestStageMinusOne", "Tessolin_BestStage", -1, PrivateUserDefault::getBestStage, 0},
+    {"BestStageLargestInt", "Tessolin_BestStage", 2147483647, PrivateUserDefault::getBestStage, 100},
+    {"BestStageSmallestInt", "Tessolin_BestStage", -2147483648LL, PrivateUserDefault::getBestStage, 0},
+    {"FourStars", "Tessolin_StarWithStage7", 4, [] { return PrivateUserDefault::getStar(7); }, 3},
+    {"NegativeStars", "Tessolin_StarWithStage7", -1, [] { return PrivateUserDefault::getStar(7); }, 0},
+    {"NegativeBestTurns", "Tessolin_BestTurnsWithStage7", -4, [] { return PrivateUserDefault::getBestTurns(7); }, 0},
+    {"BestTurnsBeyondAnyPar", "Tessolin_BestTurnsWithStage7", 2147483647,
+     [] { return PrivateUserDefault::getBestTurns(7); }, 1002},
+    {"PeriodStartFarInTheFuture", "Tessolin_LifeTime", 1000000, PrivateUserDefault::getLifeTime, 0, true},
+};
+
+class StoredValueTest : public testing::TestWithParam<StoredValue> {};
+}  // namespace
+
+TEST_P(StoredValueTest, IsBroughtIntoItsRangeWithOneLogLine) {
+    const StoredValue& c = GetParam();
+    GameHarness game;
+    PrivateUserDefault::setSound(true);  // makes the store's file
+    const long long now = game.now();
+    storeRaw(game.databasePath(), c.key, c.relativeToNow ? now + c.stored : c.stored);
+    const long long expected = c.relativeToNow ? now + c.expected : c.expected;
+    for (int read = 0; read < 3; ++read) EXPECT_EQ(c.read(), expected);
+    int lines = 0;
+    for (const std::string& line : game.logLines()) lines += line.find(c.key) != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredValueTest, testing::ValuesIn(kStoredValues),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A clock that went back a little leaves a stamp ahead of it: that is the clock's doing, not a
+// bad value, and the wait shows more than ten minutes until the clock catches up.
+TEST(SaveStore, AStampLessThanAPeriodAheadIsKept) {
+    GameHarness game;
+    PrivateUserDefault::setLifeTime(static_cast<int>(game.now() + 100));
+    EXPECT_EQ(PrivateUserDefault::getLifeTime(), game.now() + 100);
+}
+
+// With whatever best stage the store holds, stage 1 opens and the map launches.
+TEST(SaveStore, NoStoredBestStageLocksTheMap) {
+    for (long long best : {-1LL, 2147483647LL, -2147483648LL}) {
+        SCOPED_TRACE(best);
+        GameHarness game;
+        PrivateUserDefault::setSound(true);
+        storeRaw(game.databasePath(), "Tessolin_BestStage", best);
+        ASSERT_TRUE(game.launch());
+        auto* map = static_cast<engine::ScrollView*>(
+            game.hub()->getSelectionLayer()->getChildByTag(SelectionLayer::kTagScrollView));
+        int openPinsOfStageOne = 0;
+        for (engine::Node* menu : map->getContainer()->getChildByTag(SelectionLayer::kTagStrip)->getChildren())
+            for (engine::Node* item : menu->getChildren())
+                openPinsOfStageOne += item->getTag() == 1 && static_cast<engine::MenuItemSprite*>(item)->isEnabled();
+        EXPECT_GE(openPinsOfStageOne, 1);
+    }
 }

@@ -183,6 +183,16 @@ int killCount() {
     return setting ? std::max(1, std::atoi(setting)) : 5;
 }
 
+// The run's seed: TESSOLIN_CRASH_SEED replays a run; else a fresh one, printed so that it can.
+unsigned runSeed() {
+    const char* setting = std::getenv("TESSOLIN_CRASH_SEED");
+    const unsigned seed = setting ? static_cast<unsigned>(std::strtoul(setting, nullptr, 10)) : std::random_device{}();
+    std::printf("crash safety: seed %u (TESSOLIN_CRASH_SEED=%u replays the children's play and the waits)\n", seed,
+                seed);
+    std::fflush(stdout);
+    return seed;
+}
+
 }  // namespace
 
 TEST(CrashSafety, KillsAtRandomMomentsNeverDamageTheStoreOrLoseProgress) {
@@ -190,7 +200,8 @@ TEST(CrashSafety, KillsAtRandomMomentsNeverDamageTheStoreOrLoseProgress) {
     fs::remove_all(directory);
     const std::string saveDirectory = (directory / "save").string();
     const std::string database = saveDirectory + "/UserDefault.sqlite";
-    std::mt19937 random(std::random_device{}());
+    const unsigned runSeedValue = runSeed();
+    std::mt19937 random(runSeedValue);
     Progress before;
     const int kills = killCount();
     for (int round = 1; round <= kills; ++round) {
@@ -210,14 +221,18 @@ TEST(CrashSafety, KillsAtRandomMomentsNeverDamageTheStoreOrLoseProgress) {
         waitpid(child, &status, 0);
         const std::string reports = readAll(pipeFds[0]);
         close(pipeFds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with status " << status << " (seed " << seed << ")";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with status " << status << " (run seed "
+                                         << runSeedValue << ")";
 
         Progress stored;
-        ASSERT_EQ(checkDatabase(database, stored), "ok") << "kill " << round << ", seed " << seed;
+        ASSERT_EQ(checkDatabase(database, stored), "ok") << "kill " << round << ", run seed " << runSeedValue;
         const Progress reported = lastReported(reports);
-        EXPECT_GE(stored.bestStage, std::max(before.bestStage, reported.bestStage)) << "kill " << round << ", seed " << seed;
-        for (const auto& [stage, stars] : before.stars) EXPECT_GE(stored.stars[stage], stars) << "stage " << stage;
-        for (const auto& [stage, stars] : reported.stars) EXPECT_GE(stored.stars[stage], stars) << "stage " << stage;
+        EXPECT_GE(stored.bestStage, std::max(before.bestStage, reported.bestStage))
+            << "kill " << round << ", run seed " << runSeedValue;
+        for (const auto& [stage, stars] : before.stars)
+            EXPECT_GE(stored.stars[stage], stars) << "stage " << stage << ", run seed " << runSeedValue;
+        for (const auto& [stage, stars] : reported.stars)
+            EXPECT_GE(stored.stars[stage], stars) << "stage " << stage << ", run seed " << runSeedValue;
         before = stored;
     }
     // The loop played: something was cleared beyond the first stage.

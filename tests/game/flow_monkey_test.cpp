@@ -81,7 +81,7 @@ TEST_P(MonkeyRuns, AlwaysAWayOnOneDialogAtMostAndNoStrayLife) {
     const int actions = actionsFromEnvironment();
     for (uint32_t seed = seeds.first; seed <= seeds.last; ++seed) {
         GameHarness game;
-        Monkey::prepare(save, game.now());
+        Monkey::prepare(game, save);
         const fs::path folder = replayFolder(save, seed);
         ASSERT_TRUE(copySave(game.databasePath(), folder / "save" / "UserDefault.sqlite"));
         ASSERT_TRUE(game.launch());
@@ -90,10 +90,17 @@ TEST_P(MonkeyRuns, AlwaysAWayOnOneDialogAtMostAndNoStrayLife) {
         const PlayWatch& watch = monkey.watch();
         std::cout << "monkey: save=" << Monkey::nameOf(save) << " seed=" << seed
                   << " actions=" << actions << " commands=" << monkey.script().size() << " plays=" << watch.plays() << " clears=" << watch.clears()
-                  << " lives_spent=" << watch.livesSpent() << " result=" << (problem.empty() ? "ok" : "FAIL") << std::endl;
+                  << " lives_spent=" << watch.livesSpent() << " best_lines=" << watch.bestLines() << " result=" << (problem.empty() ? "ok" : "FAIL") << std::endl;
         if (problem.empty()) {
             fs::remove_all(folder);
             continue;
+        }
+        // Fixture stages replay from a copy of their asset root (links to the real folders).
+        std::string assets;
+        if (game.assetRoot() != TESSOLIN_ASSET_ROOT) {
+            fs::remove_all(folder / "assets");
+            fs::copy(game.assetRoot(), folder / "assets", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            assets = " --assets " + (folder / "assets").string();
         }
         const fs::path script = folder / "script.txt";
         std::ofstream file(script);
@@ -104,7 +111,8 @@ TEST_P(MonkeyRuns, AlwaysAWayOnOneDialogAtMostAndNoStrayLife) {
                       << " commands: " << problem << "\nreplay: rm -rf /tmp/replay-save && cp -r "
                       << (folder / "save").string() << " /tmp/replay-save && " TESSOLIN_BINARY_DIR
                          "/desktop/tessolin --headless --lang en --window 640x1136 --epoch "
-                      << GameHarness::Options{}.epoch << " --save /tmp/replay-save --script " << script.string();
+                      << GameHarness::Options{}.epoch << " --save /tmp/replay-save" << assets << " --script "
+                      << script.string();
     }
 }
 

@@ -293,10 +293,12 @@ TEST_P(Verdicts, JudgeAgainstAParOfTen) {
         EXPECT_TRUE(hasLabel(result, "Life -1!"));
         EXPECT_EQ(storedInt(game, "BestStage"), kStage - 1);
         EXPECT_EQ(storedInt(game, "StarWithStage4"), -1);
+        EXPECT_EQ(storedInt(game, "BestTurnsWithStage4"), -1);
         road.tapAndSettle(road.backButton());
     } else {
         EXPECT_EQ(storedInt(game, "BestStage"), kStage);
         EXPECT_EQ(storedInt(game, "StarWithStage4"), c.stars);
+        EXPECT_EQ(storedInt(game, "BestTurnsWithStage4"), c.turns);
         EXPECT_EQ(countOf(game.audio().playedEffects(), "main_se_star.mp3"), c.stars);
         auto* next = static_cast<engine::MenuItem*>(road.resultButton(ClearLayer::kTagNext));
         EXPECT_TRUE(next->isEnabled());
@@ -313,6 +315,55 @@ INSTANTIATE_TEST_SUITE_P(ParTen, Verdicts,
                                          VerdictCase{13, 0, 3, 2, false},
                                          // Fewer turns than the par beat it: three stars.
                                          VerdictCase{9, 3, 5, 5, false}));
+
+struct BestTurnsCase {
+    int stored;  // 0: none yet
+    int turns;
+    int kept;
+    std::string shown;  // on the target dialog afterwards; "" for none
+};
+void PrintTo(const BestTurnsCase& c, std::ostream* out) { *out << c.turns << " turns over " << c.stored; }
+
+class BestTurnsKept : public testing::TestWithParam<BestTurnsCase> {};
+
+// A clear keeps the fewest turns the stage was ever cleared in, beside its stars; a failure
+// keeps nothing. The stage's target dialog shows them once there are any.
+TEST_P(BestTurnsKept, AreTheFewestOfEveryClear) {
+    const BestTurnsCase c = GetParam();
+    constexpr int kStage = 4;
+    GameHarness game;
+    game.writeStage(kStage, kTwoMoveBoard, 10);
+    PrivateUserDefault::setBestStage(kStage);
+    if (c.stored > 0) {
+        PrivateUserDefault::setBestTurns(kStage, c.stored);
+        PrivateUserDefault::setStar(kStage, 1);
+    }
+    ASSERT_TRUE(game.launch());
+    game.advance(0.5f);
+    Road road(game);
+    road.tapPin(kStage);
+    road.tapPlay();
+    playTurns(road, c.turns);
+    ASSERT_TRUE(road.waitForResult());
+    game.advance(2.2f);
+    EXPECT_EQ(storedInt(game, "BestTurnsWithStage4"), c.kept ? c.kept : -1);
+    road.tapAndSettle(c.turns > 12 ? road.backButton() : road.resultButton(ClearLayer::kTagNext));
+    ASSERT_EQ(game.hub()->getGameLayer(), nullptr);
+    road.tapPin(kStage);
+    ASSERT_NE(game.hub()->getTargetLayer(), nullptr);
+    const std::vector<std::string> texts = labelTexts(game.hub()->getTargetLayer());
+    for (const std::string& text : texts) {
+        if (text.rfind("Best", 0) == 0) {
+            EXPECT_EQ(text, c.shown);
+        }
+    }
+    EXPECT_EQ(countOf(texts, c.shown), c.shown.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParTen, BestTurnsKept,
+                         testing::Values(BestTurnsCase{0, 12, 12, "Best: 12 turns"}, BestTurnsCase{11, 12, 11, "Best: 11 turns"},
+                                         BestTurnsCase{11, 10, 10, "Best: 10 turns"}, BestTurnsCase{11, 13, 11, "Best: 11 turns"},
+                                         BestTurnsCase{0, 13, 0, ""}));
 
 // In Japanese the result header reads "N ターン"; the next result writes its own turns.
 TEST(StageRoad, TheResultHeaderShowsTheTurnsOfEachResultInJapanese) {
@@ -429,4 +480,39 @@ TEST(StageRoad, RetryRebuildsTheSameStageAndTwoQuickTapsCloseOnce) {
     EXPECT_EQ(storedInt(game, "CurrentStage"), kStage);
     EXPECT_EQ(storedInt(game, "StarWithStage2"), 2);
     EXPECT_TRUE(game.hub()->getIsReplyOldLvl());
+}
+
+// Another program holds the save's write lock (the sqlite3 shell with BEGIN EXCLUSIVE left open)
+// while two stages are cleared: each clear counts at once, the next stage opens on the map, and
+// it all reaches the file once the lock goes.
+TEST(Road, ClearsWhileAnotherProgramHoldsTheSaveCountAndReachTheFileWhenItLetsGo) {
+    GameHarness game;
+    for (int stage : {4, 5}) game.writeStage(stage, kTwoMoveBoard, 2);
+    PrivateUserDefault::setBestStage(3);
+    ASSERT_TRUE(game.launch());
+    game.advance(0.5f);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(game.databasePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Road road(game);
+    for (int stage : {4, 5}) {
+        SCOPED_TRACE(stage);
+        road.tapPin(stage);
+        ASSERT_NE(game.hub()->getTargetLayer(), nullptr) << "the pin is locked";
+        road.tapPlay();
+        playTurns(road, 2);
+        ASSERT_TRUE(road.waitForResult());
+        game.advance(2.2f);
+        EXPECT_EQ(game.hub()->getClearLayer()->getStarCount(), 3);
+        road.tapAndSettle(road.resultButton(ClearLayer::kTagNext));
+        EXPECT_EQ(PrivateUserDefault::getBestStage(), stage);
+        EXPECT_EQ(PrivateUserDefault::getCurrentStage(), stage + 1);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    game.advance(1.1f);
+    EXPECT_EQ(storedInt(game, "BestStage"), 5);
+    EXPECT_EQ(storedInt(game, "CurrentStage"), 6);
+    EXPECT_EQ(storedInt(game, "StarWithStage4"), 3);
+    EXPECT_EQ(storedInt(game, "StarWithStage5"), 3);
 }

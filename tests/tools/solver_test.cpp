@@ -142,6 +142,21 @@ TEST(LowerBound, PassesNeverReachBeyondAFullFloodFill) {
     }
 }
 
+TEST(Board, FillTapIsAFullFloodFill) {
+    std::mt19937_64 random(12);
+    for (int round = 0; round < 200; ++round) {
+        const Board board = randomBoard({random(), 3 + static_cast<int>(random() % 8), 5, 10, 2});
+        CellSet region;
+        region.insert(0);
+        for (int tap = 0; tap < 8; ++tap) {
+            const int colour = 1 + static_cast<int>(random() % 5);
+            const CellSet expected = floodFill(board, region, colour);
+            region = board.fillTap(region, colour);
+            ASSERT_EQ(region, expected) << "round " << round << " tap " << tap;
+        }
+    }
+}
+
 // Regions met on random walks over small boards: the bound never exceeds the fewest taps
 // left, and it is 0 exactly on a cleared board.
 TEST(LowerBound, NeverExceedsTheFewestTapsFromAnyRegionMet) {
@@ -158,6 +173,27 @@ TEST(LowerBound, NeverExceedsTheFewestTapsFromAnyRegionMet) {
             ASSERT_EQ(bound.taps(region) == 0, fewest == 0) << "round " << round << " after " << tap << " random taps";
             region = board.tap(region, c.stage, 1 + static_cast<int>(random() % 5));
         }
+    }
+}
+
+// The orange block at the start of the third row is four steps left along its row: three
+// passes reach three of them, a fourth pass (stage 39) or a full flood fill all four.
+TEST(Solver, FewestTapsUnderPassesAndUnderAFullFloodFill) {
+    const Board board(5, {1, 2, 2, 2, 2,  //
+                          3, 3, 3, 3, 2,  //
+                          2, 2, 2, 2, 2,  //
+                          3, 3, 3, 3, 3,  //
+                          3, 3, 3, 3, 3});
+    struct Case {
+        int stage;
+        Solver::Growth growth;
+        int taps;
+    };
+    for (const Case& c : {Case{2, Solver::Growth::Passes, 3}, Case{39, Solver::Growth::Passes, 2},
+                          Case{2, Solver::Growth::FullFill, 2}, Case{39, Solver::Growth::FullFill, 2}}) {
+        const Solution solution = Solver(board, c.stage, Solver::kMaxStates, c.growth).solve();
+        EXPECT_EQ(solution.taps, c.taps) << "stage " << c.stage;
+        ASSERT_EQ(static_cast<int>(solution.colours.size()), solution.taps);
     }
 }
 

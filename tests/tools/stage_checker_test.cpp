@@ -24,17 +24,24 @@ std::string integer(const std::string& key, long long value) {
     return "<key>" + key + "</key><integer>" + std::to_string(value) + "</integer>\n";
 }
 
-// A stage file of the 2 x 2 board "1 2 / 2 1" (fewest taps 2) with entries replaced,
-// dropped ("") or added.
+std::string line(const std::vector<long long>& colours) {
+    std::string items;
+    for (long long colour : colours) items += "<integer>" + std::to_string(colour) + "</integer>";
+    return "<key>line</key><array>" + items + "</array>\n";
+}
+
+// A stage file of the 2 x 2 board "1 2 / 2 1" (fewest taps 2: orange, red) with entries
+// replaced, dropped ("") or added.
 struct Entries {
     std::string size = integer("size", 2);
     std::vector<std::string> blocks = {integer("1", 1), integer("2", 2), integer("3", 2), integer("4", 1)};
     std::string best = integer("best", 2);
+    std::string line = ::line({2, 1});
     std::string extra;
 };
 
 std::string stageFile(int number, const Entries& entries) {
-    std::string body = entries.size + entries.best + entries.extra;
+    std::string body = entries.size + entries.best + entries.line + entries.extra;
     for (const std::string& block : entries.blocks) body += block;
     return plist("<dict><key>stage_" + std::to_string(number) + "</key><dict>\n" + body + "</dict></dict>\n");
 }
@@ -54,6 +61,12 @@ Entries withSize(const std::string& size) {
 Entries withBest(const std::string& best) {
     Entries entries;
     entries.best = best;
+    return entries;
+}
+
+Entries withLine(const std::string& text) {
+    Entries entries;
+    entries.line = text;
     return entries;
 }
 
@@ -128,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"key \"3\": 18446744073709551615 is outside 0..5"}},
         BadFile{"BlockMissing", "5.plist", stageFile(5, withSize(integer("size", 3))), {"key \"5\": missing"}},
         BadFile{"BlockTooMany", "5.plist", stageFile(5, withExtra(integer("5", 1))),
-                {"key \"5\": unexpected; a board of 4 blocks has keys \"1\"..\"4\", \"size\" and \"best\""}},
+                {"key \"5\": unexpected; a board of 4 blocks has keys \"1\"..\"4\", \"size\", \"best\" and \"line\""}},
         BadFile{"HugeSize", "5.plist", stageFile(5, withSize(integer("size", 10000))),
                 {"key \"size\": 10000 is outside 2..20"}},
         BadFile{"SizeAsText", "5.plist", stageFile(5, withSize("<key>size</key><string>2</string>\n")),
@@ -137,7 +150,21 @@ INSTANTIATE_TEST_SUITE_P(
                 {"key \"1\": the top-left block must not be inert (0)"}},
         BadFile{"WalledOff", "5.plist", stageFile(5, withBlocks(1, 0, 0, 2)),
                 {"a block is walled off by inert blocks and can never join the region"}},
-        BadFile{"WrongPar", "5.plist", stageFile(5, withBest(integer("best", 3))), {"key \"best\": 3 but the fewest taps are 2"}},
+        BadFile{"WrongPar", "5.plist", stageFile(5, withBest(integer("best", 3))),
+                {"key \"best\": 3 but the fewest taps are 2", "key \"line\": length 2, but \"best\" is 3"}},
+        BadFile{"LineMissing", "5.plist", stageFile(5, withLine("")), {"key \"line\": missing"}},
+        BadFile{"LineShort", "5.plist", stageFile(5, withLine(line({2}))),
+                {"key \"line\": length 1, but \"best\" is 2", "key \"line\": its taps do not clear the board"}},
+        // Red first changes nothing, so orange then red is the only line of two.
+        BadFile{"LineDoesNotClear", "5.plist", stageFile(5, withLine(line({1, 2}))),
+                {"key \"line\": its taps do not clear the board"}},
+        BadFile{"LineInertColour", "5.plist", stageFile(5, withLine(line({2, 0}))),
+                {"key \"line/1\": 0 is not a colour code 1..5"}},
+        BadFile{"LineColourSix", "5.plist", stageFile(5, withLine(line({6, 1}))),
+                {"key \"line/0\": 6 is not a colour code 1..5"}},
+        BadFile{"LineNotAnArray", "5.plist", stageFile(5, withLine(integer("line", 2))), {"key \"line\": not an array"}},
+        BadFile{"LineOfText", "5.plist", stageFile(5, withLine("<key>line</key><array><string>2</string></array>\n")),
+                {"key \"line/0\": not an integer"}},
         BadFile{"WrongRootKey", "5.plist", stageFile(6, {}), {"key \"stage_6\": the root key must be \"stage_5\""}},
         BadFile{"NotAPlist", "5.plist", "size = 4, best = 7\n", {"not a property list"}},
         BadFile{"BrokenXml", "5.plist", plist("<dict><key>stage_5</key><dict><key>size</key>"), {"not a property list"}},
@@ -155,7 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Green and blue change nothing on this board; orange and red clear it.
         BadFile{"GuideClearsEarly", "1.plist", stageFile(1, {}),
                 {"the guided taps clear the board after 4 of 5", "key \"best\": the guided stage needs 5, not 2"}},
-        BadFile{"GuideLeavesBlocks", "1.plist", stageFile(1, withBlocks(1, 5, 5, 1)),
+        BadFile{"GuideLeavesBlocks", "1.plist",
+                stageFile(1,
+                          [] {
+                              Entries entries = withBlocks(1, 5, 5, 1);
+                              entries.line = line({5, 1});
+                              return entries;
+                          }()),
                 {"the guided taps do not clear the board", "key \"best\": the guided stage needs 5, not 2"}},
         BadFile{"MapPlaceOffTheBand", "selection_map.plist", mapFile(100, 7, "0.90"), {"key \"7/x\": 0.900000 is outside 0.15..0.85"}},
         BadFile{"MapPlaceNotANumber", "selection_map.plist", mapFile(100, 7, "left"), {"key \"7/x\": \"left\" is not a number"}},
@@ -164,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(StageFile, WritesWhatItReads) {
-    const Stage stage{42, Board(3, {1, 2, 0, 5, 4, 3, 3, 3, 1}), 6};
+    const Stage stage{42, Board(3, {1, 2, 0, 5, 4, 3, 3, 3, 1}), 6, {4, 5, 3, 2, 1, 3}};
     const fs::path path = fs::temp_directory_path() / ("stage_file_" + std::to_string(::getpid()) + ".plist");
     StageFile::write(path.string(), stage);
     const Stage read = StageFile::read(path.string());
@@ -172,6 +205,7 @@ TEST(StageFile, WritesWhatItReads) {
     EXPECT_EQ(read.number, 42);
     EXPECT_EQ(read.board, stage.board);
     EXPECT_EQ(read.best, 6);
+    EXPECT_EQ(read.line, stage.line);
 }
 
 TEST(StageChecker, PassesTheShippedStages) {

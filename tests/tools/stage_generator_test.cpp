@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "game/rules/Colours.h"
+#include "tools/stages/Player.h"
 #include "tools/stages/SelectionMap.h"
+#include "tools/stages/Solver.h"
 #include "tools/stages/StageFile.h"
+#include "tools/stages/StageCurve.h"
 #include "tools/stages/StageGenerator.h"
+#include "tools/stages/StarChances.h"
 
 namespace {
 
@@ -74,6 +78,37 @@ TEST(ShippedStages, GrowFromSmallThreeColourBoardsToLargeFiveColourOnes) {
         EXPECT_GE(shipped(number).board.size(), 12) << "stage " << number;
         EXPECT_EQ(coloursOn(shipped(number).board), 5) << "stage " << number;
     }
+}
+
+// The reference player's chances on the shipped stages, measured with a seed of their own.
+std::vector<double> shippedReferenceClears() {
+    std::vector<Stage> stages;
+    for (int number = 1; number <= Stage::kCount; ++number) stages.push_back(shipped(number));
+    std::vector<double> clears;
+    for (const Stage& stage : stages) clears.push_back(StarChances::measure(Player::reference(), stage, 300, 77).clear());
+    return clears;
+}
+
+TEST(ShippedStages, DifficultyRisesSteadilyFromSureStagesToAHardButFairEnd) {
+    const std::vector<double> clears = shippedReferenceClears();
+    for (int number = 1; number <= 10; ++number) EXPECT_GE(clears[number - 1], 0.95) << "stage " << number;
+    for (int number = 91; number <= 100; ++number) {
+        EXPECT_GE(clears[number - 1], 0.10) << "stage " << number;
+        EXPECT_LE(clears[number - 1], 0.45) << "stage " << number;
+    }
+    EXPECT_LT(StageCurve::meanChange(clears), 0.08);
+    EXPECT_LE(StageCurve::spikes(clears).size(), 2u);
+}
+
+TEST(ShippedStages, OnAFewLaterStagesThePassesCostATapOverAFullFloodFill) {
+    int costlier = 0;
+    for (int number = 51; number <= Stage::kCount; ++number) {
+        const Stage stage = shipped(number);
+        const int fullFill = Solver(stage.board, number, Solver::kMaxStates, Solver::Growth::FullFill).solve().taps;
+        EXPECT_LE(fullFill, stage.best) << "stage " << number;
+        costlier += fullFill < stage.best;
+    }
+    EXPECT_GE(costlier, 5);
 }
 
 TEST(ShippedStages, MapPinsWindFromSideToSide) {

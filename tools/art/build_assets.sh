@@ -27,7 +27,7 @@ ending_retry_txt InApps_board Inapps_btn_heart
 main_region_1 main_region_2 main_region_3 main_region_4 main_region_5 select_setting_sounds_off
 select_play_jp ending_next_txt_jp ending_retry_txt_jp ending_btn_back_jp select_setting_twitter_jp
 select_setting_sounds_jp select_setting_sounds_off_jp select_setting_moreapps_jp setting_gamecenter_jp
-main_pause_resume_jp main_pause_restart_jp TAP_jp"
+main_pause_resume_jp main_pause_restart_jp TAP_jp select_bestline select_bestline_jp"
 
 sheet_of() {
     case $1 in

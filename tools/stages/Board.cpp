@@ -24,9 +24,37 @@ CellSet Board::startingRegion() const {
     return region;
 }
 
+// The passes of FloodRule::tap, ending early once one adds nothing: the region is the whole
+// state, so every pass after it would find the same region and add nothing too.
 CellSet Board::tap(CellSet region, int stage, int colour) const {
     RegionCells cells(colours_.data(), region);
-    FloodRule::tap(cells, size_, stage, colour);
+    const int passes = FloodRule::passesForTap(stage, colour);
+    for (int k = 0; k < passes; ++k) {
+        const CellSet before = region;
+        FloodRule::pass(cells, size_, colour);
+        if (region == before) break;
+    }
+    return region;
+}
+
+CellSet Board::fillTap(CellSet region, int colour) const {
+    const CellSet& ofColour = cellsOfColour_[colour];
+    std::vector<int> stack;
+    region.forEach([&](int i) { stack.push_back(i); });
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        const auto visit = [&](int j) {
+            if (ofColour.contains(j) && !region.contains(j)) {
+                region.insert(j);
+                stack.push_back(j);
+            }
+        };
+        if (i % size_ < size_ - 1) visit(i + 1);
+        if (i % size_ > 0) visit(i - 1);
+        if (i >= size_) visit(i - size_);
+        if (i < cellCount() - size_) visit(i + size_);
+    }
     return region;
 }
 

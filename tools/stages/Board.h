@@ -25,6 +25,9 @@ public:
     CellSet startingRegion() const;
     // The region after one tap of colour on the given stage.
     CellSet tap(CellSet region, int stage, int colour) const;
+    // The same tap in the full flood-fill game: every block of colour connected to the region
+    // through that colour joins, however far. Used to tell where the passes cost a tap.
+    CellSet fillTap(CellSet region, int colour) const;
     bool isClear(const CellSet& region) const { return blocks_.isSubsetOf(region); }
     // The cells of one colour code.
     const CellSet& cellsOfColour(int colour) const { return cellsOfColour_[colour]; }

@@ -22,6 +22,12 @@ public:
         return true;
     }
 
+    int count() const {
+        int total = 0;
+        for (std::uint64_t word : words_) total += std::popcount(word);
+        return total;
+    }
+
     bool isSubsetOf(const CellSet& other) const {
         for (int w = 0; w < kWords; ++w) {
             if (words_[w] & ~other.words_[w]) return false;

@@ -11,14 +11,19 @@ constexpr std::uint32_t kNoParent = ~std::uint32_t{0};
 constexpr std::size_t kReservedStates = 1 << 12;
 }  // namespace
 
-Solver::Solver(const Board& board, int stage, std::size_t maxStates)
-    : board_(board), stage_(stage), maxStates_(maxStates), lowerBound_(board), states_(std::min(maxStates, kReservedStates)) {
+Solver::Solver(const Board& board, int stage, std::size_t maxStates, Growth growth)
+    : board_(board),
+      stage_(stage),
+      maxStates_(maxStates),
+      growth_(growth),
+      lowerBound_(board),
+      states_(std::min(maxStates, kReservedStates)) {
     if (!board.everyBlockReachable()) throw std::invalid_argument("a block can never join the region");
     nodes_.reserve(std::min(maxStates, kReservedStates));
 }
 
 Solution Solver::solve() {
-    const CellSet start = board_.startingRegion();
+    const CellSet start = startingRegion();
     add(start, kNoParent, 0, lowerBound_.taps(start), 0);
     while (lowestOpen_ < open_.size()) {
         std::vector<std::uint32_t>& bucket = open_[lowestOpen_];
@@ -79,7 +84,7 @@ int Solver::childrenOf(const CellSet& region, std::array<CellSet, Colours::kCoun
     for (int colour = Colours::kFirst; colour <= Colours::kLast; ++colour) {
         const CellSet& ofColour = board_.cellsOfColour(colour);
         if (ofColour.isSubsetOf(region)) continue;
-        CellSet child = board_.tap(region, stage_, colour);
+        CellSet child = tap(region, colour);
         if (child == region) continue;
         if (ofColour.isSubsetOf(child)) {
             children[0] = child;
@@ -91,6 +96,17 @@ int Solver::childrenOf(const CellSet& region, std::array<CellSet, Colours::kCoun
         ++count;
     }
     return count;
+}
+
+CellSet Solver::startingRegion() const {
+    if (growth_ == Growth::Passes) return board_.startingRegion();
+    CellSet topLeft;
+    topLeft.insert(0);
+    return board_.fillTap(topLeft, board_.colourAt(0));
+}
+
+CellSet Solver::tap(const CellSet& region, int colour) const {
+    return growth_ == Growth::Passes ? board_.tap(region, stage_, colour) : board_.fillTap(region, colour);
 }
 
 Solution Solver::solutionEndingAt(std::uint32_t id) const {

@@ -22,8 +22,11 @@ class Solver {
 public:
     static constexpr std::size_t kMaxStates = 20'000'000;
 
+    // How a tap grows the region: the game's passes, or a full flood fill (for comparison).
+    enum class Growth { Passes, FullFill };
+
     // The board must have every block reachable from the top-left block.
-    Solver(const Board& board, int stage, std::size_t maxStates = kMaxStates);
+    Solver(const Board& board, int stage, std::size_t maxStates = kMaxStates, Growth growth = Growth::Passes);
 
     // Throws SearchLimitError when the proof would need more than maxStates states.
     Solution solve();
@@ -42,10 +45,13 @@ private:
     int childrenOf(const CellSet& region, std::array<CellSet, Colours::kCount>& children,
                    std::array<int, Colours::kCount>& colours) const;
     Solution solutionEndingAt(std::uint32_t id) const;
+    CellSet startingRegion() const;
+    CellSet tap(const CellSet& region, int colour) const;
 
     const Board& board_;
     int stage_;
     std::size_t maxStates_;
+    Growth growth_;
     LowerBound lowerBound_;
     StateTable states_;
     std::vector<Node> nodes_;

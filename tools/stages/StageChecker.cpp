@@ -54,7 +54,23 @@ void StageChecker::checkPlay(const std::string& path, const Stage& stage, std::v
     } catch (const SearchLimitError& error) {
         problems.push_back(path + ": the fewest taps could not be proven: " + error.what());
     }
+    checkLine(path, stage, problems);
     if (stage.number == Tutorial::kStage) checkTutorial(path, stage, problems);
+}
+
+void StageChecker::checkLine(const std::string& path, const Stage& stage, std::vector<std::string>& problems) {
+    const std::string key = std::string(": key \"") + StageFile::kLineKey + "\": ";
+    if (stage.line.empty()) {
+        problems.push_back(path + key + "missing");
+        return;
+    }
+    if (static_cast<int>(stage.line.size()) != stage.best) {
+        problems.push_back(path + key + "length " + std::to_string(stage.line.size()) + ", but \"best\" is " +
+                           std::to_string(stage.best));
+    }
+    CellSet region = stage.board.startingRegion();
+    for (int colour : stage.line) region = stage.board.tap(region, stage.number, colour);
+    if (!stage.board.isClear(region)) problems.push_back(path + key + "its taps do not clear the board");
 }
 
 void StageChecker::checkTutorial(const std::string& path, const Stage& stage, std::vector<std::string>& problems) {

@@ -16,6 +16,7 @@ public:
 private:
     void checkStageFile(int number, std::vector<std::string>& problems) const;
     static void checkPlay(const std::string& path, const Stage& stage, std::vector<std::string>& problems);
+    static void checkLine(const std::string& path, const Stage& stage, std::vector<std::string>& problems);
     static void checkTutorial(const std::string& path, const Stage& stage, std::vector<std::string>& problems);
     void checkMap(std::vector<std::string>& problems) const;
     std::string pathOf(const std::string& name) const;

@@ -54,7 +54,30 @@ std::pair<plist_t, int> stageEntry(const std::string& path, plist_t root) {
     return {value, number};
 }
 
-// Every key is "size", "best" or a block number 1..blockCount.
+// The colour codes under "line", or none when the key is absent.
+std::vector<int> readLine(const std::string& path, plist_t dict) {
+    plist_t node = plist_dict_get_item(dict, StageFile::kLineKey);
+    if (node == nullptr) return {};
+    if (plist_get_node_type(node) != PLIST_ARRAY) throw StageFileError(path, StageFile::kLineKey, "not an array");
+    const std::uint32_t count = plist_array_get_size(node);
+    if (count > StageRules::kMaxBest)
+        throw StageFileError(path, StageFile::kLineKey, "longer than " + std::to_string(StageRules::kMaxBest));
+    std::vector<int> line;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        plist_t item = plist_array_get_item(node, k);
+        const std::string key = std::string(StageFile::kLineKey) + "/" + std::to_string(k);
+        if (plist_get_node_type(item) != PLIST_UINT) throw StageFileError(path, key, "not an integer");
+        std::uint64_t colour = 0;
+        plist_get_uint_val(item, &colour);
+        if (colour < Colours::kFirst || colour > Colours::kLast) {
+            throw StageFileError(path, key, std::to_string(colour) + " is not a colour code 1..5");
+        }
+        line.push_back(static_cast<int>(colour));
+    }
+    return line;
+}
+
+// Every key is "size", "best", "line" or a block number 1..blockCount.
 void rejectUnknownKeys(const std::string& path, plist_t dict, int blockCount) {
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(dict, &iter);
@@ -69,13 +92,15 @@ void rejectUnknownKeys(const std::string& path, plist_t dict, int blockCount) {
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), block);
         const bool isBlock = error == std::errc() && end == text.data() + text.size() && block >= 1 &&
                              block <= blockCount && !text.starts_with('0');
-        if (unknown.empty() && !isBlock && text != "size" && text != "best") unknown = text;
+        if (unknown.empty() && !isBlock && text != "size" && text != "best" && text != StageFile::kLineKey)
+            unknown = text;
         free(key);
     }
     free(iter);
     if (!unknown.empty()) {
-        throw StageFileError(path, unknown, "unexpected; a board of " + std::to_string(blockCount) + " blocks has keys \"1\".." +
-                                                "\"" + std::to_string(blockCount) + "\", \"size\" and \"best\"");
+        throw StageFileError(path, unknown,
+                             "unexpected; a board of " + std::to_string(blockCount) + " blocks has keys \"1\".." +
+                                 "\"" + std::to_string(blockCount) + "\", \"size\", \"best\" and \"line\"");
     }
 }
 
@@ -91,8 +116,9 @@ Stage StageFile::read(const std::string& path) {
         colours[i] = static_cast<std::uint8_t>(readInteger(path, dict, std::to_string(i + 1), Colours::kInert, Colours::kLast));
     }
     const int best = readInteger(path, dict, "best", 0, StageRules::kMaxBest);
+    std::vector<int> line = readLine(path, dict);
     rejectUnknownKeys(path, dict, blockCount);
-    return Stage{number, Board(size, std::move(colours)), best};
+    return Stage{number, Board(size, std::move(colours)), best, std::move(line)};
 }
 
 std::string StageFile::toXml(const Stage& stage) {
@@ -110,6 +136,9 @@ plist_t StageFile::toPlist(const Stage& stage) {
         plist_dict_set_item(dict, std::to_string(i + 1).c_str(), plist_new_uint(stage.board.colourAt(i)));
     }
     plist_dict_set_item(dict, "best", plist_new_uint(stage.best));
+    plist_t line = plist_new_array();
+    for (int colour : stage.line) plist_array_append_item(line, plist_new_uint(colour));
+    plist_dict_set_item(dict, kLineKey, line);
     plist_t root = plist_new_dict();
     plist_dict_set_item(root, (std::string(kRootPrefix) + std::to_string(stage.number)).c_str(), dict);
     return root;

@@ -1,24 +1,47 @@
 #include "tools/stages/StageGenerator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "game/rules/Colours.h"
+#include "tools/stages/Player.h"
 #include "tools/stages/SearchLimitError.h"
 #include "tools/stages/SelectionMap.h"
 #include "tools/stages/Solver.h"
 #include "tools/stages/StageFile.h"
+#include "tools/stages/StarChances.h"
+#include "tools/stages/TargetCurve.h"
+#include "tools/stages/Tutorial.h"
 
 namespace {
 
-// Candidates tried per stage; the first whose par is the target wins, else the closest.
-constexpr int kCandidates = 60;
+// Candidates tried per stage at most; the first that misses the design by no more than
+// kCloseEnough wins, else the closest. Few random boards make the passes cost a tap, so the
+// stages that need one try many more.
+constexpr int kCandidates = 400;
+constexpr int kCandidatesWherePassesMatter = 3000;
+constexpr double kCloseEnough = 0.03;
+// Each tap of par beyond one away from the target counts as much as this much chance of a clear.
+constexpr double kMissPerTap = 0.02;
+// No stage is over in fewer taps.
+constexpr int kMinPar = 3;
+// Each candidate's clear chance is first guessed from a few plays; one far from the target
+// is dropped before the many plays that measure it.
+constexpr int kGuessPlays = 40;
+constexpr double kGuessTolerance = 0.2;
+constexpr int kPlays = 200;
+// The clumping of each candidate varies this much either way around the design's.
+constexpr int kClumpingSpread = 8;
 // Candidates whose proof needs more states are skipped, so every stage is quick to check.
 constexpr std::size_t kMaxProofStates = 20'000;
+// Stages whose boards make the passes cost a tap over a full flood fill.
+constexpr int kPassesMatterStages[] = {58, 67, 76, 85, 94};
 
 int below(std::mt19937_64& random, int bound) { return static_cast<int>(random() % static_cast<std::uint64_t>(bound)); }
 
@@ -37,7 +60,10 @@ constexpr int kTutorialPar = 5;
 }  // namespace
 
 Stage StageGenerator::tutorial() {
-    return Stage{1, Board(kTutorialSize, {std::begin(kTutorialBlocks), std::end(kTutorialBlocks)}), kTutorialPar};
+    return Stage{1,
+                 Board(kTutorialSize, {std::begin(kTutorialBlocks), std::end(kTutorialBlocks)}),
+                 kTutorialPar,
+                 {Tutorial::kGuidedTaps.begin(), Tutorial::kGuidedTaps.end()}};
 }
 
 // The difficulty curve: sizes step up every few stages, colours go from three to five,
@@ -57,6 +83,9 @@ StageGenerator::Design StageGenerator::designFor(int number) {
     const int breather = number % 10 == 1 ? -2 : 0;
     design.targetPar = static_cast<int>(std::lround(3 + 17 * std::pow(progress, 0.85))) + breather;
     design.targetPar = std::max(design.targetPar, 3);
+    design.targetChance = TargetCurve::clearChance(number);
+    design.passesMatter = std::find(std::begin(kPassesMatterStages), std::end(kPassesMatterStages), number) !=
+                          std::end(kPassesMatterStages);
     return design;
 }
 
@@ -94,31 +123,53 @@ Board StageGenerator::randomBoard(const Design& design, std::mt19937_64& random)
     return Board(n, std::move(colours));
 }
 
+// The candidate with its miss, or nullopt when the board cannot be a stage of this design.
+std::optional<StageGenerator::Candidate> StageGenerator::judge(Board board, int number, const Design& design,
+                                                               std::uint64_t playSeed) {
+    if (!board.everyBlockReachable()) return std::nullopt;
+    int colourCount = 0;
+    for (int colour = Colours::kFirst; colour <= Colours::kLast; ++colour)
+        colourCount += !board.cellsOfColour(colour).empty();
+    if (colourCount != design.colourCount) return std::nullopt;
+    Solution solution;
+    try {
+        solution = Solver(board, number, kMaxProofStates).solve();
+        if (design.passesMatter &&
+            Solver(board, number, kMaxProofStates, Solver::Growth::FullFill).solve().taps >= solution.taps) {
+            return std::nullopt;
+        }
+    } catch (const SearchLimitError&) {
+        return std::nullopt;
+    }
+    if (solution.taps < kMinPar) return std::nullopt;
+    Stage stage{number, std::move(board), solution.taps, std::move(solution.colours)};
+    const Player& player = Player::reference();
+    double chance = StarChances::measure(player, stage, kGuessPlays, playSeed).clear();
+    if (std::abs(chance - design.targetChance) <= kGuessTolerance) {
+        chance = StarChances::measure(player, stage, kPlays, playSeed).clear();
+    }
+    const int tapsOff = std::max(0, std::abs(stage.best - design.targetPar) - 1);
+    return Candidate{std::move(stage), std::abs(chance - design.targetChance) + kMissPerTap * tapsOff};
+}
+
 Stage StageGenerator::stage(int number) const {
     if (number < 1 || number > Stage::kCount) throw std::invalid_argument("no such stage");
     if (number == 1) return tutorial();
     const Design design = designFor(number);
     std::mt19937_64 random = randomFor(number);
-    std::optional<Stage> closest;
-    for (int attempt = 0; attempt < kCandidates; ++attempt) {
-        Board board = randomBoard(design, random);
-        if (!board.everyBlockReachable()) continue;
-        int colourCount = 0;
-        for (int colour = Colours::kFirst; colour <= Colours::kLast; ++colour) colourCount += !board.cellsOfColour(colour).empty();
-        if (colourCount != design.colourCount) continue;
-        int par = 0;
-        try {
-            par = Solver(board, number, kMaxProofStates).solve().taps;
-        } catch (const SearchLimitError&) {
-            continue;
-        }
-        if (!closest || std::abs(par - design.targetPar) < std::abs(closest->best - design.targetPar)) {
-            closest = Stage{number, std::move(board), par};
-        }
-        if (par == design.targetPar) break;
+    std::optional<Candidate> closest;
+    const int candidates = design.passesMatter ? kCandidatesWherePassesMatter : kCandidates;
+    for (int attempt = 0; attempt < candidates; ++attempt) {
+        Design varied = design;
+        varied.clumping = std::max(0, design.clumping + below(random, 2 * kClumpingSpread + 1) - kClumpingSpread);
+        Board board = randomBoard(varied, random);
+        const std::uint64_t playSeed = random();
+        std::optional<Candidate> candidate = judge(std::move(board), number, design, playSeed);
+        if (candidate && (!closest || candidate->miss < closest->miss)) closest = std::move(candidate);
+        if (closest && closest->miss <= kCloseEnough) break;
     }
     if (!closest) throw std::runtime_error("no board found for stage " + std::to_string(number));
-    return *closest;
+    return closest->stage;
 }
 
 // A path that swings from side to side, a little unevenly, within the allowed band.
@@ -134,10 +185,18 @@ std::vector<double> StageGenerator::mapPlaces() const {
     return xs;
 }
 
-void StageGenerator::writeAll(const std::string& dir) const {
+void StageGenerator::writeAll(const std::string& dir, int jobs) const {
     const std::filesystem::path folder(dir);
-    for (int number = 1; number <= Stage::kCount; ++number) {
-        StageFile::write((folder / (std::to_string(number) + ".plist")).string(), stage(number));
-    }
+    // The largest boards first, so that no thread is left with a long one at the end.
+    std::atomic<int> next{Stage::kCount};
+    const auto work = [&] {
+        for (int number = next--; number >= 1; number = next--) {
+            StageFile::write((folder / (std::to_string(number) + ".plist")).string(), stage(number));
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads) thread.join();
     SelectionMap::write((folder / "selection_map.plist").string(), mapPlaces());
 }

@@ -1,22 +1,33 @@
 // stagetool: solves, generates and checks the game's stage files.
 //
 //   stagetool solve FILE [--stage N]   the fewest taps that clear FILE, and one way to do it
-//   stagetool generate DIR [--seed S]  writes 1.plist .. 100.plist and selection_map.plist
+//   stagetool generate DIR [--seed S] [--jobs J]
+//                                      writes 1.plist .. 100.plist and selection_map.plist
 //   stagetool check DIR                one line per problem; exit status 1 if there is any
+//   stagetool curve DIR [--seed S] [--plays P] [--jobs J] [--svg FILE] [--title TEXT]
+//                                      how often simulated players earn 3, 2 and 1 stars on
+//                                      each stage of DIR; --svg also draws it
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/rules/Colours.h"
+#include "tools/stages/CurvePlot.h"
 #include "tools/stages/SearchLimitError.h"
 #include "tools/stages/Solver.h"
 #include "tools/stages/StageChecker.h"
+#include "tools/stages/StageCurve.h"
 #include "tools/stages/StageFile.h"
 #include "tools/stages/StageFileError.h"
 #include "tools/stages/StageGenerator.h"
@@ -24,12 +35,17 @@
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kMaxJobs = 64;
+constexpr int kDefaultPlays = 500;
+constexpr int kMaxPlays = 1'000'000;
+constexpr std::uint64_t kDefaultCurveSeed = 1;
 
 int usage() {
     std::fprintf(stderr,
                  "usage: stagetool solve FILE [--stage N]\n"
-                 "       stagetool generate DIR [--seed S]\n"
-                 "       stagetool check DIR\n");
+                 "       stagetool generate DIR [--seed S] [--jobs J]\n"
+                 "       stagetool check DIR\n"
+                 "       stagetool curve DIR [--seed S] [--plays P] [--jobs J] [--svg FILE] [--title TEXT]\n");
     return kUsageError;
 }
 
@@ -48,6 +64,36 @@ bool readOption(const std::vector<std::string_view>& args, std::string_view name
     if (args.size() != 3 || args[1] != name) return false;
     value = args[2];
     return true;
+}
+
+// "--name VALUE" pairs after args[0], each name among allowed; nullopt for any other shape.
+std::optional<std::map<std::string_view, std::string_view>> readOptions(
+    const std::vector<std::string_view>& args, std::initializer_list<std::string_view> allowed) {
+    if (args.empty() || args.size() % 2 == 0) return std::nullopt;
+    std::map<std::string_view, std::string_view> options;
+    for (std::size_t k = 1; k < args.size(); k += 2) {
+        if (std::find(allowed.begin(), allowed.end(), args[k]) == allowed.end()) return std::nullopt;
+        if (!options.emplace(args[k], args[k + 1]).second) return std::nullopt;
+    }
+    return options;
+}
+
+// The whole number under name, or fallback when it is absent; nullopt (after a message) when
+// it is not a number within low..high.
+template <class Integer>
+std::optional<Integer> numberOption(const std::map<std::string_view, std::string_view>& options, std::string_view name,
+                                    Integer fallback, Integer low, Integer high) {
+    const auto found = options.find(name);
+    if (found == options.end()) return fallback;
+    const auto parsed = parseNumber<Integer>(found->second);
+    if (!parsed || *parsed < low || *parsed > high) {
+        std::fprintf(stderr, "stagetool: %.*s needs a whole number from %llu to %llu, not \"%.*s\"\n",
+                     static_cast<int>(name.size()), name.data(), static_cast<unsigned long long>(low),
+                     static_cast<unsigned long long>(high), static_cast<int>(found->second.size()),
+                     found->second.data());
+        return std::nullopt;
+    }
+    return parsed;
 }
 
 int solve(const std::vector<std::string_view>& args) {
@@ -79,18 +125,11 @@ int solve(const std::vector<std::string_view>& args) {
 }
 
 int generate(const std::vector<std::string_view>& args) {
-    std::optional<std::string_view> seedText;
-    if (!readOption(args, "--seed", seedText)) return usage();
-    std::uint64_t seed = StageGenerator::kDefaultSeed;
-    if (seedText) {
-        const auto parsed = parseNumber<std::uint64_t>(*seedText);
-        if (!parsed) {
-            std::fprintf(stderr, "stagetool: --seed needs a whole number, not \"%.*s\"\n", static_cast<int>(seedText->size()),
-                         seedText->data());
-            return kUsageError;
-        }
-        seed = *parsed;
-    }
+    const auto options = readOptions(args, {"--seed", "--jobs"});
+    if (!options) return usage();
+    const auto seed = numberOption<std::uint64_t>(*options, "--seed", StageGenerator::kDefaultSeed, 0, UINT64_MAX);
+    const auto jobs = numberOption<int>(*options, "--jobs", 1, 1, kMaxJobs);
+    if (!seed || !jobs) return kUsageError;
     const std::string dir(args[0]);
     std::error_code error;
     std::filesystem::create_directories(dir, error);
@@ -98,7 +137,7 @@ int generate(const std::vector<std::string_view>& args) {
         std::fprintf(stderr, "%s: cannot create the folder: %s\n", dir.c_str(), error.message().c_str());
         return 1;
     }
-    StageGenerator(seed).writeAll(dir);
+    StageGenerator(*seed).writeAll(dir, *jobs);
     return 0;
 }
 
@@ -107,6 +146,29 @@ int check(const std::vector<std::string_view>& args) {
     const std::vector<std::string> problems = StageChecker(std::string(args[0])).problems();
     for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());
     return problems.empty() ? 0 : 1;
+}
+
+int curve(const std::vector<std::string_view>& args) {
+    const auto options = readOptions(args, {"--seed", "--plays", "--jobs", "--svg", "--title"});
+    if (!options) return usage();
+    const auto seed = numberOption<std::uint64_t>(*options, "--seed", kDefaultCurveSeed, 0, UINT64_MAX);
+    const auto plays = numberOption<int>(*options, "--plays", kDefaultPlays, 1, kMaxPlays);
+    const auto jobs = numberOption<int>(*options, "--jobs", 1, 1, kMaxJobs);
+    if (!seed || !plays || !jobs) return kUsageError;
+    const std::filesystem::path dir(args[0]);
+    std::vector<Stage> stages;
+    for (int number = 1; number <= Stage::kCount; ++number) {
+        stages.push_back(StageFile::read((dir / (std::to_string(number) + ".plist")).string()));
+    }
+    const StageCurve measured = StageCurve::measure(stages, *plays, *seed, *jobs);
+    std::printf("%d plays per stage and player, seed %llu\n%s", *plays, static_cast<unsigned long long>(*seed),
+                measured.table().c_str());
+    if (const auto svg = options->find("--svg"); svg != options->end()) {
+        const auto title = options->find("--title");
+        CurvePlot::write(std::string(svg->second), measured,
+                         title != options->end() ? std::string(title->second) : "Stars of simulated players");
+    }
+    return 0;
 }
 
 }  // namespace
@@ -119,6 +181,7 @@ int main(int argc, char** argv) {
         if (command == "solve") return solve(args);
         if (command == "generate") return generate(args);
         if (command == "check") return check(args);
+        if (command == "curve") return curve(args);
         return usage();
     } catch (const StageFileError& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -21,8 +21,8 @@ std::string makeTempDirectory() {
     return pattern;
 }
 
-std::string stagePlist(int number, const std::vector<std::vector<int>>& rows, int best) {
-    std::string body;
+std::string stagePlist(int number, const std::vector<std::vector<int>>& rows, int best, const std::string& extra = "") {
+    std::string body = extra;
     int key = 1;
     for (const auto& row : rows) {
         for (int colour : row) {
@@ -78,6 +78,13 @@ void GameHarness::useFixtureAssets() {
 
 void GameHarness::writeStage(int number, const std::vector<std::vector<int>>& rows, int best) {
     writeStageText(number, stagePlist(number, rows, best));
+}
+
+void GameHarness::writeStage(int number, const std::vector<std::vector<int>>& rows, int best,
+                             const std::vector<int>& line) {
+    std::string taps;
+    for (int colour : line) taps += "<integer>" + std::to_string(colour) + "</integer>";
+    writeStageText(number, stagePlist(number, rows, best, "<key>line</key><array>" + taps + "</array>\n"));
 }
 
 void GameHarness::writeStageText(int number, const std::string& plistText) {

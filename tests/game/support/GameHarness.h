@@ -39,6 +39,8 @@ public:
 
     // A stage file "<number>.plist" whose rows of colour codes are given top to bottom.
     void writeStage(int number, const std::vector<std::vector<int>>& rows, int best);
+    // The same with a best line (key "line"): colour codes in tap order.
+    void writeStage(int number, const std::vector<std::vector<int>>& rows, int best, const std::vector<int>& line);
     // A stage file with exactly this text (for broken files).
     void writeStageText(int number, const std::string& plistText);
 
@@ -76,6 +78,8 @@ public:
     // Draws the frame as the player sees it and writes it as a PNG.
     bool shot(const std::string& pngPath) const { return _runner->shot(pngPath); }
     const std::string& saveDirectory() const { return _saveDirectory; }
+    // The asset root the game reads: the built-in one, or the fixture root once a stage was written.
+    const std::string& assetRoot() const { return _assetRoot; }
     std::string databasePath() const { return _saveDirectory + "/UserDefault.sqlite"; }
 
 private:

@@ -21,7 +21,20 @@ constexpr float kFadeStep = 0.25f;
 constexpr int kMostFadeSteps = 40;
 constexpr int kFarBestStage = 60;
 // The keys of the desktop: dialogs, the main button, colours by number and letter, the map.
-const std::vector<std::string> kKeys = {"Escape", "Enter", "Space", "1", "2", "3", "4", "5", "r", "g", "b", "Up", "PageDown"};
+const std::vector<std::string> kKeys = {"Escape", "Enter", "Space", "1", "2", "3", "4", "5", "r", "g", "b", "w", "Up", "PageDown"};
+
+// Small boards with their best lines, for stages far into the map that have one or two stars.
+struct LineStage {
+    int stage;
+    std::vector<std::vector<int>> rows;
+    std::vector<int> line;
+};
+const LineStage kLineStages[] = {
+    {55, {{1, 2, 2, 2}, {3, 3, 3, 2}, {2, 2, 2, 2}, {3, 3, 3, 3}}, {2, 3}},
+    {57, {{1, 2, 2}, {2, 2, 1}, {2, 1, 1}}, {2, 1}},
+    {58, {{1, 2, 2, 2, 2}, {3, 3, 3, 3, 2}, {2, 2, 2, 2, 2}, {3, 3, 3, 3, 3}, {3, 3, 3, 3, 3}}, {2, 3, 2}},
+    {60, {{1, 2, 3}, {2, 3, 4}, {3, 4, 5}}, {2, 3, 4, 5}},
+};
 
 std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0, double e = 0) {
     char line[128];
@@ -56,7 +69,8 @@ const char* Monkey::nameOf(Save save) {
     return "";
 }
 
-void Monkey::prepare(Save save, int64_t now) {
+void Monkey::prepare(GameHarness& game, Save save) {
+    const int64_t now = game.now();
     switch (save) {
         case Save::Fresh: return;
         case Save::NoLives:
@@ -67,6 +81,9 @@ void Monkey::prepare(Save save, int64_t now) {
             PrivateUserDefault::setBestStage(kFarBestStage);
             PrivateUserDefault::setCurrentStage(kFarBestStage + 1);
             for (int stage = 1; stage <= kFarBestStage; ++stage) PrivateUserDefault::setStar(stage, 1 + stage % 3);
+            for (const LineStage& fixture : kLineStages) {
+                game.writeStage(fixture.stage, fixture.rows, static_cast<int>(fixture.line.size()), fixture.line);
+            }
             PrivateUserDefault::setLife(2);
             PrivateUserDefault::setLifeTime(static_cast<int>(now) - 60);
             return;

@@ -17,8 +17,10 @@ class Monkey {
 public:
     enum class Save { Fresh, NoLives, FarIntoTheMap };
     static const char* nameOf(Save save);
-    // Writes the save into the harness's store; call before launch().
-    static void prepare(Save save, int64_t now);
+    // Writes the save into the harness's store; call before launch(). Far into the map, a few
+    // stages shown around the newest pin and cleared short of three stars become small
+    // boards that carry their best line.
+    static void prepare(GameHarness& game, Save save);
 
     // The same seed gives the same actions; each save draws its own stream from it.
     Monkey(GameHarness& game, Save save, uint32_t seed);

@@ -62,6 +62,7 @@ PlayWatch::PlayWatch(GameHarness& game)
 std::string PlayWatch::observe() {
     GameScene* hub = _game.hub();
     const GameLayer* board = hub->getGameLayer();
+    if (board && board->isPlayingLine()) return observeBestLine(board);
     // A new play: a board where there was none, or the same place with the turns back at 0 (retry).
     if (board && (board != _lastBoard || hub->getTurn() < _lastTurn)) {
         ++_plays;
@@ -90,6 +91,27 @@ std::string PlayWatch::observe() {
     if (lives < 0 || lives > GameScene::kMaxLives) return said("stored lives", lives);
     if (_playCleared && _playSpent > 0) return "a play cleared its stage and spent a life";
     if (_playSpent > 1) return said("one play spent lives:", _playSpent);
+    return "";
+}
+
+std::string PlayWatch::observeBestLine(const GameLayer* board) {
+    const GameScene* hub = _game.hub();
+    const int stage = PrivateUserDefault::getCurrentStage();
+    if (board != _lastBoard) {
+        ++_bestLines;
+        _lineStars = PrivateUserDefault::getStar(stage);
+        _lineTurns = PrivateUserDefault::getBestTurns(stage);
+    }
+    _lastBoard = board;
+    _lastTurn = 0;
+    if (hub->getTurn() != 0) return said("a best line counted turns:", hub->getTurn());
+    if (hub->getClearLayer()) return "a best line was judged";
+    if (PrivateUserDefault::getLife() < _lastLives) return said("a best line spent lives:", _lastLives - PrivateUserDefault::getLife());
+    _lastLives = PrivateUserDefault::getLife();
+    if (PrivateUserDefault::getBestStage() != _lastBest) return said("a best line moved the best stage to", PrivateUserDefault::getBestStage());
+    if (PrivateUserDefault::getStar(stage) != _lineStars || PrivateUserDefault::getBestTurns(stage) != _lineTurns) {
+        return said("a best line changed the record of stage", stage);
+    }
     return "";
 }
 
@@ -126,6 +148,8 @@ std::string PlayWatch::checkWayOn() const {
     }
     const bool header = menuEnabled(hub->getChildByTag(GameScene::kTagHeaderMenu));
     if (const GameLayer* board = hub->getGameLayer()) {
+        // A best line ends by itself, and a touch anywhere stops it.
+        if (board->isPlayingLine()) return board->getChildByTag(GameLayer::kTagLineInput) ? "" : "a best line nothing stops";
         if (header) return "";
         if (anyColourButtonEnabled(board) && hub->mayTouch(TouchGate::Control::ColourButton)) return "";
         return "stuck on a board: no colour button and no settings button";

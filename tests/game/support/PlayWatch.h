@@ -6,7 +6,8 @@ class GameLayer;
 
 // Watches a running game for what a player must never meet: no way on, two dialogs at once, a
 // dim without a dialog or a dialog without the dim, a cover left over, lives outside 0..5, the
-// best stage going down, and a play that both cleared its stage and spent a life (or spent two).
+// best stage going down, a play that both cleared its stage and spent a life (or spent two),
+// and a best line that counted a turn, was judged, spent a life or changed the stage's record.
 class PlayWatch {
 public:
     explicit PlayWatch(GameHarness& game);
@@ -21,9 +22,13 @@ public:
     int plays() const { return _plays; }
     int clears() const { return _clears; }
     int livesSpent() const { return _livesSpent; }
+    // Boards that played a stage's best line.
+    int bestLines() const { return _bestLines; }
 
 private:
     std::string checkWayOn() const;
+    // What a best line may not do while it plays; "" when it kept to that.
+    std::string observeBestLine(const GameLayer* board);
 
     GameHarness& _game;
     int _lastLives;
@@ -35,4 +40,8 @@ private:
     int _livesSpent = 0;
     bool _playCleared = false;
     int _playSpent = 0;
+    int _bestLines = 0;
+    // The record of the stage whose best line plays, as it was when the line began.
+    int _lineStars = 0;
+    int _lineTurns = 0;
 };

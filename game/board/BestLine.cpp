@@ -1,0 +1,77 @@
+#include "game/board/BestLine.h"
+
+#include <string>
+
+#include "engine/platform/Log.h"
+#include "game/board/StageData.h"
+#include "game/rules/Colours.h"
+#include "game/rules/FloodRule.h"
+
+namespace {
+// The board as the flood rule sees it, in plain values.
+struct PlainCells {
+    std::vector<int> colours;
+    std::vector<bool> checked;
+
+    int colourAt(int i) const { return colours[i]; }
+    bool isChecked(int i) const { return checked[i]; }
+    void setChecked(int i) { checked[i] = true; }
+    void paint(int i, int colour) { colours[i] = colour; }
+};
+
+// The tap after which the board is clear (1-based), or 0 when the line never clears it.
+int tapThatClears(const StageData& data, const std::vector<int>& line, int number) {
+    const int n = data.size();
+    PlainCells cells;
+    for (int i = 0; i < n * n; ++i) cells.colours.push_back(data.colourAt(i));
+    cells.checked.assign(n * n, false);
+    FloodRule::markStartingRegion(cells, n);
+    for (size_t k = 0; k < line.size(); ++k) {
+        FloodRule::tap(cells, n, number, line[k]);
+        if (FloodRule::isClear(cells, n)) return static_cast<int>(k + 1);
+    }
+    return 0;
+}
+
+std::optional<int> colourCode(const engine::Value& value) {
+    const std::string text = value.asString();
+    if (text.size() != 1 || text[0] < '0' + Colours::kFirst || text[0] > '0' + Colours::kLast) return std::nullopt;
+    return text[0] - '0';
+}
+}  // namespace
+
+std::optional<std::vector<int>> BestLine::read(const engine::ValueMap& stage, int number) {
+    const auto entry = stage.find("line");
+    if (entry == stage.end() || entry->second.getType() != engine::Value::Type::VECTOR) {
+        engine::log("Stage %d.plist: no array under the key \"line\"; no best line to show", number);
+        return std::nullopt;
+    }
+    const std::optional<StageData> data = StageData::fromDictionary(stage, number);
+    if (!data) return std::nullopt;
+    std::vector<int> line;
+    for (const engine::Value& tap : entry->second.asValueVector()) {
+        const std::optional<int> colour = colourCode(tap);
+        if (!colour) {
+            engine::log("Stage %d.plist: the line's tap %zu is \"%s\", not a colour %d..%d; no best line to show",
+                        number, line.size() + 1, tap.asString().c_str(), Colours::kFirst, Colours::kLast);
+            return std::nullopt;
+        }
+        line.push_back(*colour);
+    }
+    if (static_cast<int>(line.size()) != data->best()) {
+        engine::log("Stage %d.plist: the line has %zu taps, the par is %d; no best line to show", number, line.size(),
+                    data->best());
+        return std::nullopt;
+    }
+    const int clearedAt = tapThatClears(*data, line, number);
+    if (clearedAt == 0) {
+        engine::log("Stage %d.plist: the line does not clear the board; no best line to show", number);
+        return std::nullopt;
+    }
+    if (clearedAt < static_cast<int>(line.size())) {
+        engine::log("Stage %d.plist: the line clears the board at tap %d of %zu; no best line to show", number,
+                    clearedAt, line.size());
+        return std::nullopt;
+    }
+    return line;
+}
