@@ -17,12 +17,6 @@ const int kChannels = 16;
 const int kBufferFrames = 2048;
 // The music plays as a decoded sound on a channel of its own, so that playing it only mixes.
 const int kMusicChannel = 0;
-#ifdef __EMSCRIPTEN__
-// The page has no threads: the music is decoded when it is first played.
-constexpr std::launch kDecodeMusic = std::launch::deferred;
-#else
-constexpr std::launch kDecodeMusic = std::launch::async;
-#endif
 
 // Mixer panning: 255 is full volume on a side; pan -1 is all left, +1 all right.
 void applyPan(int channel, float pan) {
@@ -66,7 +60,7 @@ Mix_Chunk* SdlMixerAudioBackend::loadMusic(const std::string& path) {
     auto decoding = _decoding.find(path);
     Mix_Chunk* music = nullptr;
     if (decoding != _decoding.end()) {
-        music = decoding->second.get();
+        music = finishDecoding(*decoding->second);
         _decoding.erase(decoding);
     } else {
         music = loadSound(path);
@@ -102,17 +96,34 @@ Mix_Chunk* SdlMixerAudioBackend::loadEffect(const std::string& path) {
 
 void SdlMixerAudioBackend::freeMusic() {
     for (auto& [path, decoding] : _decoding)
-        if (Mix_Chunk* music = decoding.get()) Mix_FreeChunk(music);
+        if (Mix_Chunk* music = finishDecoding(*decoding)) Mix_FreeChunk(music);
     _decoding.clear();
     for (auto& [path, music] : _music) Mix_FreeChunk(music);
     _music.clear();
 }
 
-// Decoding takes some tens of milliseconds: it runs beside the start of the game (where there
-// are threads), and the music waits for it when it is first played.
+// Decoding takes some tens of milliseconds: it runs on a thread of its own beside the start of
+// the game, and the music waits for it when it is first played. Where there are no threads (the
+// page), the music is decoded when it is first played. An SDL thread, so that SDL frees what it
+// keeps for the thread (its error message) when the thread ends.
 void SdlMixerAudioBackend::preloadMusic(const std::string& path) {
-    if (_available && !_music.count(path) && !_decoding.count(path))
-        _decoding.emplace(path, std::async(kDecodeMusic, loadSound, path));
+    if (!_available || _music.count(path) || _decoding.count(path)) return;
+    auto decoding = std::make_unique<MusicDecoding>();
+    decoding->path = path;
+    decoding->thread = SDL_CreateThread(decodeMusic, "music decoding", decoding.get());
+    if (decoding->thread) _decoding.emplace(path, std::move(decoding));
+}
+
+int SdlMixerAudioBackend::decodeMusic(void* decoding) {
+    auto* job = static_cast<MusicDecoding*>(decoding);
+    job->music = loadSound(job->path);
+    return 0;
+}
+
+Mix_Chunk* SdlMixerAudioBackend::finishDecoding(MusicDecoding& decoding) {
+    SDL_WaitThread(decoding.thread, nullptr);
+    decoding.thread = nullptr;
+    return decoding.music;
 }
 
 void SdlMixerAudioBackend::playMusic(const std::string& path, bool loop) {

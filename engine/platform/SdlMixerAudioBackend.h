@@ -1,5 +1,5 @@
 #pragma once
-#include <future>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -7,6 +7,7 @@
 #include "engine/platform/AudioBackend.h"
 
 struct Mix_Chunk;
+struct SDL_Thread;
 
 namespace engine {
 
@@ -38,11 +39,18 @@ private:
     Mix_Chunk* loadMusic(const std::string& path);
     Mix_Chunk* loadEffect(const std::string& path);
     static Mix_Chunk* loadSound(const std::string& path);
+    struct MusicDecoding {
+        std::string path;
+        Mix_Chunk* music = nullptr;
+        SDL_Thread* thread = nullptr;
+    };
+    static int decodeMusic(void* decoding);
+    static Mix_Chunk* finishDecoding(MusicDecoding& decoding);
     void freeMusic();
 
     bool _available = false;
     std::unordered_map<std::string, Mix_Chunk*> _music;
-    std::unordered_map<std::string, std::future<Mix_Chunk*>> _decoding;  // music being preloaded
+    std::unordered_map<std::string, std::unique_ptr<MusicDecoding>> _decoding;  // music being preloaded
     std::unordered_map<std::string, Mix_Chunk*> _effects;
     std::vector<unsigned> _idOnChannel;  // the effect id last started on each channel
     unsigned _nextId = 1;
