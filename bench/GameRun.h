@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/testing/HeadlessRunner.h"
 #include "game/app/GameApp.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
+#include "headless/HeadlessRunner.h"
 
 struct GameRun {
     static inline const engine::Size WINDOW{640, 1136};

@@ -9,7 +9,6 @@
 #include "bench/GameRun.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/SystemFontMeasurer.h"
 #include "engine/render/SoftwareCanvas.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/View.h"
@@ -19,6 +18,7 @@
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/sdl/SystemFontMeasurer.h"
 #include "game/board/GameLayer.h"
 #include "game/menus/SelectionLayer.h"
 

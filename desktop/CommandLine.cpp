@@ -8,7 +8,7 @@
 
 #include "engine/base/Types.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/testing/HeadlessRunner.h"
+#include "headless/HeadlessRunner.h"
 
 namespace {
 

@@ -14,9 +14,6 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/RecordingAudioBackend.h"
-#include "engine/platform/SdlInput.h"
-#include "engine/platform/SdlMixerAudioBackend.h"
-#include "engine/platform/SystemFontMeasurer.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/plugin/HostActivity.h"
 #include "engine/render/SceneRenderer.h"
@@ -25,6 +22,9 @@
 #include "engine/runtime/FramePacer.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
+#include "engine/sdl/SdlInput.h"
+#include "engine/sdl/SdlMixerAudioBackend.h"
+#include "engine/sdl/SystemFontMeasurer.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "desktop/SaveReset.h"
 #include "desktop/TemporaryDirectory.h"
 #include "engine/platform/Log.h"
-#include "engine/testing/HeadlessRunner.h"
-#include "engine/testing/ScriptRunner.h"
 #include "game/app/GameApp.h"
+#include "headless/HeadlessRunner.h"
+#include "headless/ScriptRunner.h"
 
 namespace {
 

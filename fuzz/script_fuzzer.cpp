@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/testing/ScriptCommand.h"
+#include "headless/ScriptCommand.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));

@@ -7,6 +7,7 @@ a few taps.
 """
 import argparse
 import os
+import plistlib
 import sqlite3
 import subprocess
 import sys
@@ -17,10 +18,10 @@ from demo import GREEN, BLUE, ORANGE, RED, Game, colour_button, find, nodes
 PURPLE = 5
 COLOURS = {"red": RED, "orange": ORANGE, "green": GREEN, "blue": BLUE, "purple": PURPLE}
 EPOCH = 1_700_000_000
-# Phones old and new, a tablet, a small phone and one landscape window.
-WINDOWS = ("640x1136", "640x960", "768x1024", "1080x1920", "1080x2400", "1170x2532", "480x800", "1136x640")
-# Stage 4 has no orange and no blue block: a tap on either wastes a turn and changes nothing.
-WASTED = (ORANGE, BLUE, ORANGE)
+# Phones old and new, 3:4 tablets, a small phone, and landscape windows, which show the portrait
+# game between bars as the desktop does.
+WINDOWS = ("640x1136", "640x960", "768x1024", "1536x2048", "2048x2732", "1080x1920", "1080x2400", "1170x2532",
+           "1440x3200", "480x800", "1136x640", "2048x1536")
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
@@ -57,6 +58,15 @@ def optimal_taps(stage):
                             capture_output=True, text=True, check=True).stdout
     line = next(line for line in output.splitlines() if line.startswith("taps:"))
     return [COLOURS[name] for name in line.split()[1:]]
+
+
+def wasted_taps(stage, count):
+    """Taps of colours the stage has no block of: each wastes a turn and changes nothing."""
+    with open(os.path.join(ROOT, "assets", "stages", f"{stage}.plist"), "rb") as file:
+        board = plistlib.load(file)[f"stage_{stage}"]
+    present = {board[str(key)] for key in range(1, board["size"] ** 2 + 1)}
+    absent = [colour for colour in (RED, ORANGE, GREEN, BLUE, PURPLE) if colour not in present]
+    return [absent[i % len(absent)] for i in range(count)]
 
 
 def tap_frame(game, frame):
@@ -129,7 +139,7 @@ def results(game, shot):
     for wasted, screen in ((1, "result-2-stars"), (2, "result-1-star"), (3, "result-failure")):
         game.wait(1)
         open_stage(game, 4)
-        play(game, list(WASTED[:wasted]) + optimal_taps(4))
+        play(game, wasted_taps(4, wasted) + optimal_taps(4))
         game.wait(2.5)
         shot(screen)
         tap_frame(game, "ending_back.png" if wasted < 3 else "ending_bg_3.png")

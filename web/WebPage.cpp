@@ -8,17 +8,18 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/SdlInput.h"
-#include "engine/platform/SdlMixerAudioBackend.h"
-#include "engine/platform/SystemFontMeasurer.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/plugin/HostActivity.h"
 #include "engine/render/SceneRenderer.h"
-#include "engine/scene/Scene.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FramePacer.h"
 #include "engine/runtime/View.h"
+#include "engine/scene/Scene.h"
+#include "engine/sdl/SdlInput.h"
+#include "engine/sdl/SdlMixerAudioBackend.h"
+#include "engine/sdl/SystemFontMeasurer.h"
+#include "game/app/SheetDensity.h"
 #include "web/WebHost.h"
 
 namespace {
@@ -31,6 +32,8 @@ constexpr char SAVE_DIRECTORY[] = "/save";
 constexpr double DISPLAY_FRAME_SLACK = 0.004;
 
 EM_JS(int, viewportSize, (int height), { return height ? window.innerHeight : window.innerWidth; });
+// A phone or tablet: the main pointer is a finger.
+EM_JS(int, isHandheld, (), { return window.matchMedia("(pointer: coarse)").matches ? 1 : 0; });
 // Tells the page that a frame was drawn and how many milliseconds its step took.
 EM_JS(void, frameDrawn, (double milliseconds), { Module.tessolinFrameDrawn(milliseconds); });
 
@@ -38,15 +41,26 @@ double secondsNow() {
     return emscripten_get_now() / 1000;
 }
 
+// The frame the game is laid out for. A handheld screen turns: its frame is the canvas as it is
+// when held upright, so that a page opened sideways shows the upright game letterboxed and the
+// whole of it once turned. Elsewhere a landscape window gets a portrait frame of its height.
+engine::Size gameFrame(const engine::Size& canvasPixels) {
+    if (!isHandheld()) return engine::View::portraitFrame(canvasPixels);
+    return engine::Size(std::min(canvasPixels.width, canvasPixels.height),
+                        std::max(canvasPixels.width, canvasPixels.height));
+}
+
 }  // namespace
 
-WebPage::WebPage(engine::Application& application) : _application(application), _storage(SAVE_DIRECTORY) {}
+WebPage::WebPage(engine::Application& application)
+    : _application(application), _storage(SAVE_DIRECTORY), _sheets(ASSET_ROOT) {}
 
 WebPage::~WebPage() = default;
 
 bool WebPage::start() {
     if (!open()) return false;
     setUpEngine();
+    _sheets.fetch(SheetDensity::forOutput(emscripten_get_device_pixel_ratio()));
     _storage.load();
     emscripten_set_visibilitychange_callback(this, false, [](int type, const EmscriptenVisibilityChangeEvent* event, void* page) -> EM_BOOL {
         return visibilityChanged(type, event, page);
@@ -85,7 +99,7 @@ void WebPage::setUpEngine() {
     engine::Log::installAndroidLogger();
     int pixelWidth = 0, pixelHeight = 0;
     SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
-    engine::View* view = engine::View::create(TITLE, engine::View::portraitFrame(engine::Size(pixelWidth, pixelHeight)));
+    engine::View* view = engine::View::create(TITLE, gameFrame(engine::Size(pixelWidth, pixelHeight)));
     engine::Director::getInstance()->setOpenGLView(view);
     fitView();
     engine::FileUtils::getInstance()->setResourceRoot(ASSET_ROOT);
@@ -114,7 +128,7 @@ void WebPage::frame(void* page) {
 
 void WebPage::step() {
     if (_storage.isSyncing()) return;
-    if (!_launched && (!_storage.isLoaded() || !launch())) return;
+    if (!_launched && (!_storage.isLoaded() || !_sheets.isSettled() || !launch())) return;
 
     double start = emscripten_get_now();
     bool frameRan = false;

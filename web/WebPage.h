@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "web/BrowserStorage.h"
+#include "web/DenseSheets.h"
 
 namespace engine {
 class Application;
@@ -12,10 +13,12 @@ class SceneRenderer;
 class SdlInput;
 }
 
-// The browser front end: the game on the page's canvas, which fills the viewport at the
-// device's pixel density. The game is laid out once, for the viewport's shape at launch
-// (portrait: a landscape viewport gets a portrait frame); later sizes (a turned phone, a
-// resized window) scale that frame, centred, with letterbox bars. The browser calls a step
+// The browser front end: the game on the page's canvas, which fills the viewport's safe area
+// at the device's pixel density. The game is laid out once, at launch: on a phone or tablet for
+// the canvas held upright (opened sideways, the upright game shows letterboxed until the device
+// is turned), elsewhere for the canvas's shape (a landscape window gets a portrait frame); later
+// sizes scale that frame, centred, with letterbox bars. Sprite sheets denser than the plain
+// ones are fetched for the device's pixel ratio before the launch (DenseSheets). The browser calls a step
 // once per display frame; the step runs the director's frame when one is due and draws only
 // when the picture changed. Touches, the mouse, the wheel and keys reach the game as on the
 // desktop. The save folder lives in IndexedDB (BrowserStorage): the game starts once it is
@@ -42,6 +45,7 @@ private:
 
     engine::Application& _application;
     BrowserStorage _storage;
+    DenseSheets _sheets;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<engine::SceneRenderer> _sceneRenderer;

@@ -9,7 +9,8 @@ namespace engine {
 // Depends on libplist only, so the stage tool shares it.
 class PlistShape {
 public:
-    // True when no array or dictionary lies more than `levels` levels below node.
+    // True when arrays and dictionaries nest at most `levels` deep, node itself being the first
+    // level (a value that is neither is 0 deep).
     static bool nestsWithin(plist_t node, int levels);
     // True when a key or a string holds a NUL character. libplist asserts (and aborts) when
     // such a key is read; its XML writer copies each key and string whole, so a NUL in the

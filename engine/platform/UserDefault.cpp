@@ -108,6 +108,8 @@ int openForWriting(const std::string& path, int lockWaitMs, sqlite3*& db, int& s
     sqlite3_busy_timeout(db, 0);
     if (rc == SQLITE_OK) return rc;
     systemError = sqlite3_system_errno(db);
+    // Closing the last connection would copy the write-ahead log into the file and delete it.
+    if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);
     db = nullptr;
     return rc;

@@ -1,5 +1,6 @@
 #include "engine/plugin/AdsAdColony.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/actions/CallFunc.h"
@@ -29,6 +30,11 @@ constexpr float kOutcomeSeconds = 1.5f;
 // The outcome note stands this share of the window up, under the dialogs in the middle.
 constexpr float kOutcomeHeight = 0.16f;
 const Color3B kHintGrey(190, 190, 190);
+// The skip button: a touch target of at least the height phones ask for, its text padded on
+// both sides, standing this far in from the window's right and bottom edges.
+constexpr float kSkipTargetHeight = 44;
+constexpr float kSkipPadding = 12;
+constexpr float kSkipMargin = 8;
 
 // The stand-in speaks the device's language, as a real network's player does.
 bool inJapanese() { return Device::getLanguage() == "ja"; }
@@ -41,6 +47,17 @@ std::vector<std::string> splitZones(const std::string& joined) {
         if (!zone.empty()) zones.push_back(zone);
     }
     return zones;
+}
+
+// The skip text centred in a target at least kSkipTargetHeight tall, padded left and right.
+Node* skipFace(const char* text) {
+    auto* label = Label::createWithSystemFont(text, kFont, 20);
+    const Size textSize = label->getContentSize();
+    auto* face = Node::create();
+    face->setContentSize(Size(textSize.width + 2 * kSkipPadding, std::max(kSkipTargetHeight, textSize.height)));
+    label->setPosition(face->getContentSize().width / 2, face->getContentSize().height / 2);
+    face->addChild(label);
+    return face;
 }
 
 std::string valueOf(const TAdsInfo& info, const char* key) {
@@ -104,11 +121,10 @@ void AdsAdColony::playVideo(const std::string& zoneID) {
     video->addChild(countdown);
 
     const char* skipText = inJapanese() ? "スキップ" : "Skip";
-    auto* skip = MenuItemSprite::create(Label::createWithSystemFont(skipText, kFont, 20),
-                                        Label::createWithSystemFont(skipText, kFont, 20),
-                                        [this](Ref*) { skipVideo(); });
+    auto* skip = MenuItemSprite::create(skipFace(skipText), skipFace(skipText), [this](Ref*) { skipVideo(); });
     auto* menu = Menu::create(skip);
-    menu->setPosition(win.width - 40, 40);
+    const Size target = skip->getContentSize();
+    menu->setPosition(win.width - kSkipMargin - target.width / 2, kSkipMargin + target.height / 2);
     video->addChild(menu);
 
     // The video takes every touch that its skip button does not.

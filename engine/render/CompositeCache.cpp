@@ -8,9 +8,7 @@ namespace engine {
 
 namespace {
 
-// Memory kept in composites, and the largest one made: the big pictures of the map are the
-// backdrop's to keep.
-constexpr size_t MAX_BYTES = 8u << 20;
+// The largest composite made: the big pictures of the map are the backdrop's to keep.
 constexpr size_t MAX_PICTURE_BYTES = 512u << 10;
 
 uint32_t bitsOf(float value) {

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
@@ -19,6 +20,9 @@ namespace engine {
 // passing sizes of an animation make none; the least recently used go beyond a memory cap.
 class CompositeCache {
 public:
+    // At most this much memory stays in composites between drawings (4 bytes a pixel).
+    static constexpr size_t MAX_BYTES = 8u << 20;
+
     explicit CompositeCache(SDL_Renderer* renderer);
     ~CompositeCache();
     CompositeCache(const CompositeCache&) = delete;
@@ -37,6 +41,8 @@ public:
     // Ends a drawing: what was asked for in it may be made in the next one, and the least
     // recently used composites beyond the memory cap are dropped.
     void endDrawing();
+    // The memory the composites take now.
+    size_t bytes() const { return _bytes; }
 
 private:
     using Key = std::array<uint32_t, 16>;

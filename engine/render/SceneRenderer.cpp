@@ -609,9 +609,10 @@ void SceneRenderer::drawSprite(const Sprite& sprite, const AffineTransform& toPi
     // The stored picture inside the untrimmed frame, in points: centred, moved by the offset.
     const Size& content = sprite.getContentSize();
     const Rect& inPixels = frame->getRectInPixels();
-    float width = inPixels.size.width / _contentScale, height = inPixels.size.height / _contentScale;
-    float x = (content.width - width) / 2 + frame->getOffsetInPixels().x / _contentScale;
-    float y = (content.height - height) / 2 + frame->getOffsetInPixels().y / _contentScale;
+    const float density = frame->getPixelsPerPoint();
+    float width = inPixels.size.width / density, height = inPixels.size.height / density;
+    float x = (content.width - width) / 2 + frame->getOffsetInPixels().x / density;
+    float y = (content.height - height) / 2 + frame->getOffsetInPixels().y / density;
 
     SDL_FPoint uv[4];
     frameCorners(*frame, uv);

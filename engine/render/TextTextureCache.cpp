@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/platform/FontFaces.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/SystemFontMeasurer.h"
 #include "engine/scene/Label.h"
+#include "engine/sdl/FontFaces.h"
+#include "engine/sdl/SystemFontMeasurer.h"
 
 namespace engine {
 

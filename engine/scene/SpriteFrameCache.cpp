@@ -103,6 +103,16 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
         log("SpriteFrameCache: sprite sheet '%s' names no texture", plistName.c_str());
         return false;
     }
+    // A sheet drawn at another density than the content scale says how many pixels make a point.
+    float pixelsPerPoint = 0;
+    if (const Value* density = lookup(metadata->asValueMap(), "pixelsPerPoint")) {
+        pixelsPerPoint = density->asFloat();
+        if (!(pixelsPerPoint > 0)) {
+            log("SpriteFrameCache: sprite sheet '%s' has a bad pixelsPerPoint; the content scale is used",
+                plistName.c_str());
+            pixelsPerPoint = 0;
+        }
+    }
     std::string texturePath = findTexture(sheetPath, textureName->asString());
     if (texturePath.empty()) {
         log("SpriteFrameCache: texture '%s' of sprite sheet '%s' not found", textureName->asString().c_str(),
@@ -144,7 +154,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
                 plistName.c_str(), name.c_str(), picture->width, picture->height);
             continue;
         }
-        addSpriteFrame(SpriteFrame::create(name, texturePath, rect, rotated, offset, Size(sourceSize.x, sourceSize.y)),
+        addSpriteFrame(SpriteFrame::create(name, texturePath, rect, rotated, offset, Size(sourceSize.x, sourceSize.y),
+                                           pixelsPerPoint),
                        name);
     }
     return true;

@@ -9,8 +9,9 @@ namespace engine {
 
 // Frames of sprite sheets by name. A sheet is a property list:
 //   frames:   { "<name>.png": { frame "{{x,y},{w,h}}", offset "{x,y}", rotated bool, sourceSize "{w,h}" } }
-//   metadata: { textureFileName "<sheet>.png", size "{w,h}" }
-// (frame gives the picture's placement and unrotated size in texture pixels).
+//   metadata: { textureFileName "<sheet>.png", size "{w,h}", pixelsPerPoint n (optional) }
+// (frame gives the picture's placement and unrotated size in texture pixels; pixelsPerPoint, the
+// sheet's density, defaults to the director's content scale factor).
 class SpriteFrameCache {
 public:
     static SpriteFrameCache* getInstance();

@@ -1,11 +1,17 @@
 #include "game/app/GameApp.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "game/app/SheetDensity.h"
 #include "game/common/GameConstants.h"
 #include "game/native/VideoAdUtil.h"
 #include "game/save/PrivateUserDefault.h"
@@ -21,6 +27,24 @@ constexpr const char* kEffects[] = {"main_se_btn.mp3", "main_se_clear.mp3", "mai
                                     "main_se_miss.mp3", "main_se_tap.wav",   "main_se_star.mp3"};
 constexpr const char* kSpriteSheets[] = {"ending_image.plist", "inapp_image.plist", "setting_image.plist",
                                          "main_image.plist", "select_image.plist"};
+// Stages, fonts, pictures and sounds by bare name. Sprite sheets denser than 2 pixels per point
+// come first where the output is dense enough for them and they are there (a browser fetches
+// only one set); each sheet says its own density, so one missing falls back to the plain set.
+std::vector<std::string> searchPaths(float outputDensity) {
+    std::vector<std::string> paths = {"stages", "fonts"};
+    const engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (int density = SheetDensity::forOutput(outputDensity); density > SheetDensity::kLeast; --density) {
+        const std::string folder = files->getResourceRoot() + "/" + SheetDensity::folder(density) + "/";
+        const auto there = [&](const char* sheet) { return files->isFileExist(folder + sheet); };
+        if (std::any_of(std::begin(kSpriteSheets), std::end(kSpriteSheets), there)) {
+            paths.push_back(SheetDensity::folder(density));
+            break;
+        }
+    }
+    paths.insert(paths.end(), {"images", "sounds"});
+    return paths;
+}
+
 }  // namespace
 
 void GameApp::initGLContextAttrs() { engine::View::setContextAttributes({8, 8, 8, 8, 24, 8}); }
@@ -43,7 +67,7 @@ bool GameApp::applicationDidFinishLaunching() {
     director->setContentScaleFactor((portrait ? 960.0f : 640.0f) / design.height);
     view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::FIXED_WIDTH);
 
-    engine::FileUtils::getInstance()->setSearchPaths({"stages", "fonts", "images", "sounds"});
+    engine::FileUtils::getInstance()->setSearchPaths(searchPaths(view->getScale()));
 
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
     audio->preloadBackgroundMusic(kMusic);
@@ -58,6 +82,8 @@ bool GameApp::applicationDidFinishLaunching() {
     director->runWithScene(scene);
     return true;
 }
+
+std::vector<std::string> GameApp::spriteSheets() { return {std::begin(kSpriteSheets), std::end(kSpriteSheets)}; }
 
 void GameApp::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();

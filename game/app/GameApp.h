@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "engine/runtime/Application.h"
 
 // The application: sets up the view, the asset paths, the sounds and sprite sheets, and runs
@@ -11,4 +14,7 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+    // The sprite sheets every screen uses, in the order they are loaded.
+    static std::vector<std::string> spriteSheets();
 };

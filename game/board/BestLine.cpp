@@ -6,19 +6,9 @@
 #include "game/board/StageData.h"
 #include "game/rules/Colours.h"
 #include "game/rules/FloodRule.h"
+#include "game/rules/PlainCells.h"
 
 namespace {
-// The board as the flood rule sees it, in plain values.
-struct PlainCells {
-    std::vector<int> colours;
-    std::vector<bool> checked;
-
-    int colourAt(int i) const { return colours[i]; }
-    bool isChecked(int i) const { return checked[i]; }
-    void setChecked(int i) { checked[i] = true; }
-    void paint(int i, int colour) { colours[i] = colour; }
-};
-
 // The tap after which the board is clear (1-based), or 0 when the line never clears it.
 int tapThatClears(const StageData& data, const std::vector<int>& line, int number) {
     const int n = data.size();

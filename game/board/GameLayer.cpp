@@ -42,7 +42,7 @@ constexpr const char* kButtonFrame = "main_box_1.png";
 constexpr float kGrowthStep = 0.06f;
 constexpr float kGrowthSwell = 1.12f;
 // The arrow's centre above two button widths, in half its height plus this (reference points).
-constexpr float kArrowRise = 2;
+constexpr float kArrowRise = 5;
 // A best line: its first tap once the cover has cleared and the board has been seen, then one
 // tap a second, each button shown pressed for a moment; a pause on the cleared board at the end.
 constexpr float kFirstLineTap = 1.2f;

@@ -275,17 +275,16 @@ engine::Label* SelectionLayer::addNumberLabel(engine::MenuItemSprite* pin, int s
 }
 
 void SelectionLayer::moveLabelLow(engine::Label* label) const {
-    // Just under the star picture on the pin's top edge.
-    const float starsBottom = _pinUnit + 1 - boxHeight(engine::Sprite::createWithSpriteFrameName("select_star_1.png"));
-    label->setPosition(_pinUnit / 2, starsBottom - boxHeight(label) / 2);
+    // Low in the pin, leaving its upper part to the stars.
+    label->setPosition(_pinUnit / 2, 0.7f * boxHeight(label));
 }
 
 engine::Sprite* SelectionLayer::addStars(engine::MenuItemSprite* pin, int stars, int z) const {
     if (stars <= 0) return nullptr;
     auto* picture = engine::Sprite::createWithSpriteFrameName(engine::stringFormat("select_star_%d.png", stars));
     const float h = boxHeight(picture);
-    // On the pin's top edge, clear of the number below.
-    picture->setPosition(_pinUnit / 2, _pinUnit - h / 2 + 1);
+    // Inside the pin's upper part, above the number; two stars sit a little lower than one or three.
+    picture->setPosition(_pinUnit / 2, stars == 2 ? _pinUnit - h - 1 : _pinUnit - 0.75f * h - 1);
     pin->addChild(picture, z);
     return picture;
 }

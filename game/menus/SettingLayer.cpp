@@ -40,7 +40,10 @@ bool SettingLayer::init(bool mapFace) {
     _mapFace = mapFace;
     initVariables();
     initInterfaces(mapFace);
-    CommonFunction::fitDialog(this, 0);
+    // The header (lives, settings button) stays in sight above the popup.
+    const GameScene* hub = GameScene::sharedGameScene();
+    const float header = hub ? engine::Director::getInstance()->getWinSize().height - hub->getMaxViewY() : 0;
+    CommonFunction::fitDialog(this, header);
     addChild(InputLayer::create(), kTagInput, kTagInput);
     return true;
 }

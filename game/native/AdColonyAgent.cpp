@@ -3,10 +3,10 @@
 #include <new>
 
 #include "engine/platform/Log.h"
-#include "engine/plugin/PluginManager.h"
+#include "engine/plugin/AdReportHook.h"
 #include "engine/plugin/AdsResultDelivery.h"
+#include "engine/plugin/PluginManager.h"
 #include "engine/plugin/ProtocolAds.h"
-#include "engine/testing/AdReportHook.h"
 #include "game/native/AdColonyNativeCallbacks.h"
 
 namespace {

@@ -135,6 +135,8 @@ void GameScene::onEnter() {
 bool GameScene::waitForOtherDialog(std::function<void()> request) {
     if (!_gate.hasDialog()) return false;
     _waitingDialogs.push_back(std::move(request));
+    // The dialog that follows keeps the screen dimmed, also while the one before slides away.
+    fadeDimmer(true);
     return true;
 }
 
@@ -156,6 +158,8 @@ bool GameScene::closeDialog(engine::Node* dialog, std::function<void()> closed) 
     if (!_gate.isOpen(dialog->getTag())) return false;
     CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
     _gate.dialogClosing(dialog->getTag());
+    // The dim clears as the last dialog starts to slide out; a dialog waiting to follow keeps it.
+    if (_waitingDialogs.empty() && _gate.allDialogsClosing()) fadeDimmer(false);
     DialogMotion::slideOut(dialog, [dialog, closed = std::move(closed)] {
         if (closed) closed();
         DialogMotion::remove(dialog);
@@ -223,6 +227,12 @@ void GameScene::settingTapped() {
 
 void GameScene::showBackLayer(bool dim) {
     setButtonTouchEnable(!dim && mayTouch(TouchGate::Control::SettingsButton));
+    fadeDimmer(dim);
+}
+
+void GameScene::fadeDimmer(bool dim) {
+    if (dim == _dimmed) return;
+    _dimmed = dim;
     engine::Node* dimmer = getChildByTag(kTagDimmer);
     dimmer->stopAllActions();
     dimmer->runAction(engine::FadeTo::create(0.25f, dim ? kDimmedOpacity : 0));

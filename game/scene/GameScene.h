@@ -125,7 +125,8 @@ public:
     bool mayUseDialog(const engine::Node* dialog) const;
     // Closes an open dialog, the mirror of opening it: the button sound, the gate told, the
     // slide out; halfway through, closed runs (when given) and the dialog is removed. The
-    // screen is undimmed and the header given back only when the last dialog has gone. False,
+    // screen is undimmed as the last dialog starts to slide out (a dialog waiting to follow
+    // keeps it dimmed), and the header given back only when the last dialog has gone. False,
     // and nothing happens, when the dialog is closing already.
     bool closeDialog(engine::Node* dialog, std::function<void()> closed = nullptr);
     // The board's finishing move: from now until the result dialog is up, the stage can be
@@ -172,11 +173,14 @@ private:
     // True when another dialog is open or coming: the request then waits until it has gone.
     bool waitForOtherDialog(std::function<void()> request);
     void dialogGone();
+    // Fades the dimmer in or out; a fade already heading there runs on.
+    void fadeDimmer(bool dim);
     void refreshHeader();
 
     _GameMode _gameMode = kGameModeSelection;
     int _turn = 0;
     bool _isReplyOldLvl = false;
+    bool _dimmed = false;  // where the dimmer's last fade heads
     GameHeader _header;
     CoverSwitch _coverSwitch;
     StageCache _stages;

@@ -19,6 +19,10 @@ void TouchGate::dialogGone(int tag) {
                    _dialogs.end());
 }
 
+bool TouchGate::allDialogsClosing() const {
+    return _coming == 0 && std::all_of(_dialogs.begin(), _dialogs.end(), [](const Dialog& d) { return d.closing; });
+}
+
 bool TouchGate::mayTouch(Control control) const {
     if (_switching || _showingBestLine || hasDialog()) return false;
     // A judged stage can be neither played on nor given up.

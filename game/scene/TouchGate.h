@@ -39,6 +39,8 @@ public:
     bool isOpen(int tag) const;
     // A dialog is open, sliding out or coming.
     bool hasDialog() const { return !_dialogs.empty() || _coming > 0; }
+    // Every dialog there is slides out, and none is coming.
+    bool allDialogsClosing() const;
     bool mayTouch(Control control) const;
     // The buttons of the dialog with this tag: it is open, not sliding out, and no switch runs.
     bool mayUseDialog(int tag) const;

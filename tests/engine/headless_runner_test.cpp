@@ -28,7 +28,7 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/testing/HeadlessRunner.h"
+#include "headless/HeadlessRunner.h"
 
 using namespace engine;
 

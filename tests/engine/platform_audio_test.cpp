@@ -12,7 +12,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/RecordingAudioBackend.h"
-#include "engine/platform/SdlMixerAudioBackend.h"
+#include "engine/sdl/SdlMixerAudioBackend.h"
 
 namespace fs = std::filesystem;
 

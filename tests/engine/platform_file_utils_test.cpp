@@ -214,6 +214,51 @@ TEST_F(FileUtilsTest, ModestNestingIsReadWhole) {
     EXPECT_TRUE(logLines.empty());
 }
 
+// A property list nested `depth` levels deep, the root dictionary counting as the first: each
+// container holds the next, the innermost a 7.
+struct Nesting {
+    const char* name;
+    bool dictionaries;  // else arrays
+    int depth;
+    bool read;
+};
+void PrintTo(const Nesting& c, std::ostream* out) { *out << c.name; }
+
+class FileUtilsNestingTest : public FileUtilsTest, public ::testing::WithParamInterface<Nesting> {};
+
+// 32 levels are read whole, 33 refused.
+TEST_P(FileUtilsNestingTest, TheDepthLimitHoldsAtItsBoundary) {
+    const Nesting& c = GetParam();
+    const std::string open = c.dictionaries ? "<dict><key>k</key>" : "<array>";
+    const std::string close = c.dictionaries ? "</dict>" : "</array>";
+    std::string text = nested(open, close, c.depth - 1);
+    text.insert(text.find(close), "<integer>7</integer>");
+    write("nested.plist", text);
+
+    const engine::ValueMap root = files->getValueMapFromFile("nested.plist");
+    if (!c.read) {
+        EXPECT_TRUE(root.empty());
+        EXPECT_EQ(logLines.size(), 1u);
+        EXPECT_EQ(linesMentioning("nests deeper than 32 levels"), 1);
+        return;
+    }
+    ASSERT_EQ(root.count("deep"), 1u);
+    const Value* level = &root.at("deep");
+    for (int depth = 2; depth <= c.depth; ++depth) {
+        ASSERT_EQ(level->getType(), c.dictionaries ? Value::Type::MAP : Value::Type::VECTOR) << "level " << depth;
+        level = c.dictionaries ? &level->asValueMap().at("k") : &level->asValueVector().at(0);
+    }
+    EXPECT_EQ(level->asInt(), 7);
+    EXPECT_TRUE(logLines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, FileUtilsNestingTest,
+                         ::testing::Values(Nesting{"dictionaries32", true, 32, true},
+                                           Nesting{"dictionaries33", true, 33, false},
+                                           Nesting{"arrays32", false, 32, true},
+                                           Nesting{"arrays33", false, 33, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Indexing a parsed binary array is linear per item; 100k items took half a minute that way.
 TEST_F(FileUtilsTest, LongBinaryArraysReadInLinearTime) {
     plist_t array = plist_new_array();

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/FontFaces.h"
 #include "engine/platform/FontFiles.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/SystemFontMeasurer.h"
 #include "engine/runtime/Director.h"
+#include "engine/sdl/FontFaces.h"
+#include "engine/sdl/SystemFontMeasurer.h"
 
 using engine::Size;
 using engine::SystemFontMeasurer;

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/Clock.h"
@@ -238,6 +240,53 @@ INSTANTIATE_TEST_SUITE_P(Files, UserDefaultDamageTest,
                                            Damage{"ScribbledPages", scribbleOverPages}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A store killed with its last write still in the write-ahead log, then damaged in a page the
+// log does not hold: the log keeps the latest progress, so it goes aside with the file (left in
+// place, SQLite deletes it when it makes the fresh store), and the pair still reads it.
+TEST_F(UserDefaultTest, TheWriteAheadLogGoesAsideWithTheDamagedFile) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "CREATE TABLE filler (text TEXT);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                 " INSERT INTO filler SELECT printf('%0100d', i) FROM n;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        UserDefault::getInstance()->setIntegerForKey("Life", 1);
+        std::raise(SIGKILL);
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string writeAheadLog = readBytes(dbPath + "-wal");
+    ASSERT_FALSE(writeAheadLog.empty());
+    writeBytes(dbPath, std::string(8192, '\x5A'), 4096);  // the filler's pages, which the log does not hold
+    const std::string damaged = readBytes(dbPath);
+    engine::Clock::setSource([] { return int64_t{1700000000}; });
+
+    UserDefault* store = UserDefault::getInstance();
+    const std::string aside = dbPath + ".corrupt-1700000000";
+    ASSERT_TRUE(fs::exists(aside)) << "the file was not found damaged";
+    EXPECT_TRUE(readBytes(aside) == damaged);
+    ASSERT_TRUE(fs::exists(aside + "-wal"));
+    EXPECT_TRUE(readBytes(aside + "-wal") == writeAheadLog) << "the write-ahead log changed when it was moved aside";
+    EXPECT_EQ(store->getIntegerForKey("Life", 5), 5);
+    store->setIntegerForKey("Life", 2);
+    EXPECT_EQ(reopen()->getIntegerForKey("Life", 5), 2);
+
+    ASSERT_EQ(sqlite3_open_v2(aside.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    int keptLife = 0;
+    auto readFirst = [](void* kept, int, char** values, char**) {
+        *static_cast<int*>(kept) = std::atoi(values[0]);
+        return 0;
+    };
+    sqlite3_exec(db, "SELECT value FROM entries WHERE key = 'Life'", readFirst, &keptLife, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(keptLife, 1) << "the copy kept aside lost the last write";
+}
+
 // A second damage within the same second once overwrote the copy kept from the first.
 TEST_F(UserDefaultTest, KeptCopiesOfDamagedFilesAreNeverOverwritten) {
     engine::Clock::setSource([] { return int64_t{1700000000}; });
@@ -289,6 +338,62 @@ TEST_P(UserDefaultReadOnlyTest, TheStoreIsReadAndSaysOnceThatProgressCannotBeKep
 
 INSTANTIATE_TEST_SUITE_P(Companions, UserDefaultReadOnlyTest, ::testing::Values("-shm", "-wal"),
                          [](const auto& info) { return std::string(info.param).substr(1); });
+
+// SQLite's own error log while it lives: every statement SQLite refuses, a write to a read-only
+// database among them. The log can be set only while SQLite is shut down (no connection open).
+class SqliteErrorLog {
+public:
+    SqliteErrorLog() { configure(record, this); }
+    ~SqliteErrorLog() { configure(nullptr, nullptr); }
+    std::vector<std::string> lines;
+
+private:
+    using Callback = void (*)(void*, int, const char*);
+    static void configure(Callback callback, void* context) {
+        sqlite3_shutdown();
+        sqlite3_config(SQLITE_CONFIG_LOG, callback, context);
+        sqlite3_initialize();
+    }
+    static void record(void* context, int code, const char* message) {
+        static_cast<SqliteErrorLog*>(context)->lines.push_back(std::string(sqlite3_errstr(code)) + ": " + message);
+    }
+};
+
+// Each file of a folder with its bytes and time of change.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> folderState(const std::string& folder) {
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> state;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file())
+            state[entry.path().filename()] = {readBytes(entry.path()), entry.last_write_time()};
+    return state;
+}
+
+// Once found read-only, the store does not even try: SQLite refuses no statement and no file of
+// the folder changes, whichever writing call is made.
+TEST_P(UserDefaultReadOnlyTest, AReadOnlyStoreAttemptsNoWrite) {
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("BestStage", 12);
+    UserDefault::destroyInstance();
+    fs::create_directory(dbPath + GetParam());
+    {
+        SqliteErrorLog sqliteLog;
+        store = UserDefault::getInstance();
+        const auto before = folderState(dir);
+        EXPECT_EQ(before.count("save.sqlite"), 1u);
+        sqliteLog.lines.clear();
+        logLines.clear();
+
+        store->setIntegerForKey("BestStage", 13);
+        store->setBoolForKey("Sound", false);
+        store->deleteValueForKey("BestStage");
+        store->flush();
+        EXPECT_EQ(store->getIntegerForKey("BestStage", 0), 12);
+        EXPECT_EQ(sqliteLog.lines, std::vector<std::string>{});
+        EXPECT_EQ(logLines, std::vector<std::string>{});
+        EXPECT_TRUE(folderState(dir) == before) << "a file of the store changed";
+        UserDefault::destroyInstance();
+    }
+}
 
 // While another process reads the save, a write and its flush once froze for the busy timeout;
 // now they must land in the file while the reader still holds its transaction.

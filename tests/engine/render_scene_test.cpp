@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/platform/Log.h"
-#include "engine/platform/SystemFontMeasurer.h"
 #include "engine/render/SoftwareCanvas.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/View.h"
@@ -25,6 +24,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/sdl/SystemFontMeasurer.h"
 
 using namespace engine;
 

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "engine/platform/FontFaces.h"
-#include "engine/platform/SystemFontMeasurer.h"
 #include "engine/render/TextTextureCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/sdl/FontFaces.h"
+#include "engine/sdl/SystemFontMeasurer.h"
 
 using namespace engine;
 

@@ -112,6 +112,30 @@ TEST_F(SpriteTest, SheetLoadsItsFramesAndSkipsMalformedOnes) {
     EXPECT_EQ(linesMentioning("words.png"), 1u);
 }
 
+// A sheet drawn denser than the content scale says so; its pictures keep their size in points.
+TEST_F(SpriteTest, ASheetsOwnDensityGivesItsPicturesTheirSizeInPoints) {
+    struct Case {
+        const char* metadata;
+        Size button;
+        bool logged;
+    };
+    for (const Case& c : {Case{"", Size(62, 32), false},
+                          Case{"<key>pixelsPerPoint</key><integer>4</integer>", Size(31, 16), false},
+                          Case{"<key>pixelsPerPoint</key><real>0</real>", Size(62, 32), true},
+                          Case{"<key>pixelsPerPoint</key><string>dense</string>", Size(62, 32), true}}) {
+        SCOPED_TRACE(c.metadata);
+        std::string sheet = kSheet;
+        sheet.replace(sheet.find("<key>size</key>"), 0, c.metadata);
+        write(root / "images" / "sheet.plist", sheet);
+        writePngHeader(root / "images" / "sheet.png", 255, 255);
+        SpriteFrameCache::getInstance()->removeAllSpriteFrames();
+        logLines.clear();
+        ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
+        EXPECT_EQ(Sprite::createWithSpriteFrameName("button.png")->getContentSize(), c.button);
+        EXPECT_EQ(linesMentioning("pixelsPerPoint"), c.logged ? 1u : 0u);
+    }
+}
+
 // Frames a sheet places outside its 200 x 100 picture, or with an offset or size no picture
 // has: each is skipped with a line naming it, and the sheet's sound frame is still read.
 struct FrameOutside {

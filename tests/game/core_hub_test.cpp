@@ -10,6 +10,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/board/BlockSprite.h"
 #include "game/board/GameLayer.h"
+#include "game/menus/SettingLayer.h"
 #include "game/menus/TargetLayer.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
@@ -229,6 +230,38 @@ TEST(Dialogs, SettingsButtonOpensOnePopupAndSoundsEachTap) {
     game.hub()->settingTapped();
     EXPECT_EQ(game.findByType("SettingLayer").size(), 1u);
     EXPECT_EQ(game.audio().playedEffects(), (std::vector<std::string>{"main_se_btn.mp3", "main_se_btn.mp3"}));
+}
+
+// The dim fades out over 0.25 s from the moment a dialog starts to close, while it slides
+// away; a dialog waiting to follow (the give-up dialog after the popup's restart) keeps it.
+TEST(Dialogs, TheDimClearsAsTheDialogStartsToClose) {
+    GameHarness game;
+    game.writeStage(8, {{1, 1, 2}, {1, 2, 3}, {4, 5, 1}}, 4);
+    ASSERT_TRUE(game.launch());
+    GameScene* hub = game.hub();
+    const engine::Node* dimmer = game.hubChild({GameScene::kTagDimmer});
+    hub->showTargetLayer(1);
+    game.advance(0.6f);
+    hub->getTargetLayer()->closeTarget();
+    game.advance(0.1f);
+    EXPECT_NE(hub->getTargetLayer(), nullptr);  // still sliding away
+    EXPECT_LT(dimmer->getOpacity(), 130);
+    game.advance(0.16f);
+    EXPECT_EQ(dimmer->getOpacity(), 0);
+
+    GameLayer* board = game.openBoard(8);
+    ASSERT_NE(board, nullptr);
+    game.tap(game.hubChild({GameScene::kTagGame, GameLayer::kTagButtonMenu, GameLayer::kTagFirstButton + 1}));
+    hub->settingTapped();
+    game.advance(0.6f);
+    ASSERT_NE(hub->getSettingLayer(), nullptr);
+    hub->getSettingLayer()->restartTapped();
+    for (int frame = 0; frame < 60; ++frame) {
+        game.advance(1.0f / 60);
+        ASSERT_EQ(dimmer->getOpacity(), 130) << "frame " << frame;
+    }
+    EXPECT_EQ(hub->getSettingLayer(), nullptr);
+    EXPECT_NE(hub->getNotifyLayer(), nullptr);
 }
 
 TEST(ResultHeader, SlidesInAndOutByItsHeight) {

@@ -11,6 +11,8 @@
 #include "engine/platform/RecordingAudioBackend.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/View.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/common/CommonFunction.h"
 #include "game/save/PrivateUserDefault.h"
@@ -36,7 +38,8 @@ void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.framePixels.wid
 class ScreenRatio : public testing::TestWithParam<WindowCase> {};
 
 // The launch picks the design size by the frame's orientation (content scale 2 either way),
-// and the screen ratio folds window / (320 x 568) below 1 on each axis.
+// and the screen ratio folds window / (320 x 568) below 1 on each axis. A landscape window, as
+// on the desktop, gets a portrait frame of its height.
 TEST_P(ScreenRatio, FollowsTheWindow) {
     const WindowCase& c = GetParam();
     GameHarness game({.windowPixels = c.framePixels});
@@ -54,7 +57,59 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScreenRatio,
                          testing::Values(WindowCase{{640, 1136}, {320, 568}, 1, 1},
                                          WindowCase{{640, 960}, {320, 480}, 1, 480.0f / 568},
                                          WindowCase{{640, 1280}, {320, 640}, 1, 568.0f / 640},
-                                         WindowCase{{960, 640}, {480, 320}, 320.0f / 480, 320.0f / 568}));
+                                         WindowCase{{960, 640}, {320, 320.0f * 640 / 361}, 1, 320.0f * 640 / 361 / 568}));
+
+// A front end that hands over a landscape frame as it is (an activity turned sideways) gets the
+// landscape design: 480 x 320 points, content scale 2.
+TEST(ScreenRatio, ALandscapeFrameGetsTheLandscapeDesign) {
+    GameHarness game({.windowPixels = {960, 640}});
+    engine::View* view = engine::Director::getInstance()->getOpenGLView();
+    view->setFrameSize({960, 640});
+    view->fitViewportInto({960, 640});
+    ASSERT_TRUE(game.launch());
+    EXPECT_EQ(engine::Director::getInstance()->getWinSize(), engine::Size(480, 320));
+    EXPECT_FLOAT_EQ(engine::Director::getInstance()->getContentScaleFactor(), 2.0f);
+    EXPECT_NEAR(CommonFunction::scaleRatio().x, 320.0f / 480, 1e-4);
+    EXPECT_NEAR(CommonFunction::scaleRatio().y, 320.0f / 568, 1e-4);
+}
+
+struct DensityCase {
+    engine::Size windowPixels;
+    std::string sheetFolder;  // "" for the plain sheets alone
+    float pixelsPerPoint;
+};
+void PrintTo(const DensityCase& c, std::ostream* out) { *out << c.windowPixels.width << "x" << c.windowPixels.height; }
+
+class SheetDensityOfTheWindow : public testing::TestWithParam<DensityCase> {};
+
+// The sheets follow the window's pixels per point (a landscape window counts its letterboxed
+// frame), and every picture keeps its size in points whatever sheet it comes from.
+TEST_P(SheetDensityOfTheWindow, PicksTheSheetsAndKeepsTheSizesInPoints) {
+    const DensityCase& c = GetParam();
+    GameHarness game({.windowPixels = c.windowPixels});
+    ASSERT_TRUE(game.launch());
+    std::vector<std::string> paths = {"stages", "fonts"};
+    if (!c.sheetFolder.empty()) paths.push_back(c.sheetFolder);
+    paths.insert(paths.end(), {"images", "sounds"});
+    EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths(), paths);
+    for (const char* name : {"ending_header.png", "InApps_board.png", "stage_setting_board.png", "main_box_1.png",
+                             "select_header_frame.png"}) {
+        const engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+        ASSERT_NE(frame, nullptr) << name;
+        EXPECT_FLOAT_EQ(frame->getPixelsPerPoint(), c.pixelsPerPoint) << name;
+    }
+    const engine::SpriteFrame* button = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("main_box_1.png");
+    EXPECT_EQ(button->getOriginalSize(), engine::Size(63, 63));
+    EXPECT_EQ(button->getOriginalSizeInPixels(), engine::Size(63 * c.pixelsPerPoint, 63 * c.pixelsPerPoint));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SheetDensityOfTheWindow,
+                         testing::Values(DensityCase{{640, 1136}, "", 2}, DensityCase{{656, 1136}, "", 2},
+                                         DensityCase{{768, 1024}, "images-3x", 3},
+                                         DensityCase{{960, 1704}, "images-3x", 3},
+                                         DensityCase{{1080, 1920}, "images-4x", 4},
+                                         DensityCase{{1440, 3200}, "images-4x", 4},
+                                         DensityCase{{2560, 1440}, "images-3x", 3}));
 
 TEST(Launch, SetsSearchPathsPreloadsSoundsAndLoadsEverySheet) {
     GameHarness game;

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "engine/platform/Log.h"
-#include "engine/testing/HeadlessRunner.h"
 #include "game/app/GameApp.h"
 #include "game/board/GameLayer.h"
 #include "game/dialogs/ClearLayer.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
+#include "headless/HeadlessRunner.h"
 #include "tools/stages/Board.h"
 #include "tools/stages/Solver.h"
 

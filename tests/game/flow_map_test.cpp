@@ -131,17 +131,21 @@ TEST(StageMap, FiveClearedStagesShowTheirStarsAndPinSixIsNext) {
     for (int stage = 1; stage <= 5; ++stage) {
         engine::MenuItemSprite* pin = pinsOf(game, stage).front();
         EXPECT_TRUE(pin->isEnabled());
-        // The number low in the pin, the stars on its top edge, clear of the number.
+        // The number low in the pin (0.7 of its height up); the stars inside the pin's upper part,
+        // above the number's middle: two stars one picture height and a point below the pin's
+        // top, one or three stars three quarters of a picture height and a point below it.
         const engine::Rect number = numberOf(pin)->getBoundingBox();
+        EXPECT_NEAR(number.getMidY(), 0.7f * number.size.height, 0.01f) << stage;
         EXPECT_LT(number.getMidY(), unit / 2) << stage;
         const std::string picture = "select_star_" + std::to_string(stars[stage]) + ".png";
-        bool placed = false;
-        for (auto* sprite : childrenOfType<engine::Sprite>(pin)) {
-            if (sprite->getSpriteFrameName() != picture) continue;
-            const engine::Rect box = sprite->getBoundingBox();
-            placed = box.getMinY() >= number.getMaxY() - 0.01f && box.getMinY() < unit && box.getMaxY() <= unit + 2;
-        }
-        EXPECT_TRUE(placed) << stage;
+        const auto sprites = childrenOfType<engine::Sprite>(pin);
+        const auto shown = std::find_if(sprites.begin(), sprites.end(),
+                                        [&](const engine::Sprite* s) { return s->getSpriteFrameName() == picture; });
+        ASSERT_NE(shown, sprites.end()) << stage;
+        const engine::Rect box = (*shown)->getBoundingBox();
+        EXPECT_NEAR(box.getMidY(), unit - (stars[stage] == 2 ? 1.0f : 0.75f) * box.size.height - 1, 0.01f) << stage;
+        EXPECT_LE(box.getMaxY(), unit) << stage;
+        EXPECT_GT(box.getMinY(), number.getMidY()) << stage;
         EXPECT_FALSE(contains(spriteFrames(pin), "select_stage_pin.png")) << stage;
     }
     engine::MenuItemSprite* pin6 = pinsOf(game, 6).front();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,10 @@ TEST_P(CaptionContrast, GreyCaptionsReadAtFourAndAHalfToOne) {
     PrivateUserDefault::setBestStage(6);
     ASSERT_TRUE(game.launch());
     game.advance(0.5f);
-    const std::string png = (std::filesystem::temp_directory_path() / ("contrast-" + GetParam() + ".png")).string();
+    // Per process: several test runs may share the machine's temporary folder.
+    const std::string png = (std::filesystem::temp_directory_path() /
+                             ("contrast-" + GetParam() + "-" + std::to_string(::getpid()) + ".png"))
+                                .string();
     int measured = 0;
     const auto measure = [&](int tag, const char* name) {
         SCOPED_TRACE(name);

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/SoftwareCanvas.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/View.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/ScrollView.h"
@@ -39,8 +42,10 @@ void PrintTo(const Shape& s, std::ostream* out) {
 }
 
 std::vector<Shape> everyShape() {
-    const engine::Size windows[] = {{640, 1136}, {640, 960},  {768, 1024}, {1080, 1920},
-                                    {1080, 2400}, {1170, 2532}, {480, 800},  {1136, 640}};
+    // Phones old and new, 3:4 tablets, a small phone, and landscape windows (letterboxed).
+    const engine::Size windows[] = {{640, 1136},  {640, 960},   {768, 1024},  {1536, 2048}, {2048, 2732},
+                                    {1080, 1920}, {1080, 2400}, {1170, 2532}, {1440, 3200}, {480, 800},
+                                    {1136, 640},  {2048, 1536}};
     std::vector<Shape> shapes;
     for (const char* language : {"en", "ja"}) {
         for (const engine::Size& window : windows) shapes.push_back({window, language});
@@ -207,8 +212,10 @@ TEST_P(Layout, EveryDialogStaysInsideTheWindow) {
     expectDialog(GameScene::kTagTargetDialog, "target");
     game->tap({2, 2});  // outside: closes it
     game->advance(0.5f);
+    // The settings popup keeps the header (lives, settings button) in sight above it.
+    const float header = window().height - hub()->getMaxViewY();
     tapSettings();
-    expectDialog(GameScene::kTagSetting, "settings, map face");
+    expectDialog(GameScene::kTagSetting, "settings, map face", header);
     game->tap({2, 2});
     game->advance(0.5f);
 
@@ -221,7 +228,7 @@ TEST_P(Layout, EveryDialogStaysInsideTheWindow) {
     game->openBoard(kSmallStage);
     game->tap(colourButton(2));
     hub()->settingTapped();
-    expectDialog(GameScene::kTagSetting, "settings, stage face");
+    expectDialog(GameScene::kTagSetting, "settings, stage face", header);
     hub()->getSettingLayer()->restartTapped();
     game->advance(0.5f);
     expectDialog(GameScene::kTagNotify, "give-up");
@@ -246,6 +253,62 @@ TEST_P(Layout, EveryDialogStaysInsideTheWindow) {
     expectDialog(GameScene::kTagIAP, "refill");
 }
 
+// The header's pictures and captions (lives, hearts, the clock and its caption, the settings
+// button) lie inside the window, on the map with a life missing and during a stage.
+TEST_P(Layout, TheHeaderStaysInsideTheWindow) {
+    PrivateUserDefault::setLife(3);
+    PrivateUserDefault::setLifeTime(1767225600 - 100);
+    ASSERT_TRUE(game->launch());
+    game->advance(0.1f);
+    const auto expectHeaderInside = [&](const char* face) {
+        SCOPED_TRACE(face);
+        for (int tag = GameScene::kTagHeaderFrame; tag <= GameScene::kTagTurnLabel; ++tag) {
+            for (const engine::Node* node : game->findAll([&](const engine::Node* n) {
+                     return n->getParent() == hub() && n->getTag() == tag;
+                 })) {
+                for (const engine::Node* part : shownParts(node)) {
+                    EXPECT_TRUE(insideWindow(part->getWorldBoundingBox())) << describe(part);
+                }
+            }
+        }
+    };
+    expectHeaderInside("map face");
+    game->openBoard(kSmallStage);
+    expectHeaderInside("stage face");
+}
+
+// The stand-in video's skip button: a touch target at least 44 points tall whose text stands
+// clear of the window's edges.
+TEST_P(Layout, TheVideosSkipButtonIsATargetClearOfTheEdges) {
+    PrivateUserDefault::setLife(0);
+    ASSERT_TRUE(game->launch());
+    game->advance(1.5f);
+    ASSERT_NE(hub()->getIAPLayer(), nullptr);
+    const auto hearts = game->findAll([](const engine::Node* n) {
+        auto* sprite = dynamic_cast<const engine::Sprite*>(n);
+        return sprite && sprite->getSpriteFrameName() == "Inapps_btn_heart.png";
+    });
+    ASSERT_FALSE(hearts.empty());
+    game->tap(hearts.front());
+    game->advance(0.5f);
+    const std::string text = GetParam().language == "ja" ? "スキップ" : "Skip";
+    // The label of the button's normal face (its pressed face stays hidden).
+    const auto labels = game->findAll([&](const engine::Node* n) {
+        auto* label = dynamic_cast<const engine::Label*>(n);
+        return label && label->getString() == text && n->getParent()->isVisible();
+    });
+    ASSERT_EQ(labels.size(), 1u);
+    const engine::Rect words = labels.front()->getWorldBoundingBox();
+    const engine::Rect target = labels.front()->getParent()->getParent()->getWorldBoundingBox();
+    EXPECT_GE(target.size.height, 44 - kTolerance);
+    EXPECT_TRUE(target.containsPoint({words.getMidX(), words.getMidY()}));
+    EXPECT_TRUE(insideWindow(target)) << describe(labels.front()->getParent()->getParent());
+    EXPECT_GE(window().width - words.getMaxX(), 4) << describe(labels.front());
+    EXPECT_GE(words.getMinY(), 4) << describe(labels.front());
+    game->tap(labels.front());  // skipped, so that the next run's video can start
+    game->advance(2.0f);
+}
+
 // At the map's first scroll position the marker over the newest open stage stands below the
 // header (its bob only takes it lower), whichever stage that is.
 TEST_P(Layout, TheNewestStageShowsBelowTheHeader) {
@@ -266,6 +329,35 @@ TEST_P(Layout, TheNewestStageShowsBelowTheHeader) {
         const engine::Rect marker = markers.front()->getWorldBoundingBox();
         EXPECT_LE(marker.getMaxY(), map.hub()->getMaxViewY() + kTolerance);
         EXPECT_GE(marker.getMinY(), 0);
+    }
+}
+
+// A landscape window shows the portrait game laid out for its height, centred between white
+// bars, as the desktop window does.
+TEST(Letterbox, ALandscapeWindowShowsThePortraitGameBetweenBars) {
+    for (const engine::Size pixels : {engine::Size(1136, 640), engine::Size(2048, 1536), engine::Size(844, 390)}) {
+        SCOPED_TRACE(std::to_string(pixels.width) + "x" + std::to_string(pixels.height));
+        GameHarness game({.windowPixels = pixels});
+        ASSERT_TRUE(game.launch());
+        game.advance(0.5f);
+        EXPECT_EQ(window().width, 320);
+        EXPECT_NEAR(window().height, 568, 1);
+        const engine::Rect viewport = engine::Director::getInstance()->getOpenGLView()->getViewport();
+        EXPECT_EQ(viewport.size.height, pixels.height);
+        EXPECT_NEAR(viewport.size.width, pixels.height * 320 / 568, 1);
+        EXPECT_NEAR(viewport.getMinX(), pixels.width - viewport.getMaxX(), 1);
+
+        engine::SoftwareCanvas canvas(pixels);
+        canvas.draw(engine::Director::getInstance()->getRunningScene());
+        const int middle = static_cast<int>(pixels.height / 2);
+        for (int x : {1, static_cast<int>(viewport.getMinX()) - 2, static_cast<int>(viewport.getMaxX()) + 1,
+                      static_cast<int>(pixels.width) - 2}) {
+            const engine::Color4B bar = canvas.pixelAt(x, middle);
+            EXPECT_EQ(std::vector<int>({bar.r, bar.g, bar.b}), std::vector<int>({255, 255, 255})) << "x " << x;
+        }
+        // The header's blue at the top of the game, not a bar.
+        const engine::Color4B header = canvas.pixelAt(static_cast<int>(pixels.width / 2), 2);
+        EXPECT_LT(header.r + header.g + header.b, 3 * 160);
     }
 }
 

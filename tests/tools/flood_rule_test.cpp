@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/rules/FloodRule.h"
+#include "game/rules/PlainCells.h"
 #include "tools/stages/Board.h"
 #include "tools/stages/Solver.h"
 
@@ -31,14 +32,7 @@ std::vector<int> allCellsBut(int cellCount, int leftOut = -1) {
 
 // The board as the game holds it: every block has its own colour and checked flag, and
 // region blocks are repainted.
-struct PaintedCells {
-    std::vector<int> colours;
-    std::vector<bool> checked;
-
-    int colourAt(int i) const { return colours[i]; }
-    bool isChecked(int i) const { return checked[i]; }
-    void setChecked(int i) { checked[i] = true; }
-    void paint(int i, int colour) { colours[i] = colour; }
+struct PaintedCells : PlainCells {
 
     std::vector<int> members() const {
         std::vector<int> members;
@@ -149,7 +143,7 @@ TEST(RegionCells, PlaysLikeThePaintedBoardOnRandomBoards) {
         colours[0] = static_cast<std::uint8_t>(1 + random() % 5);
         const Board board(n, colours);
 
-        PaintedCells painted{{colours.begin(), colours.end()}, std::vector<bool>(n * n, false)};
+        PaintedCells painted{{{colours.begin(), colours.end()}, std::vector<bool>(n * n, false)}};
         FloodRule::markStartingRegion(painted, n);
         CellSet region = board.startingRegion();
         for (int tap = 0; tap < 12; ++tap) {

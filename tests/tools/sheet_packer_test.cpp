@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,10 +48,23 @@ protected:
         std::filesystem::remove_all(directory);
     }
 
+    // Runs the packer; its exit status.
+    int run(const std::string& options, const std::vector<std::string>& frames) {
+        std::string command = std::string(TESSOLIN_BINARY_DIR) + "/tools/art/sheetpack " + options + " packed " +
+                              directory.string();
+        for (const std::string& frame : frames) command += " " + (directory / frame).string();
+        return std::system((command + " 2>/dev/null").c_str());
+    }
+
+    std::string plistText() {
+        std::ifstream in(directory / "packed.plist");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     void pack() {
-        std::string command = std::string(TESSOLIN_BINARY_DIR) + "/tools/art/sheetpack packed " + directory.string() +
-                              " " + (directory / "tall.png").string() + " " + (directory / "short.png").string();
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        ASSERT_EQ(run("", {"tall.png", "short.png"}), 0);
         SDL_Surface* loaded = IMG_Load((directory / "packed.png").c_str());
         ASSERT_NE(loaded, nullptr) << IMG_GetError();
         sheet = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -60,11 +74,8 @@ protected:
 
     // The frame's rectangle in the sheet, as the plist gives it.
     SDL_Rect frameRect(const std::string& name) {
-        std::ifstream in(directory / "packed.plist");
-        std::stringstream text;
-        text << in.rdbuf();
         std::smatch found;
-        std::string plist = text.str();
+        const std::string plist = plistText();
         std::regex entry("<key>" + name + R"(</key>\s*<dict>\s*<key>frame</key>\s*<string>\{\{(\d+),(\d+)\},\{(\d+),(\d+)\}\})");
         EXPECT_TRUE(std::regex_search(plist, found, entry)) << plist;
         return SDL_Rect{std::stoi(found[1]), std::stoi(found[2]), std::stoi(found[3]), std::stoi(found[4])};
@@ -105,6 +116,34 @@ TEST_F(SheetPackerTest, FramesEdgePixelsReachIntoThePaddingAroundThem) {
     EXPECT_EQ(pixel(tall.x, tall.y), GREEN);
     EXPECT_EQ(pixel(tall.x + 1, tall.y), RED);
     EXPECT_EQ(pixel(small.x + small.w - 1, small.y + small.h - 1), BLUE);
+}
+
+// Denser sheets may grow wider (1024 pixels per pixel per point), so that their height stays
+// within what a phone's texture allows; the index says the density.
+TEST_F(SheetPackerTest, TheSheetSaysItsDensityAndGrowsWiderWithIt) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) writeFrame((directory / name).string(), 1500, 10, RED, RED);
+    struct Case {
+        std::string options;
+        int pixelsPerPoint;
+        int sheetHeight;  // three shelves at 2048 pixels across, two at 4096
+    };
+    for (const Case& c : {Case{"", 2, 3 * 10 + 2 * 2}, Case{"--pixels-per-point 4", 4, 2 * 10 + 2}}) {
+        SCOPED_TRACE(c.options);
+        ASSERT_EQ(run(c.options, {"a.png", "b.png", "c.png"}), 0);
+        const std::string plist = plistText();
+        EXPECT_NE(plist.find("<key>pixelsPerPoint</key>\n    <integer>" + std::to_string(c.pixelsPerPoint) + "</integer>"),
+                  std::string::npos)
+            << plist;
+        SDL_Surface* packed = IMG_Load((directory / "packed.png").c_str());
+        ASSERT_NE(packed, nullptr);
+        EXPECT_EQ(packed->h, c.sheetHeight);
+        SDL_FreeSurface(packed);
+    }
+    // A frame wider than the sheet may grow is refused, and so is a density of nothing.
+    writeFrame((directory / "wide.png").string(), 2100, 4, RED, RED);
+    EXPECT_NE(run("", {"wide.png"}), 0);
+    EXPECT_EQ(run("--pixels-per-point 3", {"wide.png"}), 0);
+    EXPECT_NE(run("--pixels-per-point 0", {"a.png"}), 0);
 }
 
 }  // namespace

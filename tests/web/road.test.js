@@ -1,7 +1,8 @@
 "use strict";
 // The browser build in Debian's headless chromium, driven over DevTools: stage 1 played by touch,
 // the save surviving a reload, the page offline from its service worker, the share text on the
-// clipboard; the board on a phone's screen; a damaged save. Each screen is first played in
+// clipboard; the board on a phone's screen; a phone opened sideways and turned; a phone's safe
+// area; a damaged save. Each screen is first played in
 // the headless runner at the canvas's pixel size, which tells where every button is and how the
 // screen should look; the page is tapped only once it shows what the headless run showed.
 //
@@ -10,6 +11,7 @@ const assert = require("node:assert/strict");
 const fs = require("fs");
 const path = require("path");
 const { test, before, after } = require("node:test");
+const { PNG } = require("pngjs");
 const {
   Browser, Headless, Step, centre, find, itemShowing, nodes, option, pixelDifference, regionDifference,
   REGION_TOLERANCE,
@@ -188,6 +190,87 @@ test("on a phone the board is square, clear of the buttons and drawn as in the h
   // The guide's bouncing sign covers the green button; the other regions hold still.
   const still = [board, ...buttons.filter((button, index) => index + 1 !== GREEN)];
   for (const box of still) await page.waitFor(new Step(`the board's region ${box}`, null, box, boardStep.reference));
+  assert.deepEqual(page.errors, [], "the console shows no error");
+});
+
+// Where the game lies across the canvas's middle row, in CSS pixels: the first and past the last
+// column that is not the letterbox's white.
+async function gameColumns(page) {
+  const { width, height, data } = (await page.screenshot()).png;
+  const row = Math.floor(height / 2);
+  const white = (x) => [0, 1, 2].every((k) => data[4 * (row * width + x) + k] > 245);
+  let left = 0, right = width - 1;
+  while (left < width && white(left)) left++;
+  while (right > left && white(right)) right--;
+  const scale = width / page.canvas.width;
+  return [Math.round(left / scale), Math.round((right + 1) / scale)];
+}
+
+test("a phone opened sideways shows the upright game between bars, and the whole of it once turned", async () => {
+  const sideways = { width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true, isLandscape: true };
+  const page = await browser.newPage(sideways, folder("turned-page"));
+  const sheets = [];
+  page.page.on("request", (request) => {
+    const match = /\/(images-\dx)\/([^/]+)$/.exec(new URL(request.url()).pathname);
+    if (match) sheets.push(`${match[1]}/${match[2]}`);
+  });
+  await page.open(browser.url);
+  assert.deepEqual([page.canvas.width, page.canvas.height], [844, 390]);
+  // Laid out for the phone held upright: 390 x 844 shown 390 pixels high, centred.
+  const [left, right] = await gameColumns(page);
+  assert.ok(Math.abs(right - left - (390 * 390) / 844) <= 2 && Math.abs(left - (844 - right)) <= 2,
+    `the game fills columns ${left} to ${right} of 844`);
+
+  // Only the sheets for the device's 3 pixels per CSS pixel are fetched.
+  assert.deepEqual(sheets.filter((name) => !name.startsWith("images-3x/")), [], "no other density is fetched");
+  assert.equal(new Set(sheets).size, 10, `the five sheets of images-3x and their pictures: ${sheets}`);
+
+  await page.page.setViewport({ ...sideways, width: 390, height: 844, isLandscape: false });
+  // The canvas takes its new pixels in the game's next step.
+  await page.page.waitForFunction(() => document.getElementById("canvas").width === 1170);
+  await page.measure();
+  assert.deepEqual([page.canvas.width, page.canvas.height], [390, 844], "the canvas follows the turn");
+  const game = new Headless(binary, `${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`, folder("turned-save"),
+    folder("turned-frames"));
+  game.send("wait 1");
+  const tree = await game.dump();
+  const header = find(tree, "Sprite", { frame: "select_header_frame.png" }).box;
+  const pin = find(find(tree, "SelectionLayer"), "MenuItemSprite", { tag: 1 }).box;
+  const map = await game.shot("map");
+  await game.close();
+  // The header across the whole width at the top and the first pin where the headless run has them.
+  for (const box of [header, pin]) await page.waitFor(new Step(`the turned map's region ${box}`, null, box, map));
+  assert.deepEqual(await gameColumns(page), [0, 390], "no bars once upright");
+  assert.deepEqual(page.errors, [], "the console shows no error");
+});
+
+test("the game lies inside the safe area of a phone with a notch and a home bar", async () => {
+  const page = await browser.newPage({ width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+    folder("notch-page"));
+  const session = await page.page.createCDPSession();
+  await session.send("Emulation.setSafeAreaInsetsOverride", { insets: { top: 47, bottom: 34, left: 0, right: 0 } });
+  await page.open(browser.url);
+  assert.deepEqual([page.canvas.left, page.canvas.top, page.canvas.width, page.canvas.height], [0, 47, 390, 763],
+    "the canvas fills the safe area");
+
+  const game = new Headless(binary, `${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`, folder("notch-save"),
+    folder("notch-frames"));
+  game.send("wait 1");
+  const tree = await game.dump();
+  const hearts = [...nodes(tree)].filter((node) => node.frame === "select_life_on.png").map((node) => node.box);
+  const settings = find(find(find(tree, "GameScene"), "Menu", { tag: 6 }), "MenuItemSprite").box;
+  const header = find(tree, "Sprite", { frame: "select_header_frame.png" }).box;
+  const map = await game.shot("map");
+  await game.close();
+  // The header (hearts, settings button) shows below the top inset, as the headless run draws it.
+  for (const box of [header, settings, ...hearts]) {
+    await page.waitFor(new Step(`the header's region ${box}`, null, box, map));
+  }
+  // The bars under the notch and the home bar: the header's blue above, white below.
+  const whole = PNG.sync.read(Buffer.from(await page.page.screenshot({ type: "png" })));
+  const colourAt = (x, y) => [0, 1, 2].map((k) => whole.data[4 * (y * whole.width + x) + k]);
+  assert.deepEqual(colourAt(195 * 3, 20 * 3), [0x3a, 0x4d, 0x74], "the bar under the notch");
+  assert.deepEqual(colourAt(195 * 3, (844 - 15) * 3), [255, 255, 255], "the bar over the home bar");
   assert.deepEqual(page.errors, [], "the console shows no error");
 });
 

@@ -214,6 +214,11 @@ class GamePage {
     if (url || this.page.url() !== this.url) await this.page.goto(this.url);
     else await this.page.reload();
     await this.page.waitForFunction("Module.tessolinFrames > 0", { timeout: STEP_TIMEOUT_MS });
+    await this.measure();
+  }
+
+  // Where the canvas lies on the page and its size in pixels (again after the viewport changed).
+  async measure() {
     this.canvas = await this.page.$eval("#canvas", (canvas) => {
       const rect = canvas.getBoundingClientRect();
       return { left: rect.left, top: rect.top, width: rect.width, height: rect.height,

@@ -1,8 +1,9 @@
 // sheetpack: packs frame PNGs into one sprite sheet.
 //
-//   sheetpack <sheet name> <output dir> <frame.png>...
+//   sheetpack [--pixels-per-point N] <sheet name> <output dir> <frame.png>...
 //
-// Writes <output dir>/<sheet name>.png and <output dir>/<sheet name>.plist. Each frame is
+// Writes <output dir>/<sheet name>.png and <output dir>/<sheet name>.plist, whose metadata
+// says how many pixels of the frames make one point (N, 2 unless given). Each frame is
 // named after its file ("main_star.png"). Frames are placed unrotated on shelves, tallest
 // first, with padding between them. Each frame's outer pixels are repeated into the padding
 // around it, so that smooth scaling at a frame's edge blends the frame's own colour instead of
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,8 +22,11 @@
 
 namespace {
 
-constexpr int kMaxSheetWidth = 2048;
+// Sheets grow no wider than this many pixels per pixel-per-point (2048 at 2 pixels per point),
+// so that denser sheets stay within 4096 pixels on both sides, as phones' textures must.
+constexpr int kSheetWidthPerDensity = 1024;
 constexpr int kPadding = 2;
+constexpr int kDefaultPixelsPerPoint = 2;
 
 struct Frame {
     std::string name;
@@ -64,13 +69,13 @@ void sortForShelves(std::vector<Frame>& frames) {
 }
 
 // Places the frames row by row; a row is as tall as its first (tallest) frame.
-SheetSize packShelves(std::vector<Frame>& frames) {
+SheetSize packShelves(std::vector<Frame>& frames, int maxWidth) {
     SheetSize size;
     int shelfY = 0;
     int shelfHeight = 0;
     int x = 0;
     for (Frame& frame : frames) {
-        if (x > 0 && x + frame.width() > kMaxSheetWidth) {
+        if (x > 0 && x + frame.width() > maxWidth) {
             shelfY += shelfHeight + kPadding;
             shelfHeight = 0;
             x = 0;
@@ -124,8 +129,8 @@ void writeStringEntry(std::ofstream& out, const char* indent, const std::string&
     out << indent << "<key>" << key << "</key>\n" << indent << "<string>" << value << "</string>\n";
 }
 
-bool writePlist(const std::string& path, const std::string& textureName,
-                std::vector<Frame> frames, SheetSize size) {
+bool writePlist(const std::string& path, const std::string& textureName, std::vector<Frame> frames, SheetSize size,
+                int pixelsPerPoint) {
     std::sort(frames.begin(), frames.end(),
               [](const Frame& a, const Frame& b) { return a.name < b.name; });
     std::ofstream out(path, std::ios::binary);
@@ -146,7 +151,9 @@ bool writePlist(const std::string& path, const std::string& textureName,
         out << "    </dict>\n";
     }
     out << "  </dict>\n  <key>metadata</key>\n  <dict>\n"
-           "    <key>format</key>\n    <integer>2</integer>\n";
+           "    <key>format</key>\n    <integer>2</integer>\n"
+           "    <key>pixelsPerPoint</key>\n    <integer>"
+        << pixelsPerPoint << "</integer>\n";
     writeStringEntry(out, "    ", "size", pointText(size.width, size.height));
     writeStringEntry(out, "    ", "textureFileName", textureName);
     out << "  </dict>\n</dict>\n</plist>\n";
@@ -156,23 +163,31 @@ bool writePlist(const std::string& path, const std::string& textureName,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: sheetpack <sheet name> <output dir> <frame.png>...\n");
+    int pixelsPerPoint = kDefaultPixelsPerPoint;
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--pixels-per-point") {
+        pixelsPerPoint = std::atoi(argv[2]);
+        first = 3;
+    }
+    if (argc - first < 3 || pixelsPerPoint <= 0) {
+        std::fprintf(stderr, "usage: sheetpack [--pixels-per-point N] <sheet name> <output dir> <frame.png>...\n");
         return 2;
     }
-    const std::string sheetName = argv[1];
-    const std::filesystem::path outputDir = argv[2];
+    const int maxSheetWidth = kSheetWidthPerDensity * pixelsPerPoint;
+    const std::string sheetName = argv[first];
+    const std::filesystem::path outputDir = argv[first + 1];
 
-    std::vector<Frame> frames(argc - 3);
-    for (int i = 3; i < argc; ++i) {
-        if (!loadFrame(argv[i], frames[i - 3])) return 1;
-        if (frames[i - 3].width() > kMaxSheetWidth) {
-            std::fprintf(stderr, "sheetpack: %s is wider than %d pixels\n", argv[i], kMaxSheetWidth);
+    std::vector<Frame> frames(argc - first - 2);
+    for (int i = first + 2; i < argc; ++i) {
+        Frame& frame = frames[i - first - 2];
+        if (!loadFrame(argv[i], frame)) return 1;
+        if (frame.width() > maxSheetWidth) {
+            std::fprintf(stderr, "sheetpack: %s is wider than %d pixels\n", argv[i], maxSheetWidth);
             return 1;
         }
     }
     sortForShelves(frames);
-    const SheetSize size = packShelves(frames);
+    const SheetSize size = packShelves(frames, maxSheetWidth);
 
     int status = 0;
     SDL_Surface* sheet = composeSheet(frames, size);
@@ -180,7 +195,7 @@ int main(int argc, char** argv) {
     if (!sheet || IMG_SavePNG(sheet, (outputDir / textureName).c_str()) != 0) {
         std::fprintf(stderr, "sheetpack: cannot write %s: %s\n", textureName.c_str(), SDL_GetError());
         status = 1;
-    } else if (!writePlist((outputDir / (sheetName + ".plist")).string(), textureName, frames, size)) {
+    } else if (!writePlist((outputDir / (sheetName + ".plist")).string(), textureName, frames, size, pixelsPerPoint)) {
         std::fprintf(stderr, "sheetpack: cannot write %s.plist\n", sheetName.c_str());
         status = 1;
     }

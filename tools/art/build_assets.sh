@@ -1,7 +1,8 @@
 #!/bin/sh
 # Regenerates every picture and sound of the game from the sources in this repository:
-#   1. rasterises assets/art/*.svg at twice their point size,
-#   2. packs the frames into the five sprite sheets in assets/images/,
+#   1. rasterises assets/art/*.svg at 2, 3 and 4 pixels per point,
+#   2. packs each density's frames into the five sprite sheets: assets/images/ (2),
+#      assets/images-3x/ and assets/images-4x/, with the same file and frame names,
 #   3. synthesises the sounds into assets/sounds/,
 #   4. draws docs/contact-sheet.png, every frame with its name.
 # The same sources give the same bytes. Build files go to $ART_BUILD_DIR (default build-art).
@@ -10,6 +11,11 @@ set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ART_BUILD_DIR:-$root/build-art}
 frames=$build/art-frames
+# Pixels per point of each set of sheets, and the folder it goes to.
+densities="2 3 4"
+sheet_folder() {
+    if [ "$1" = 2 ]; then echo "$root/assets/images"; else echo "$root/assets/images-${1}x"; fi
+}
 waves=$build/art-waves
 
 # Every frame the game asks for; the build stops when one has no source.
@@ -56,25 +62,31 @@ check_sources() {
 }
 
 rasterise() {
-    rm -rf "$frames"
-    mkdir -p "$frames"
+    density=$1
+    rm -rf "$frames/$density"
+    mkdir -p "$frames/$density"
     for svg in "$root"/assets/art/*.svg; do
         name=$(basename "$svg" .svg)
-        rsvg-convert --zoom 2 --format png --output "$frames/$name.png" "$svg"
+        rsvg-convert --zoom "$density" --format png --output "$frames/$density/$name.png" "$svg"
     done
 }
 
 pack_sheets() {
+    density=$1
+    folder=$(sheet_folder "$density")
+    mkdir -p "$folder"
     for sheet in ending_image inapp_image setting_image main_image select_image; do
         list=""
-        for png in "$frames"/*.png; do
+        for png in "$frames/$density"/*.png; do
             name=$(basename "$png" .png)
             if [ "$(sheet_of "$name")" = "$sheet" ]; then
                 list="$list $png"
             fi
         done
         # shellcheck disable=SC2086 # the list is a plain space-separated list of paths
-        "$build/tools/art/sheetpack" "$sheet" "$root/assets/images" $list
+        "$build/tools/art/sheetpack" --pixels-per-point "$density" "$sheet" "$folder" $list
+        # The same pixels in fewer bytes: a phone's browser downloads them.
+        optipng -quiet -o2 -strip all "$folder/$sheet.png"
     done
 }
 
@@ -91,7 +103,9 @@ make_sounds() {
 
 build_packer
 check_sources
-rasterise
-pack_sheets
+for density in $densities; do
+    rasterise "$density"
+    pack_sheets "$density"
+done
 make_sounds
-"$root/tools/art/contact_sheet.sh" "$frames" "$root/docs/contact-sheet.png"
+"$root/tools/art/contact_sheet.sh" "$frames/2" "$root/docs/contact-sheet.png"

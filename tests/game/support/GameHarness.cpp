@@ -64,7 +64,9 @@ void GameHarness::useFixtureAssets() {
     const fs::path real(TESSOLIN_ASSET_ROOT);
     const fs::path root = fs::path(_tempRoot) / "assets";
     fs::create_directories(root / "stages");
-    for (const char* folder : {"images", "sounds", "fonts"}) fs::create_directory_symlink(real / folder, root / folder);
+    for (const char* folder : {"images", "images-3x", "images-4x", "sounds", "fonts"}) {
+        fs::create_directory_symlink(real / folder, root / folder);
+    }
     for (const auto& entry : fs::directory_iterator(real / "stages")) {
         fs::create_symlink(entry.path(), root / "stages" / entry.path().filename());
     }

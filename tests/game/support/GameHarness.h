@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
-#include "engine/testing/HeadlessRunner.h"
+#include "headless/HeadlessRunner.h"
 
 class GameApp;
 class GameLayer;

@@ -7,9 +7,9 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
-#include "engine/testing/ScriptRunner.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
+#include "headless/ScriptRunner.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/platform/SdlMixerAudioBackend.h"
+#include "engine/sdl/SdlMixerAudioBackend.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,4 +1,4 @@
-#include "engine/testing/SceneJson.h"
+#include "headless/SceneJson.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "engine/platform/FontFaces.h"
+#include "engine/sdl/FontFaces.h"
 
 #include <SDL_ttf.h>
 

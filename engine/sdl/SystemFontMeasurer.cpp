@@ -1,4 +1,4 @@
-#include "engine/platform/SystemFontMeasurer.h"
+#include "engine/sdl/SystemFontMeasurer.h"
 
 #include <SDL_ttf.h>
 
@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/platform/FontFaces.h"
 #include "engine/platform/FontFiles.h"
 #include "engine/platform/Log.h"
 #include "engine/runtime/Director.h"
+#include "engine/sdl/FontFaces.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
-#include "engine/platform/SdlInput.h"
+#include "engine/sdl/SdlInput.h"
 
-#include "engine/platform/SdlKeyboard.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
+#include "engine/sdl/SdlKeyboard.h"
 
 namespace engine {
 

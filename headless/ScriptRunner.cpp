@@ -1,4 +1,4 @@
-#include "engine/testing/ScriptRunner.h"
+#include "headless/ScriptRunner.h"
 
 #include <fstream>
 #include <istream>
@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "engine/platform/Log.h"
-#include "engine/testing/AdReportHook.h"
-#include "engine/testing/HeadlessRunner.h"
-#include "engine/testing/ScriptCommand.h"
+#include "engine/plugin/AdReportHook.h"
+#include "headless/HeadlessRunner.h"
+#include "headless/ScriptCommand.h"
 
 namespace engine {
 

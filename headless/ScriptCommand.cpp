@@ -1,4 +1,4 @@
-#include "engine/testing/ScriptCommand.h"
+#include "headless/ScriptCommand.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "engine/testing/AdReportHook.h"
+#include "engine/plugin/AdReportHook.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/testing/HeadlessRunner.h"
+#include "headless/HeadlessRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,6 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/RecordingAudioBackend.h"
-#include "engine/platform/SystemFontMeasurer.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/SoftwareCanvas.h"
 #include "engine/runtime/Application.h"
@@ -21,7 +20,8 @@
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
-#include "engine/testing/SceneJson.h"
+#include "engine/sdl/SystemFontMeasurer.h"
+#include "headless/SceneJson.h"
 
 namespace engine {
 
@@ -72,7 +72,11 @@ HeadlessRunner::HeadlessRunner(const Options& options) : _options(options), _now
     Log::installAndroidLogger();
 
     Director::reset();
-    Director::getInstance()->setOpenGLView(View::create("Tessolin", options.windowPixels));
+    // Laid out as the desktop window lays out an output of this size: a landscape window gets
+    // the portrait game, letterboxed, and shots show the whole window with its bars.
+    View* view = View::create("Tessolin", View::portraitFrame(options.windowPixels));
+    Director::getInstance()->setOpenGLView(view);
+    view->fitViewportInto(options.windowPixels);
     FileUtils::getInstance()->setResourceRoot(options.assetRoot);
 
     createSaveDirectory(options.saveDirectory);

@@ -1,4 +1,4 @@
-#include "engine/platform/SdlKeyboard.h"
+#include "engine/sdl/SdlKeyboard.h"
 
 namespace engine {
 
