@@ -13,11 +13,13 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/sdl/SystemFontMeasurer.h"
+#include "game/board/GameLayer.h"
 #include "game/menus/SelectionLayer.h"
 
 using namespace engine;
@@ -90,6 +92,32 @@ void BM_MixedScene600Nodes(benchmark::State& state) {
 }
 BENCHMARK(BM_MixedScene600Nodes)->Unit(benchmark::kMillisecond);
 
+// A white fill under a square of side by side blocks (pictures with see-through corners, each
+// drawn over the fill): the blocks grow in number while the pixels they cover stay the same, so
+// a whole picture's time per node shows whether the drawing stays linear in nodes.
+void BM_WholePictureNodes(benchmark::State& state) {
+    setUpEngineWithSheets();
+    const int side = static_cast<int>(state.range(0));
+    constexpr float SQUARE = 300;  // points
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), 320, 568));
+    for (int i = 0; i < side * side; ++i) {
+        Sprite* block = Sprite::createWithSpriteFrameName("main_box_" + std::to_string(1 + i % 5) + ".png");
+        const float cell = SQUARE / static_cast<float>(side);
+        block->setScale(cell / block->getContentSize().width);
+        block->setPosition(10 + cell * (static_cast<float>(i % side) + 0.5f),
+                           100 + cell * (static_cast<float>(i / side) + 0.5f));
+        scene->addChild(block);
+    }
+    const double nodes = side * side + 1;
+    state.counters["nodes"] = nodes;
+    drawFrames(state, scene);
+    state.counters["time_per_node"] =
+        benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    Director::reset();
+}
+BENCHMARK(BM_WholePictureNodes)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
+
 enum class Drawn { WHOLE, CHANGES_ONLY, PLAIN };
 
 // A frame of game time and a drawing of the screen per iteration: the whole picture, only what
@@ -151,6 +179,35 @@ void BM_BoardScreen15x15(benchmark::State& state) {
     drawGameFrames(state, game);
 }
 BENCHMARK(BM_BoardScreen15x15)->Unit(benchmark::kMillisecond);
+
+// A colour tap late on stage 100's board (after eight), each of its frames drawn as the
+// software window draws them: only what changed. An iteration is a whole tap.
+void BM_BoardTapLateInStage(benchmark::State& state) {
+    GameRun game("bench_render_save");
+    game.launchToBoardOfStage100();
+    SoftwareCanvas canvas(WINDOW);
+    auto tap = [&game, &canvas](int colour, long& pixels) {
+        Node* menu = GameScene::sharedGameScene()->getChildByTag(GameScene::kTagGame)->getChildByTag(
+            GameLayer::kTagButtonMenu);
+        Rect button = menu->getChildByTag(4 + colour)->getWorldBoundingBox();
+        game.runner.tap(Vec2(button.getMidX(), button.getMidY()));
+        for (int frame = 0; frame < 60; ++frame) {
+            game.runner.advance(HeadlessRunner::FRAME);
+            canvas.draw(Director::getInstance()->getRunningScene());
+            pixels += canvas.renderer().lastDrawnPixels();
+        }
+    };
+    long pixels = 0;
+    canvas.draw(Director::getInstance()->getRunningScene());
+    for (int colour : {1, 2, 3, 4, 5, 1, 2, 3}) tap(colour, pixels);
+    pixels = 0;
+    int colour = 4;
+    for (auto _ : state) tap(colour++ % 5 + 1, pixels);
+    state.counters["drawn_pixels_per_tap"] =
+        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BoardTapLateInStage)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 
 // The same board drawn the plain way: the baseline of the drawing above.
 void BM_BoardScreen15x15Plain(benchmark::State& state) {

@@ -27,6 +27,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->retain();
     element->actions.push_back(action);
     ++element->live;
+    _framesNeededKnown = false;
     action->startWithTarget(target);
 }
 
@@ -35,6 +36,7 @@ void ActionManager::removeSlot(Element* element, size_t index) {
     if (!action) return;
     element->actions[index] = nullptr;
     --element->live;
+    _framesNeededKnown = false;
     if (action->getTarget()) action->stop();
     action->release();
     if (_updating) {
@@ -56,6 +58,7 @@ void ActionManager::removeElement(Element* element) {
     }
     element->live = 0;
     element->dead = true;
+    _framesNeededKnown = false;
     _byTarget.erase(element->target);
     element->target = nullptr;
     if (_updating) {
@@ -137,10 +140,12 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
 
 void ActionManager::pauseTarget(Node* target) {
     if (Element* element = find(target)) element->paused = true;
+    _framesNeededKnown = false;
 }
 
 void ActionManager::resumeTarget(Node* target) {
     if (Element* element = find(target)) element->paused = false;
+    _framesNeededKnown = false;
 }
 
 size_t ActionManager::totalActions() const {
@@ -150,13 +155,18 @@ size_t ActionManager::totalActions() const {
 }
 
 bool ActionManager::needsFrames() const {
-    for (const Element* element : _elements) {
-        if (element->dead || element->paused || element->live == 0) continue;
-        if (element->target->isVisibleInTree()) return true;
-        for (const Action* action : element->actions)
-            if (action && !action->onlyChangesAppearance()) return true;
+    if (!_framesNeededKnown) {
+        _framesNeeded = std::any_of(_elements.begin(), _elements.end(), needsFramesFor);
+        _framesNeededKnown = true;
     }
-    return false;
+    return _framesNeeded;
+}
+
+bool ActionManager::needsFramesFor(const Element* element) {
+    if (element->dead || element->paused || element->live == 0) return false;
+    if (element->target->isVisibleInTree()) return true;
+    return std::any_of(element->actions.begin(), element->actions.end(),
+                       [](const Action* action) { return action && !action->onlyChangesAppearance(); });
 }
 
 void ActionManager::update(float dt) {

@@ -28,6 +28,8 @@ public:
     // visible, or one that does more than change how a hidden node looks. Other actions may
     // take their time in one later, longer step.
     bool needsFrames() const;
+    // A node was shown, hidden, added to a parent or taken from one: needsFrames looks again.
+    void nodesChanged() { _framesNeededKnown = false; }
     // Removes every action of every target (the director's reset).
     void removeAllActions();
 
@@ -45,6 +47,7 @@ private:
         bool dead = false;
     };
     Element* find(const Node* target) const;
+    static bool needsFramesFor(const Element* element);
     void removeElement(Element* element);
     void removeSlot(Element* element, size_t index);
     void compact();
@@ -53,6 +56,10 @@ private:
     std::unordered_map<const Node*, Element*> _byTarget;
     bool _updating = false;
     bool _needsCompaction = false;
+    // The answer of needsFrames, kept until an action comes or goes, a target is paused or
+    // resumed, or a node changes its visibility or its place in the tree.
+    mutable bool _framesNeededKnown = false;
+    mutable bool _framesNeeded = false;
 };
 
 }  // namespace engine

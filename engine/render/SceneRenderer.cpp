@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -206,10 +207,11 @@ SDL_Rect toSdlRect(const Rect& rect) {
                     static_cast<int>(std::lround(rect.size.width)), static_cast<int>(std::lround(rect.size.height))};
 }
 
-// Damage rectangles kept apart before they are joined into one.
-constexpr size_t MAX_DAMAGE_RECTS = 16;
-// Above this share of the output, the whole picture is drawn instead of its parts.
-constexpr double MAX_DAMAGE_SHARE = 0.5;
+// Damage rectangles kept apart; beyond this the two that cost least to join are joined.
+constexpr size_t MAX_DAMAGE_RECTS = 32;
+// What drawing one damaged rectangle costs beyond its pixels (a walk over the frame's quads, a
+// fill or copy and the calls around them), in pixels.
+constexpr long DAMAGE_RECT_COST = 4096;
 
 bool keepsPicture(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
@@ -222,11 +224,15 @@ bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
            a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
 }
 
-bool touches(const SDL_Rect& a, const SDL_Rect& b) {
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
-
 long area(const SDL_Rect& rect) { return static_cast<long>(rect.w) * rect.h; }
+
+// Pixels that drawing a and b as one rectangle would add to drawing them apart; below zero
+// when joining them saves work (they overlap, or the rectangle of both is little more).
+long costOfJoining(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect both{};
+    SDL_UnionRect(&a, &b, &both);
+    return area(both) - area(a) - area(b) - DAMAGE_RECT_COST;
+}
 
 }  // namespace
 
@@ -254,17 +260,11 @@ bool SceneRenderer::draw(Node* root) {
     _copiedQuads = 0;
     collect(root);
     bool drew = true;
-    if (_reference || !_shownValid || !sameSettingsAsShown()) {
-        drawWhole();
-    } else if (!findDamage() || !_keepsPicture) {
-        drawWhole();
-    } else if (_damage.empty()) {
-        drew = false;
-        _drawnPixels = 0;
-        _drawnRects.clear();
+    if (_reference || !_shownValid || !sameSettingsAsShown() || !_keepsPicture) {
+        _unchangedHead = 0;
+        drawWhole(_keepsPicture ? backdropQuads() : 0);
     } else {
-        drawDamage();
-        _drawnRects = _damage;
+        drew = drawChanges();
     }
     if (drew) {
         _shownValid = true;
@@ -278,6 +278,27 @@ bool SceneRenderer::draw(Node* root) {
     }
     _texts.endFrame();
     return drew;
+}
+
+// Draws where the frame differs from the shown picture; false when nowhere.
+bool SceneRenderer::drawChanges() {
+    const bool few = findDamage();
+    const size_t backdrop = _damage.empty() ? 0 : backdropToKeep();
+    if (backdrop > 0) {
+        drawWhole(backdrop);
+    } else if (!few && backdropStillShown()) {
+        _damage.assign(1, _viewport);
+        drawDamage();
+    } else if (!few) {
+        drawWhole(backdropQuads());
+    } else if (_damage.empty()) {
+        _drawnPixels = 0;
+        _drawnRects.clear();
+        return false;
+    } else {
+        drawDamage();
+    }
+    return true;
 }
 
 void SceneRenderer::collect(Node* root) {
@@ -304,7 +325,7 @@ void SceneRenderer::collect(Node* root) {
     hideCoveredQuads();
 }
 
-void SceneRenderer::drawWhole() {
+void SceneRenderer::drawWhole(size_t backdrop) {
     if (_makesComposites) findComposites();
     SDL_RenderSetClipRect(_renderer, nullptr);
     if (!_keepsPicture || !firstQuadPaintsViewport()) {
@@ -312,7 +333,6 @@ void SceneRenderer::drawWhole() {
         SDL_RenderClear(_renderer);
     }
     fillLetterbox(_output, _viewport, _letterbox);
-    size_t backdrop = _keepsPicture ? backdropQuads() : 0;
     drawQuads(0, backdrop);
     keepBackdrop(backdrop);
     drawQuads(backdrop, _quads.size());
@@ -337,6 +357,26 @@ size_t SceneRenderer::backdropQuads() const {
            area(pixelsReached(_quads[count].corners, _regions[_quads[count].region])) * 2 > area(_viewport))
         ++count;
     return count;
+}
+
+// A new backdrop worth keeping, in quads; 0 when the kept one serves. Over a still background, a
+// layer that changes drawing after drawing (a dialog sliding or fading in, its dim) is drawn on
+// the background's kept pixels, so that its frames cost what the layer costs. The background is
+// what stayed the same in this drawing and the last one: up to the changing quad when that
+// quad is large (a layer), else up to the last large quad before it.
+size_t SceneRenderer::backdropToKeep() const {
+    const size_t pictures = backdropQuads();
+    const size_t kept = backdropStillShown() ? _backdropQuads.size() : 0;
+    auto large = [this](const Quad& quad) {
+        return area(pixelsReached(quad.corners, _regions[quad.region])) * 2 > area(_viewport);
+    };
+    size_t count = std::min(_unchangedHead, _previousUnchangedHead);
+    if (count < _quads.size() && !large(_quads[count]))
+        while (count > 0 && !large(_quads[count - 1])) --count;
+    count = std::max(count, pictures);
+    // A backdrop of the plain background fill alone saves nothing over filling it.
+    if (count == 1 && !_quads[0].texture) count = 0;
+    return count > kept ? count : 0;
 }
 
 // Keeps the viewport's pixels as the first `count` quads leave them, so that damage over an
@@ -391,6 +431,8 @@ bool SceneRenderer::findDamage() {
     const size_t shortest = std::min(_quads.size(), _shownQuads.size());
     size_t head = 0, tail = 0;
     while (head < shortest && same(_quads[head], _shownQuads[head])) ++head;
+    _previousUnchangedHead = _unchangedHead;
+    _unchangedHead = head;
     while (tail < shortest - head && same(_quads[_quads.size() - 1 - tail], _shownQuads[_shownQuads.size() - 1 - tail]))
         ++tail;
     const bool inPlace = _quads.size() == _shownQuads.size();
@@ -403,21 +445,24 @@ bool SceneRenderer::findDamage() {
     const size_t first = backdropStillShown() ? _backdropQuads.size() : 0;
     while (widenDamageOverPictures(first)) {
     }
-    long damaged = 0;
-    for (const SDL_Rect& rect : _damage) damaged += area(rect);
-    return damaged <= MAX_DAMAGE_SHARE * static_cast<double>(area(_output));
+    long cost = 0;
+    for (const SDL_Rect& rect : _damage) cost += area(rect) + DAMAGE_RECT_COST;
+    return cost < area(_output);
 }
 
-// SDL resamples a picture cut by a clip differently from the whole picture: a picture that
-// reaches into the damage is drawn whole, so the damage grows over it. True when it grew.
+// SDL resamples a picture cut by a clip differently from the whole picture: a damaged rectangle
+// that reaches into such a picture grows over all of it. True when one grew.
 bool SceneRenderer::widenDamageOverPictures(size_t first) {
     for (size_t i = first; i < _quads.size(); ++i) {
         const Quad& quad = _quads[i];
         if (quad.hidden || !isResampled(quad)) continue;
         SDL_Rect reached = pixelsReached(quad.corners, _regions[quad.region]);
-        for (const SDL_Rect& damage : _damage) {
+        for (size_t d = 0; d < _damage.size(); ++d) {
+            SDL_Rect damage = _damage[d];
             if (SDL_HasIntersection(&reached, &damage) && !contains(damage, reached)) {
-                addDamage(reached);
+                _damage.erase(_damage.begin() + static_cast<long>(d));
+                SDL_UnionRect(&damage, &reached, &damage);
+                addDamage(damage);
                 return true;
             }
         }
@@ -443,11 +488,13 @@ bool SceneRenderer::isResampled(const Quad& quad) {
     return across != textureAcross || down != textureDown;
 }
 
-// Joins the rectangle with those it touches; too many apart become one.
+// Adds the rectangle, joined with those it pays to join; when too many remain apart, the two
+// that cost least to join are joined until few enough do.
 void SceneRenderer::addDamage(SDL_Rect rect) {
     if (rect.w <= 0 || rect.h <= 0) return;
     for (size_t i = 0; i < _damage.size();) {
-        if (touches(rect, _damage[i])) {
+        if (contains(_damage[i], rect)) return;
+        if (costOfJoining(rect, _damage[i]) <= 0) {
             SDL_UnionRect(&rect, &_damage[i], &rect);
             _damage.erase(_damage.begin() + static_cast<long>(i));
             i = 0;
@@ -456,10 +503,24 @@ void SceneRenderer::addDamage(SDL_Rect rect) {
         }
     }
     _damage.push_back(rect);
-    if (_damage.size() > MAX_DAMAGE_RECTS) {
-        for (size_t i = 1; i < _damage.size(); ++i) SDL_UnionRect(&_damage[0], &_damage[i], &_damage[0]);
-        _damage.resize(1);
-    }
+    while (_damage.size() > MAX_DAMAGE_RECTS) joinCheapestPair();
+}
+
+void SceneRenderer::joinCheapestPair() {
+    size_t first = 0, second = 1;
+    long cheapest = LONG_MAX;
+    for (size_t i = 0; i < _damage.size(); ++i)
+        for (size_t j = i + 1; j < _damage.size(); ++j)
+            if (long cost = costOfJoining(_damage[i], _damage[j]); cost < cheapest) {
+                cheapest = cost;
+                first = i;
+                second = j;
+            }
+    SDL_Rect both{};
+    SDL_UnionRect(&_damage[first], &_damage[second], &both);
+    _damage.erase(_damage.begin() + static_cast<long>(second));
+    _damage.erase(_damage.begin() + static_cast<long>(first));
+    addDamage(both);
 }
 
 // Each damaged rectangle is painted black and then every quad that reaches into it is drawn
@@ -467,6 +528,7 @@ void SceneRenderer::addDamage(SDL_Rect rect) {
 void SceneRenderer::drawDamage() {
     if (_makesComposites) findComposites();
     _drawnPixels = 0;
+    _drawnRects = _damage;
     const size_t first = backdropStillShown() ? _backdropQuads.size() : 0;
     for (const SDL_Rect& damage : _damage) {
         _drawnPixels += area(damage);
@@ -694,6 +756,9 @@ void SceneRenderer::addToBatch(const Quad& quad) {
 // Marks the sheet pictures that a composite can stand for: plain copies inside their clip,
 // opaque or on a fill of one colour.
 void SceneRenderer::findComposites() {
+    _below.reset(_output);
+    for (size_t i = 0; i < _quads.size(); ++i)
+        if (!_quads[i].hidden) _below.add(i, _quads[i].touched);
     for (size_t i = 0; i < _quads.size(); ++i) {
         Quad& quad = _quads[i];
         quad.composite = Composite::NONE;
@@ -710,15 +775,13 @@ void SceneRenderer::findComposites() {
 }
 
 bool SceneRenderer::findBase(size_t index, const SDL_Rect& box, SDL_Color& base) const {
-    for (size_t i = index; i-- > 0;) {
-        const Quad& below = _quads[i];
-        if (below.hidden || !SDL_HasIntersection(&below.touched, &box)) continue;
-        // A plain fill touches exactly the pixels it fills.
-        if (below.texture || !below.opaque || !isUpright(below.corners) || !contains(below.touched, box)) return false;
-        base = below.corners[0].color;
-        return true;
-    }
-    return false;
+    size_t found = _below.lastBelow(index, box);
+    if (found == QuadGrid::NONE) return false;
+    const Quad& below = _quads[found];
+    // A plain fill touches exactly the pixels it fills.
+    if (below.texture || !below.opaque || !isUpright(below.corners) || !contains(below.touched, box)) return false;
+    base = below.corners[0].color;
+    return true;
 }
 
 bool SceneRenderer::pushClip(const ScrollView& view, const AffineTransform& toPixels) {

@@ -7,6 +7,7 @@
 #include "engine/base/Types.h"
 #include "engine/render/CompositeCache.h"
 #include "engine/render/GeometryBatch.h"
+#include "engine/render/QuadGrid.h"
 #include "engine/render/TextTextureCache.h"
 #include "engine/render/TextureCache.h"
 
@@ -78,15 +79,19 @@ private:
 
     // Collects the quads of the frame under root, and the output's geometry.
     void collect(Node* root);
-    void drawWhole();
+    bool drawChanges();
+    // Draws the whole picture; keeps the pixels of the first `backdrop` quads as the backdrop.
+    void drawWhole(size_t backdrop);
     bool firstQuadPaintsViewport() const;
     // The pixels where the frame differs from the shown picture; false when they are too many
     // to be worth drawing apart.
     bool findDamage();
     void drawDamage();
     void addDamage(SDL_Rect rect);
+    void joinCheapestPair();
     bool widenDamageOverPictures(size_t first);
     size_t backdropQuads() const;
+    size_t backdropToKeep() const;
     void keepBackdrop(size_t count);
     bool backdropStillShown() const;
     static bool sameQuad(const Quad& a, const Quad& b);
@@ -130,6 +135,7 @@ private:
     float _contentScale = 1;
     float _textScale = 1;  // pixels per point of label pictures
     std::vector<Quad> _quads;
+    QuadGrid _below;  // the frame's quads by place, for findBase
     // The clip rectangles of the frame in pixels; the first one is the whole output.
     std::vector<SDL_Rect> _regions;
     // Indices in _regions of the clips around the node being visited, innermost last.
@@ -151,6 +157,8 @@ private:
     // The viewport as the backdrop quads alone leave it (output pixels), and those quads.
     SDL_Texture* _backdrop = nullptr;
     std::vector<Quad> _backdropQuads;
+    // Leading quads equal to the shown picture's in this drawing and in the one before.
+    size_t _unchangedHead = 0, _previousUnchangedHead = 0;
 };
 
 }  // namespace engine

@@ -58,6 +58,7 @@ Node::~Node() {
     _children.clear();
     Director* director = Director::getInstance();
     director->getActionManager()->removeAllActionsFromTarget(this);
+    director->getActionManager()->nodesChanged();  // its children left the tree
     director->getScheduler()->unscheduleAllForTarget(this);
     director->getEventDispatcher()->removeEventListenersForTarget(this);
 }
@@ -253,6 +254,11 @@ Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().apply(Rect(0, 0, _contentSize.width, _contentSize.height));
 }
 
+void Node::setParent(Node* parent) {
+    _parent = parent;
+    Director::getInstance()->getActionManager()->nodesChanged();
+}
+
 Rect Node::getWorldBoundingBox() const {
     return getNodeToWorldTransform().apply(Rect(0, 0, _contentSize.width, _contentSize.height));
 }
@@ -262,6 +268,7 @@ Rect Node::getWorldBoundingBox() const {
 void Node::setVisible(bool visible) {
     if (visible == _visible) return;
     _visible = visible;
+    Director::getInstance()->getActionManager()->nodesChanged();
     // Shown or hidden, it changes the picture when its parent is on screen.
     if (_running && (!_parent || _parent->isVisibleInTree())) Director::getInstance()->requestDrawing();
 }

@@ -129,7 +129,7 @@ public:
 
 protected:
     Node();
-    void setParent(Node* parent) { _parent = parent; }
+    void setParent(Node* parent);
     // Asks the director to draw the next frame when this node is on screen (in the running
     // scene, itself and its ancestors visible): what it shows has changed.
     void pictureChanged() const;

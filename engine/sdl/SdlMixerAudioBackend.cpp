@@ -12,6 +12,11 @@ namespace engine {
 namespace {
 
 const int kChannels = 16;
+// Sample frames the device asks for at a time: 46 ms at 44.1 kHz. The mixer's thread wakes once
+// per buffer; half of this woke it twice as often and doubled its cost with only the music on.
+const int kBufferFrames = 2048;
+// The music plays as a decoded sound on a channel of its own, so that playing it only mixes.
+const int kMusicChannel = 0;
 
 // Mixer panning: 255 is full volume on a side; pan -1 is all left, +1 all right.
 void applyPan(int channel, float pan) {
@@ -28,20 +33,20 @@ SdlMixerAudioBackend::SdlMixerAudioBackend() {
         return;
     }
     Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
         log("Audio: cannot open the audio device (%s); sounds are not played", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     _idOnChannel.assign(Mix_AllocateChannels(kChannels), 0);
+    Mix_ReserveChannels(kMusicChannel + 1);
     _available = true;
 }
 
 SdlMixerAudioBackend::~SdlMixerAudioBackend() {
     if (!_available) return;
     Mix_HaltChannel(-1);
-    Mix_HaltMusic();
     freeMusic();
     for (auto& [path, chunk] : _effects) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
@@ -49,10 +54,17 @@ SdlMixerAudioBackend::~SdlMixerAudioBackend() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-_Mix_Music* SdlMixerAudioBackend::loadMusic(const std::string& path) {
+Mix_Chunk* SdlMixerAudioBackend::loadMusic(const std::string& path) {
     auto found = _music.find(path);
     if (found != _music.end()) return found->second;
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    auto decoding = _decoding.find(path);
+    Mix_Chunk* music = nullptr;
+    if (decoding != _decoding.end()) {
+        music = finishDecoding(*decoding->second);
+        _decoding.erase(decoding);
+    } else {
+        music = loadSound(path);
+    }
     if (!music) {
         log("Audio: cannot load music '%s': %s", path.c_str(), Mix_GetError());
         return nullptr;
@@ -61,13 +73,19 @@ _Mix_Music* SdlMixerAudioBackend::loadMusic(const std::string& path) {
     return music;
 }
 
-Mix_Chunk* SdlMixerAudioBackend::loadEffect(const std::string& path) {
-    auto found = _effects.find(path);
-    if (found != _effects.end()) return found->second;
+// Decodes the whole file into the output's format.
+Mix_Chunk* SdlMixerAudioBackend::loadSound(const std::string& path) {
     // The file is opened and closed here: SDL_mixer leaks it when it cannot read the sound.
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
     if (file) SDL_RWclose(file);
+    return chunk;
+}
+
+Mix_Chunk* SdlMixerAudioBackend::loadEffect(const std::string& path) {
+    auto found = _effects.find(path);
+    if (found != _effects.end()) return found->second;
+    Mix_Chunk* chunk = loadSound(path);
     if (!chunk) {
         log("Audio: cannot load effect '%s': %s", path.c_str(), Mix_GetError());
         return nullptr;
@@ -77,38 +95,64 @@ Mix_Chunk* SdlMixerAudioBackend::loadEffect(const std::string& path) {
 }
 
 void SdlMixerAudioBackend::freeMusic() {
-    for (auto& [path, music] : _music) Mix_FreeMusic(music);
+    for (auto& [path, decoding] : _decoding)
+        if (Mix_Chunk* music = finishDecoding(*decoding)) Mix_FreeChunk(music);
+    _decoding.clear();
+    for (auto& [path, music] : _music) Mix_FreeChunk(music);
     _music.clear();
 }
 
+// Decoding takes some tens of milliseconds: it runs on a thread of its own beside the start of
+// the game, and the music waits for it when it is first played. Where there are no threads (the
+// page), the music is decoded when it is first played. An SDL thread, so that SDL frees what it
+// keeps for the thread (its error message) when the thread ends.
 void SdlMixerAudioBackend::preloadMusic(const std::string& path) {
-    if (_available) loadMusic(path);
+    if (!_available || _music.count(path) || _decoding.count(path)) return;
+    auto decoding = std::make_unique<MusicDecoding>();
+    decoding->path = path;
+    decoding->thread = SDL_CreateThread(decodeMusic, "music decoding", decoding.get());
+    if (decoding->thread) _decoding.emplace(path, std::move(decoding));
+}
+
+int SdlMixerAudioBackend::decodeMusic(void* decoding) {
+    auto* job = static_cast<MusicDecoding*>(decoding);
+    job->music = loadSound(job->path);
+    return 0;
+}
+
+Mix_Chunk* SdlMixerAudioBackend::finishDecoding(MusicDecoding& decoding) {
+    SDL_WaitThread(decoding.thread, nullptr);
+    decoding.thread = nullptr;
+    return decoding.music;
 }
 
 void SdlMixerAudioBackend::playMusic(const std::string& path, bool loop) {
     if (!_available) return;
-    Mix_Music* music = loadMusic(path);
-    if (music && Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+    Mix_Chunk* music = loadMusic(path);
+    if (music && Mix_PlayChannel(kMusicChannel, music, loop ? -1 : 0) < 0) {
         log("Audio: cannot play music '%s': %s", path.c_str(), Mix_GetError());
     }
 }
 
 void SdlMixerAudioBackend::pauseMusic() {
-    if (_available) Mix_PauseMusic();
+    if (!_available) return;
+    // SDL_mixer marks a channel paused with the tick it was paused at; at tick 0 it would not be.
+    if (SDL_GetTicks64() == 0) SDL_Delay(1);
+    Mix_Pause(kMusicChannel);
 }
 
 void SdlMixerAudioBackend::resumeMusic() {
-    if (_available) Mix_ResumeMusic();
+    if (_available) Mix_Resume(kMusicChannel);
 }
 
 void SdlMixerAudioBackend::stopMusic(bool releaseData) {
     if (!_available) return;
-    Mix_HaltMusic();
+    Mix_HaltChannel(kMusicChannel);
     if (releaseData) freeMusic();
 }
 
 bool SdlMixerAudioBackend::isMusicPlaying() const {
-    return _available && Mix_PlayingMusic() && !Mix_PausedMusic();
+    return _available && Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
 }
 
 void SdlMixerAudioBackend::preloadEffect(const std::string& path) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -6,11 +7,12 @@
 #include "engine/platform/AudioBackend.h"
 
 struct Mix_Chunk;
-struct _Mix_Music;
+struct SDL_Thread;
 
 namespace engine {
 
-// Plays through SDL2_mixer: one music stream and effects on mixer channels. When no audio
+// Plays through SDL2_mixer: the music, decoded whole when it is loaded (it is short), on a
+// channel kept for it, and effects on the other channels. When no audio
 // device can be opened it logs once and plays nothing.
 class SdlMixerAudioBackend : public AudioBackend {
 public:
@@ -34,12 +36,21 @@ public:
     void stopEffect(unsigned id) override;
 
 private:
-    _Mix_Music* loadMusic(const std::string& path);
+    Mix_Chunk* loadMusic(const std::string& path);
     Mix_Chunk* loadEffect(const std::string& path);
+    static Mix_Chunk* loadSound(const std::string& path);
+    struct MusicDecoding {
+        std::string path;
+        Mix_Chunk* music = nullptr;
+        SDL_Thread* thread = nullptr;
+    };
+    static int decodeMusic(void* decoding);
+    static Mix_Chunk* finishDecoding(MusicDecoding& decoding);
     void freeMusic();
 
     bool _available = false;
-    std::unordered_map<std::string, _Mix_Music*> _music;
+    std::unordered_map<std::string, Mix_Chunk*> _music;
+    std::unordered_map<std::string, std::unique_ptr<MusicDecoding>> _decoding;  // music being preloaded
     std::unordered_map<std::string, Mix_Chunk*> _effects;
     std::vector<unsigned> _idOnChannel;  // the effect id last started on each channel
     unsigned _nextId = 1;

@@ -132,6 +132,32 @@ TEST_F(AudioTest, TheMixerBackendPlaysRealFilesOnTheDummyDevice) {
     EXPECT_FALSE(mixer.isMusicPlaying());
 }
 
+TEST_F(AudioTest, PreloadedMusicKeepsPlayingWhileEffectsTakeEveryOtherChannel) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::SdlMixerAudioBackend mixer;
+    ASSERT_TRUE(mixer.isAvailable());
+    const std::string tone = root + "/sounds/main_se_tap.wav";
+
+    mixer.preloadMusic(tone);
+    mixer.preloadMusic(root + "/sounds/broken.wav");
+    mixer.playMusic(tone, true);
+    ASSERT_TRUE(mixer.isMusicPlaying());
+    std::vector<unsigned> effects;
+    for (int i = 0; i < 32; ++i)
+        if (unsigned id = mixer.playEffect(tone, true, 1.0f, 0.0f, 1.0f)) effects.push_back(id);
+    ASSERT_FALSE(effects.empty());
+    EXPECT_LT(effects.size(), 32u) << "the channels are limited";
+    EXPECT_TRUE(mixer.isMusicPlaying()) << "an effect took the music's channel";
+
+    mixer.stopMusic(false);
+    mixer.stopEffect(effects.front());
+    EXPECT_GT(mixer.playEffect(tone, true, 1.0f, 0.0f, 1.0f), 0u);
+    EXPECT_FALSE(mixer.isMusicPlaying()) << "an effect went to the music's channel";
+    mixer.playMusic(root + "/sounds/broken.wav", true);
+    EXPECT_FALSE(mixer.isMusicPlaying());
+    EXPECT_EQ(linesMentioning("broken.wav"), 1);
+}
+
 TEST_F(AudioTest, WithoutAnAudioDeviceTheMixerBackendLogsOnceAndPlaysNothing) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     auto mixer = std::make_unique<engine::SdlMixerAudioBackend>();

@@ -175,6 +175,66 @@ TEST_F(FramesTest, AHiddenDecorationWakesNothingAndCatchesUpWhenShown) {
     EXPECT_EQ(runFor(1), 60);  // on screen it turns every frame
 }
 
+// A turning decoration under a hidden holder, and each change of the tree that brings it on
+// screen or takes it off: whether the loop then wakes every frame follows at once.
+struct TreeChange {
+    const char* what;
+    std::function<void(Node* holder, Sprite* decoration, Scene* scene)> change;
+    bool turnsOnScreen;
+};
+
+class HiddenDecorationChange : public FramesTest, public ::testing::WithParamInterface<TreeChange> {};
+
+TEST_P(HiddenDecorationChange, WakesTheLoopExactlyWhileTheDecorationIsOnScreen) {
+    Node* holder = nullptr;
+    Sprite* decoration = nullptr;
+    input([&] {
+        holder = Node::create();
+        decoration = Sprite::createWithSpriteFrame(squareFrame("a.png"));
+        holder->setVisible(false);
+        scene->addChild(holder);
+        holder->addChild(decoration);
+        decoration->runAction(RepeatForever::create(RotateBy::create(1, 360)));
+    });
+    EXPECT_EQ(runFor(0.5), 0);
+    input([&] { GetParam().change(holder, decoration, scene); });
+    runFor(0.1);  // the drawing the change itself asks for
+    framesRun = 0;
+    runFor(0.5);
+    EXPECT_EQ(framesRun, GetParam().turnsOnScreen ? 30 : 0) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HiddenDecorationChange,
+    ::testing::Values(TreeChange{"the holder shown", [](Node* holder, Sprite*, Scene*) { holder->setVisible(true); },
+                                 true},
+                      TreeChange{"the decoration moved to the scene",
+                                 [](Node*, Sprite* decoration, Scene* scene) {
+                                     decoration->retain();
+                                     decoration->removeFromParentAndCleanup(false);
+                                     scene->addChild(decoration);
+                                     decoration->release();
+                                 },
+                                 true},
+                      TreeChange{"the holder shown and the decoration hidden",
+                                 [](Node* holder, Sprite* decoration, Scene*) {
+                                     holder->setVisible(true);
+                                     decoration->setVisible(false);
+                                 },
+                                 false},
+                      TreeChange{"the holder shown inside a hidden node",
+                                 [](Node* holder, Sprite*, Scene* scene) {
+                                     Node* hidden = Node::create();
+                                     hidden->setVisible(false);
+                                     scene->addChild(hidden);
+                                     holder->retain();
+                                     holder->removeFromParentAndCleanup(false);
+                                     hidden->addChild(holder);
+                                     holder->release();
+                                     holder->setVisible(true);
+                                 },
+                                 false}));
+
 TEST_F(FramesTest, WhatMovesOnItsOwnSlowsToThirtyFramesASecondWhenInputIsStill) {
     input([&] { sprite->runAction(RepeatForever::create(RotateBy::create(1, 360))); });
     EXPECT_EQ(runFor(FramePacer::CALM_AFTER_SECONDS), 180);

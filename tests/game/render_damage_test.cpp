@@ -115,6 +115,39 @@ TEST_F(DamageTest, WholeDrawingsOfABoardFromCompositesMatchAPlainDrawing) {
     EXPECT_EQ(differencesFromReference(), 0);
 }
 
+// Every frame of a colour tap late in a stage (a wide region swelling) and of the settings
+// popup dropping in over the dimming board, each drawn in parts, against a whole plain drawing
+// of that frame. The tap's frames draw the swelling blocks, not the board.
+TEST_F(DamageTest, EveryFrameOfATapAndOfADialogMatchesAWholeDrawing) {
+    ASSERT_NE(openSettledBoard(), nullptr);
+    fast.draw(runningScene());
+    const long window = static_cast<long>(WINDOW.width * WINDOW.height);
+    auto tapColour = [this](int colour) {
+        engine::Rect button =
+            game.hubChild({GameScene::kTagGame, GameLayer::kTagButtonMenu, 4 + colour})->getWorldBoundingBox();
+        game.tap(engine::Vec2(button.getMidX(), button.getMidY()));
+    };
+    for (int colour : {1, 2, 3, 4, 5, 1, 2, 3, 4, 5}) {
+        tapColour(colour);
+        drawFrames(1.5f);
+    }
+    tapColour(4);
+    for (int frame = 0; frame < 30; ++frame) {
+        game.advance(1.0f / 60);
+        fast.draw(runningScene());
+        ASSERT_LT(fast.renderer().lastDrawnPixels(), window / 3) << "tap frame " << frame;
+        ASSERT_EQ(differencesFromReference(), 0) << "tap frame " << frame;
+    }
+
+    game.pressKey(engine::KeyCode::ESCAPE);
+    ASSERT_NE(game.hubChild({GameScene::kTagSetting}), nullptr);
+    for (int frame = 0; frame < 36; ++frame) {
+        game.advance(1.0f / 60);
+        fast.draw(runningScene());
+        ASSERT_EQ(differencesFromReference(), 0) << "popup frame " << frame;
+    }
+}
+
 TEST_F(DamageTest, AStillBoardIsNotDrawnAgain) {
     ASSERT_NE(openSettledBoard(), nullptr);
     EXPECT_TRUE(fast.renderer().draw(runningScene()));
