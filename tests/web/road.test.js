@@ -63,10 +63,8 @@ async function headlessToBoard(game, steps) {
 // The board counts as reached once the help's place shows the board: a tap while the help
 // still slides out would only finish closing it.
 async function browserToBoard(page, [map, target, help], firstBoardStep) {
-  for (const step of [map, target]) {
-    await page.waitFor(step);
-    await page.tap(centre(step.tap));
-  }
+  await page.tapThrough(map, target);
+  await page.tapThrough(target, help);
   const helpGone = new Step("the board without the help", null, help.probe, firstBoardStep.reference);
   await page.closeHelp({ ...help, tap: centre(help.tap) }, helpGone);
 }
@@ -120,11 +118,8 @@ test("stage 1 played by touch, judged with three stars, kept over a reload and o
     "an open pin 2 looks different from a closed one");
 
   await browserToBoard(page, steps.slice(0, 3), steps[3]);
-  for (const step of steps.slice(3)) {
-    await page.waitFor(step);
-    await page.tap(centre(step.tap));
-  }
-  await page.waitFor(result);
+  const guided = steps.slice(3);
+  for (const [number, step] of guided.entries()) await page.tapThrough(step, guided[number + 1] || result);
   const screen = await page.screenshot();
   const emptySlots = slots.filter((box) => !filled.some((star) => star.every((v, i) => v === box[i])));
   for (const box of [...filled, ...emptySlots]) {

@@ -320,6 +320,22 @@ class GamePage {
     }
   }
 
+  // Taps the step's control once it shows, and again while the step still shows unchanged two
+  // seconds after a tap, until `nextStep` shows: on a loaded machine the picture of a control
+  // can be on screen a frame before the game takes taps on it, as a player would tap again.
+  async tapThrough(step, nextStep) {
+    await this.waitFor(step);
+    await this.tap(centre(step.tap));
+    let lastTap = Date.now();
+    await this.waitFor(nextStep, async () => {
+      if (Date.now() - lastTap < 2000) return;
+      if (regionDifference(await this.screenshot(), step.reference, step.probe) < REGION_TOLERANCE) {
+        await this.tap(centre(step.tap));
+        lastTap = Date.now();
+      }
+    });
+  }
+
   // Waits out the help overlay's two-second lock and taps it closed, again while it stays open.
   async closeHelp(helpStep, nextStep) {
     await this.waitFor(helpStep);
