@@ -12,7 +12,7 @@ const path = require("path");
 const { test, before, after } = require("node:test");
 const { PNG } = require("pngjs");
 const {
-  Browser, Headless, Step, centre, find, itemShowing, lateSave, option, sleep, STEP_TIMEOUT_MS,
+  Browser, Headless, freshFolder, Step, centre, find, itemShowing, lateSave, option, sleep, STEP_TIMEOUT_MS,
 } = require("./support.js");
 
 const VIEWPORT = { width: 360, height: 640, deviceScaleFactor: 1, hasTouch: true };
@@ -25,10 +25,7 @@ const work = option("--work");
 let browser;
 
 function folder(name) {
-  const dir = path.join(work, name);
-  fs.rmSync(dir, { recursive: true, force: true });
-  fs.mkdirSync(dir, { recursive: true });
-  return dir;
+  return freshFolder(work, name);
 }
 
 function pixelsOf(page) {

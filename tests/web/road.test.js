@@ -8,12 +8,10 @@
 //
 // node road.test.js --site BUILD/web --binary BUILD/desktop/tessolin --work DIR
 const assert = require("node:assert/strict");
-const fs = require("fs");
-const path = require("path");
 const { test, before, after } = require("node:test");
 const { PNG } = require("pngjs");
 const {
-  Browser, Headless, Step, centre, find, itemShowing, nodes, option, pixelDifference, regionDifference,
+  Browser, Headless, freshFolder, Step, centre, find, itemShowing, nodes, option, pixelDifference, regionDifference,
   REGION_TOLERANCE,
 } = require("./support.js");
 
@@ -31,10 +29,7 @@ const work = option("--work");
 let browser;
 
 function folder(name) {
-  const dir = path.join(work, name);
-  fs.rmSync(dir, { recursive: true, force: true });
-  fs.mkdirSync(dir, { recursive: true });
-  return dir;
+  return freshFolder(work, name);
 }
 
 function colourButton(tree, colour) {

@@ -5,11 +5,9 @@
 //
 // node storage.test.js --site BUILD/web --binary BUILD/desktop/tessolin --work DIR
 const assert = require("node:assert/strict");
-const fs = require("fs");
-const path = require("path");
 const { test, before, after } = require("node:test");
 const {
-  Browser, Headless, Step, find, lateSave, option, regionDifference, sleep, storedBestStage, REGION_TOLERANCE,
+  Browser, Headless, freshFolder, Step, find, lateSave, option, regionDifference, sleep, storedBestStage, REGION_TOLERANCE,
   STEP_TIMEOUT_MS,
 } = require("./support.js");
 
@@ -23,10 +21,7 @@ const work = option("--work");
 let browser;
 
 function folder(name) {
-  const dir = path.join(work, name);
-  fs.rmSync(dir, { recursive: true, force: true });
-  fs.mkdirSync(dir, { recursive: true });
-  return dir;
+  return freshFolder(work, name);
 }
 
 // The stage map as the headless run shows it for a save folder (a fresh one by default), with

@@ -381,7 +381,15 @@ async function storedBestStage(page, work) {
   return value === "" ? null : Number(value);
 }
 
+// An empty folder `name` under `parent`, made afresh.
+function freshFolder(parent, name) {
+  const dir = path.join(parent, name);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
 module.exports = {
-  Browser, Headless, Picture, Step, centre, find, itemShowing, lateSave, nodes, option,
+  Browser, freshFolder, Headless, Picture, Step, centre, find, itemShowing, lateSave, nodes, option,
   pixelDifference, regionDifference, sleep, storedBestStage, REGION_TOLERANCE, STEP_TIMEOUT_MS,
 };
