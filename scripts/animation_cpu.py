@@ -32,7 +32,6 @@ PEER = "/usr/games/sgt-flood"
 PEER_BOARD = "14x14c6m5"
 AFTER_TAP_SECONDS = 1.5
 DIALOG_SECONDS = 4.0
-TOOLS = ("xvfb-run", "xdotool")
 
 
 def thread_cpu(pid):
@@ -207,13 +206,9 @@ def main():
     parser.add_argument("--work", help="folder for save data, logs and screenshots (default: a temporary one)")
     parser.add_argument("--inside-display", action="store_true", help=argparse.SUPPRESS)
     arguments = parser.parse_args()
-    binary = os.path.join(arguments.build, "desktop", "tessolin")
-    counter = os.path.join(arguments.build, "bench", "libpresent_counter.so")
-    for path in (binary, counter):
-        if not os.path.exists(path):
-            sys.exit(f"animation_cpu: {path} is missing: build the project first (scripts/build.sh)")
+    binary, counter = idle_cpu.built_programs(arguments.build, "animation_cpu")
     if not arguments.inside_display:
-        missing = [tool for tool in TOOLS if not shutil.which(tool)]
+        missing = [tool for tool in idle_cpu.TOOLS if not shutil.which(tool)]
         if not arguments.no_peer and not os.path.exists(PEER):
             missing.append(PEER + " (apt package sgt-puzzles)")
         if missing:

@@ -157,6 +157,16 @@ def measure(binary, counter_library, name, lang, seconds, work):
           f"(over {elapsed:.1f} s)", flush=True)
 
 
+def built_programs(build, script):
+    """The game and the frame counter of a build; exits naming what is missing."""
+    binary = os.path.join(build, "desktop", "tessolin")
+    counter = os.path.join(build, "bench", "libpresent_counter.so")
+    for path in (binary, counter):
+        if not os.path.exists(path):
+            sys.exit(f"{script}: {path} is missing: build the project first (scripts/build.sh)")
+    return binary, counter
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="the CMake build folder")
@@ -166,11 +176,7 @@ def main():
     parser.add_argument("--work", help="folder for save data, logs and screenshots (default: a temporary one)")
     parser.add_argument("--inside-display", action="store_true", help=argparse.SUPPRESS)
     arguments = parser.parse_args()
-    binary = os.path.join(arguments.build, "desktop", "tessolin")
-    counter = os.path.join(arguments.build, "bench", "libpresent_counter.so")
-    for path in (binary, counter):
-        if not os.path.exists(path):
-            sys.exit(f"idle_cpu: {path} is missing: build the project first (scripts/build.sh)")
+    binary, counter = built_programs(arguments.build, "idle_cpu")
     if not arguments.inside_display:
         missing = [tool for tool in TOOLS if not shutil.which(tool)]
         if missing:
