@@ -13,7 +13,6 @@ plays its music through SDL's dummy audio driver, which runs the mixer as a real
 It starts itself again inside `xvfb-run` to get a display.
 """
 import argparse
-import glob
 import os
 import shutil
 import statistics
@@ -32,25 +31,6 @@ PEER = "/usr/games/sgt-flood"
 PEER_BOARD = "14x14c6m5"
 AFTER_TAP_SECONDS = 1.5
 DIALOG_SECONDS = 4.0
-
-
-def thread_cpu(pid):
-    """CPU seconds of the process's threads to the nanosecond (the scheduler's sum_exec_runtime,
-    in milliseconds): (all, audio)."""
-    total = audio = 0.0
-    for task in glob.glob(f"/proc/{pid}/task/*"):
-        try:
-            with open(os.path.join(task, "sched")) as sched:
-                line = next(line for line in sched if line.startswith("se.sum_exec_runtime"))
-            with open(os.path.join(task, "comm")) as comm:
-                name = comm.read()
-        except (OSError, StopIteration):
-            continue
-        seconds = float(line.split(":")[1]) / 1000
-        total += seconds
-        if name.startswith("SDLAudio"):
-            audio += seconds
-    return total, audio
 
 
 def board_road(game):
@@ -115,7 +95,7 @@ class Window:
         self.click_pixel(idle_cpu.SCALE * x, idle_cpu.WINDOW[1] - idle_cpu.SCALE * y)
 
     def sample(self):
-        total, audio = thread_cpu(self.process.pid)
+        total, audio = idle_cpu.thread_cpu(self.process.pid)
         shown = idle_cpu.presents(self.counter_file) if os.path.exists(self.counter_file) else 0
         return total, audio, shown
 

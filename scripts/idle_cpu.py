@@ -6,14 +6,16 @@ still 15 x 15 board.
 Each scene runs the real `tessolin` window under Xvfb with bench/present_counter.c preloaded (it
 counts SDL_RenderPresent calls in a shared file). The window is led to the scene with xdotool
 clicks at points that a headless run of the same save data finds; after a pause for the scene to
-settle, the CPU time of the process (all its threads, from /proc/PID/stat) and the presents are
-sampled over the measuring window.
+settle, the CPU time of the process (all its threads, from /proc/PID/stat), the audio thread's
+apart (by its name, from its /proc/PID/task/*/sched) and the presents are sampled over the
+measuring window.
 
     python3 scripts/idle_cpu.py [--build build] [--seconds 20] [--scene map --scene board] [--lang ja]
 
 It starts itself again inside `xvfb-run` to get a display.
 """
 import argparse
+import glob
 import os
 import shutil
 import struct
@@ -88,6 +90,25 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS_PER_SECOND  # utime, stime
 
 
+def thread_cpu(pid):
+    """CPU seconds of the process's threads to the nanosecond (the scheduler's sum_exec_runtime,
+    in milliseconds): (all, audio)."""
+    total = audio = 0.0
+    for task in glob.glob(f"/proc/{pid}/task/*"):
+        try:
+            with open(os.path.join(task, "sched")) as sched:
+                line = next(line for line in sched if line.startswith("se.sum_exec_runtime"))
+            with open(os.path.join(task, "comm")) as comm:
+                name = comm.read()
+        except (OSError, StopIteration):
+            continue
+        seconds = float(line.split(":")[1]) / 1000
+        total += seconds
+        if name.startswith("SDLAudio"):
+            audio += seconds
+    return total, audio
+
+
 def peak_resident_megabytes(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
@@ -146,13 +167,15 @@ def measure(binary, counter_library, name, lang, seconds, work):
     try:
         pid = window.process.pid
         cpu_before, presents_before, start = cpu_seconds(pid), window.presents(), time.monotonic()
+        audio_before = thread_cpu(pid)[1]
         time.sleep(seconds)
         cpu_after, presents_after, elapsed = cpu_seconds(pid), window.presents(), time.monotonic() - start
+        audio = (thread_cpu(pid)[1] - audio_before) * 1000 / elapsed
         peak = peak_resident_megabytes(pid)
         run(["import", "-window", "root", os.path.join(work, name + ".png")])
     finally:
         window.close()
-    print(f"{name} ({lang}): {(cpu_after - cpu_before) / elapsed:.3f} of a core, "
+    print(f"{name} ({lang}): {(cpu_after - cpu_before) / elapsed:.3f} of a core (audio thread {audio:.2f} ms a second), "
           f"{(presents_after - presents_before) / elapsed:.1f} presents/s, peak RSS {peak:.0f} MB "
           f"(over {elapsed:.1f} s)", flush=True)
 

@@ -1,6 +1,5 @@
 #include "web/WebPage.h"
 
-#include <SDL_mixer.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -124,7 +123,9 @@ void WebPage::setUpEngine() {
     engine::FileUtils::getInstance()->setWritablePath(SAVE_DIRECTORY);
     engine::UserDefault::setDatabasePath(std::string(SAVE_DIRECTORY) + "/" + engine::UserDefault::kFileName);
     engine::TextMeasurer::install(new engine::SystemFontMeasurer);
-    engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
+    auto audio = std::make_unique<engine::SdlMixerAudioBackend>();
+    _audio = audio.get();
+    engine::AudioEngine::getInstance()->setBackend(std::move(audio));
     engine::HostActivity::setInstance(std::make_unique<WebHost>());
     showLanguage(engine::Device::isJapanese() ? 1 : 0);
 }
@@ -203,7 +204,7 @@ void WebPage::step() {
     }
     _storage.keep(engine::UserDefault::getInstance()->getChangeCount(), secondsNow());
     tellStorageTrouble();
-    setAudible(Mix_PlayingMusic() || Mix_Playing(-1) ? 1 : 0);
+    setAudible(_audio->isSounding() ? 1 : 0);
     scheduleNextStep();
 }
 

@@ -11,6 +11,7 @@ class Application;
 class FramePacer;
 class SceneRenderer;
 class SdlInput;
+class SdlMixerAudioBackend;
 }
 
 // The browser front end: the game on the page's canvas, which fills the viewport's safe area
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<engine::SceneRenderer> _sceneRenderer;
     std::unique_ptr<engine::SdlInput> _input;
     std::unique_ptr<engine::FramePacer> _pacer;
+    engine::SdlMixerAudioBackend* _audio = nullptr;  // owned by the audio engine
     bool _launched = false;
     bool _hidden = false;
     bool _stepRequested = false;

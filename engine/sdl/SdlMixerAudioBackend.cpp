@@ -12,11 +12,28 @@ namespace engine {
 namespace {
 
 const int kChannels = 16;
-// Sample frames the device asks for at a time: 46 ms at 44.1 kHz. The mixer's thread wakes once
-// per buffer; half of this woke it twice as often and doubled its cost with only the music on.
+// Sample frames the device asks for at a time: 46 ms at 44.1 kHz, and so the longest an effect
+// waits to be mixed. The mixer's thread wakes once per buffer, and each wake costs about the same
+// whether it mixes or not; half of this woke it twice as often and doubled its cost. SDL rounds
+// the size up to a power of two for some devices, so a size between would not be kept.
 const int kBufferFrames = 2048;
-// The music plays as a decoded sound on a channel of its own, so that playing it only mixes.
-const int kMusicChannel = 0;
+// The mixer works in the device's own rate, format and channels, so that SDL converts nothing
+// while it plays: sounds are converted once, when they are loaded.
+const int kAllowedChanges =
+    SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
+// SDL numbers the devices opened with SDL_OpenAudioDevice from 2, up to 16 at a time.
+const SDL_AudioDeviceID kFirstDevice = 2, kLastDevice = 16;
+
+// The backend whose effects the mixer reports finished: SDL_mixer keeps one mixer per program.
+SdlMixerAudioBackend* mixerOwner = nullptr;
+
+// The device SDL_mixer has just opened, to lock and pause: SDL_mixer 2.6 does not tell it, and it
+// is the only one this program opens. 0 when none is found.
+SDL_AudioDeviceID openedDevice() {
+    for (SDL_AudioDeviceID device = kFirstDevice; device <= kLastDevice; ++device)
+        if (SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_STOPPED) return device;
+    return 0;
+}
 
 // Mixer panning: 255 is full volume on a side; pan -1 is all left, +1 all right.
 void applyPan(int channel, float pan) {
@@ -33,19 +50,34 @@ SdlMixerAudioBackend::SdlMixerAudioBackend() {
         return;
     }
     Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
+    if (Mix_OpenAudioDevice(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kBufferFrames, nullptr, kAllowedChanges) !=
+        0) {
         log("Audio: cannot open the audio device (%s); sounds are not played", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
+    _device = openedDevice();
+    if (!_device) {
+        log("Audio: cannot find the opened audio device; sounds are not played");
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
     _idOnChannel.assign(Mix_AllocateChannels(kChannels), 0);
-    Mix_ReserveChannels(kMusicChannel + 1);
+    mixerOwner = this;
+    Mix_ChannelFinished(effectFinished);
+    Mix_HookMusic(copyMusic, this);
     _available = true;
+    settleDevice();
 }
 
 SdlMixerAudioBackend::~SdlMixerAudioBackend() {
     if (!_available) return;
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_ChannelFinished(nullptr);
+    mixerOwner = nullptr;
     Mix_HaltChannel(-1);
     freeMusic();
     for (auto& [path, chunk] : _effects) Mix_FreeChunk(chunk);
@@ -95,6 +127,9 @@ Mix_Chunk* SdlMixerAudioBackend::loadEffect(const std::string& path) {
 }
 
 void SdlMixerAudioBackend::freeMusic() {
+    SDL_LockAudioDevice(_device);
+    _playingMusic = nullptr;
+    SDL_UnlockAudioDevice(_device);
     for (auto& [path, decoding] : _decoding)
         if (Mix_Chunk* music = finishDecoding(*decoding)) Mix_FreeChunk(music);
     _decoding.clear();
@@ -129,30 +164,93 @@ Mix_Chunk* SdlMixerAudioBackend::finishDecoding(MusicDecoding& decoding) {
 void SdlMixerAudioBackend::playMusic(const std::string& path, bool loop) {
     if (!_available) return;
     Mix_Chunk* music = loadMusic(path);
-    if (music && Mix_PlayChannel(kMusicChannel, music, loop ? -1 : 0) < 0) {
-        log("Audio: cannot play music '%s': %s", path.c_str(), Mix_GetError());
-    }
+    if (!music) return;
+    SDL_LockAudioDevice(_device);
+    _playingMusic = music;
+    _musicOffset = 0;
+    _musicLoops = loop;
+    _musicPaused = false;
+    SDL_UnlockAudioDevice(_device);
+    settleDevice();
 }
 
 void SdlMixerAudioBackend::pauseMusic() {
     if (!_available) return;
-    // SDL_mixer marks a channel paused with the tick it was paused at; at tick 0 it would not be.
-    if (SDL_GetTicks64() == 0) SDL_Delay(1);
-    Mix_Pause(kMusicChannel);
+    SDL_LockAudioDevice(_device);
+    _musicPaused = true;
+    SDL_UnlockAudioDevice(_device);
+    settleDevice();
 }
 
 void SdlMixerAudioBackend::resumeMusic() {
-    if (_available) Mix_Resume(kMusicChannel);
+    if (!_available) return;
+    SDL_LockAudioDevice(_device);
+    _musicPaused = false;
+    SDL_UnlockAudioDevice(_device);
+    settleDevice();
 }
 
 void SdlMixerAudioBackend::stopMusic(bool releaseData) {
     if (!_available) return;
-    Mix_HaltChannel(kMusicChannel);
+    SDL_LockAudioDevice(_device);
+    _playingMusic = nullptr;
+    SDL_UnlockAudioDevice(_device);
     if (releaseData) freeMusic();
+    settleDevice();
 }
 
 bool SdlMixerAudioBackend::isMusicPlaying() const {
-    return _available && Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
+    if (!_available) return false;
+    SDL_LockAudioDevice(_device);
+    bool playing = _playingMusic && !_musicPaused;
+    SDL_UnlockAudioDevice(_device);
+    return playing;
+}
+
+bool SdlMixerAudioBackend::isSounding() const {
+    if (!_available) return false;
+    SDL_LockAudioDevice(_device);
+    bool sounding = isSoundingLocked();
+    SDL_UnlockAudioDevice(_device);
+    return sounding;
+}
+
+bool SdlMixerAudioBackend::isSoundingLocked() const { return (_playingMusic && !_musicPaused) || Mix_Playing(-1) > 0; }
+
+bool SdlMixerAudioBackend::isDeviceRunning() const {
+    return _available && SDL_GetAudioDeviceStatus(_device) == SDL_AUDIO_PLAYING;
+}
+
+// SDL locks the mixer around this, also when it is called from the audio thread.
+void SdlMixerAudioBackend::settleDevice() {
+    SDL_LockAudioDevice(_device);
+    SDL_PauseAudioDevice(_device, isSoundingLocked() ? 0 : 1);
+    SDL_UnlockAudioDevice(_device);
+}
+
+// The output has been filled with silence: the music, already in the output's format, is copied
+// over it.
+void SdlMixerAudioBackend::copyMusic(void* backend, Uint8* stream, int length) {
+    auto* self = static_cast<SdlMixerAudioBackend*>(backend);
+    auto wanted = static_cast<Uint32>(length);
+    while (wanted > 0 && self->_playingMusic && !self->_musicPaused) {
+        const Mix_Chunk& music = *self->_playingMusic;
+        Uint32 copied = std::min(wanted, music.alen - self->_musicOffset);
+        SDL_memcpy(stream, music.abuf + self->_musicOffset, copied);
+        stream += copied;
+        wanted -= copied;
+        self->_musicOffset += copied;
+        if (self->_musicOffset < music.alen) continue;
+        self->_musicOffset = 0;
+        if (!self->_musicLoops || music.alen == 0) {
+            self->_playingMusic = nullptr;
+            self->settleDevice();
+        }
+    }
+}
+
+void SdlMixerAudioBackend::effectFinished(int) {
+    if (mixerOwner) mixerOwner->settleDevice();
 }
 
 void SdlMixerAudioBackend::preloadEffect(const std::string& path) {
@@ -172,13 +270,16 @@ unsigned SdlMixerAudioBackend::playEffect(const std::string& path, bool loop, fl
     applyPan(channel, pan);
     unsigned id = _nextId++;
     _idOnChannel[channel] = id;
+    settleDevice();
     return id;
 }
 
 void SdlMixerAudioBackend::stopEffect(unsigned id) {
     if (!_available || id == 0) return;
     auto channel = std::find(_idOnChannel.begin(), _idOnChannel.end(), id);
-    if (channel != _idOnChannel.end()) Mix_HaltChannel(static_cast<int>(channel - _idOnChannel.begin()));
+    if (channel == _idOnChannel.end()) return;
+    Mix_HaltChannel(static_cast<int>(channel - _idOnChannel.begin()));
+    settleDevice();
 }
 
 }  // namespace engine

@@ -1,4 +1,6 @@
 #pragma once
+#include <SDL_audio.h>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,9 +13,9 @@ struct SDL_Thread;
 
 namespace engine {
 
-// Plays through SDL2_mixer: the music, decoded whole when it is loaded (it is short), on a
-// channel kept for it, and effects on the other channels. When no audio
-// device can be opened it logs once and plays nothing.
+// Plays through SDL2_mixer: the music, decoded whole when it is loaded (it is short), copied
+// into the output as it is, and effects mixed over it on the mixer's channels. The device is
+// paused while nothing plays. When no audio device can be opened it logs once and plays nothing.
 class SdlMixerAudioBackend : public AudioBackend {
 public:
     SdlMixerAudioBackend();
@@ -23,6 +25,10 @@ public:
 
     // False when no audio device could be opened.
     bool isAvailable() const { return _available; }
+    // Whether the music or an effect plays now.
+    bool isSounding() const;
+    // Whether the device asks for sound now: it is paused while nothing plays.
+    bool isDeviceRunning() const;
 
     void preloadMusic(const std::string& path) override;
     void playMusic(const std::string& path, bool loop) override;
@@ -47,8 +53,20 @@ private:
     static int decodeMusic(void* decoding);
     static Mix_Chunk* finishDecoding(MusicDecoding& decoding);
     void freeMusic();
+    // Runs on the audio thread, with the mixer locked.
+    static void copyMusic(void* backend, Uint8* stream, int length);
+    static void effectFinished(int channel);
+    bool isSoundingLocked() const;
+    // Pauses the device when nothing plays and runs it when something does.
+    void settleDevice();
 
     bool _available = false;
+    SDL_AudioDeviceID _device = 0;
+    // The music playing or paused, read by the audio thread: changed only with the mixer locked.
+    Mix_Chunk* _playingMusic = nullptr;
+    Uint32 _musicOffset = 0;  // bytes of the music already played
+    bool _musicLoops = false;
+    bool _musicPaused = false;
     std::unordered_map<std::string, Mix_Chunk*> _music;
     std::unordered_map<std::string, std::unique_ptr<MusicDecoding>> _decoding;  // music being preloaded
     std::unordered_map<std::string, Mix_Chunk*> _effects;
