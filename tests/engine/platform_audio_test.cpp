@@ -1,10 +1,15 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,23 +27,55 @@ void putLittleEndian(std::ofstream& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
-// A short mono 16-bit PCM tone.
-void writeWav(const std::string& path) {
-    const uint32_t rate = 22050, samples = 2205;
+// A 16-bit PCM file of interleaved samples.
+void writeWav(const std::string& path, uint32_t rate, uint16_t channels, const std::vector<int16_t>& samples) {
+    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
     std::ofstream out(path, std::ios::binary);
     out << "RIFF";
-    putLittleEndian(out, 36 + samples * 2, 4);
+    putLittleEndian(out, 36 + bytes, 4);
     out << "WAVEfmt ";
     putLittleEndian(out, 16, 4);
     putLittleEndian(out, 1, 2);  // PCM
-    putLittleEndian(out, 1, 2);  // mono
+    putLittleEndian(out, channels, 2);
     putLittleEndian(out, rate, 4);
-    putLittleEndian(out, rate * 2, 4);
-    putLittleEndian(out, 2, 2);
+    putLittleEndian(out, rate * channels * 2, 4);
+    putLittleEndian(out, channels * 2, 2);
     putLittleEndian(out, 16, 2);
     out << "data";
-    putLittleEndian(out, samples * 2, 4);
-    for (uint32_t i = 0; i < samples; ++i) putLittleEndian(out, (i / 25) % 2 ? 8000 : static_cast<uint16_t>(-8000), 2);
+    putLittleEndian(out, bytes, 4);
+    for (int16_t sample : samples) putLittleEndian(out, static_cast<uint16_t>(sample), 2);
+}
+
+// A square wave of `frames` mono samples, never silent.
+std::vector<int16_t> tone(uint32_t frames) {
+    std::vector<int16_t> samples;
+    for (uint32_t i = 0; i < frames; ++i) samples.push_back((i / 25) % 2 ? 8000 : -8000);
+    return samples;
+}
+
+// Stereo frames that differ from each other and are never silent, as the output's format.
+std::vector<int16_t> pattern(uint32_t frames) {
+    std::vector<int16_t> samples;
+    for (uint32_t i = 0; i < frames; ++i) {
+        auto left = static_cast<int16_t>(1000 + (i * 37) % 20000);
+        samples.push_back(left);
+        samples.push_back(static_cast<int16_t>(-left));
+    }
+    return samples;
+}
+
+std::vector<int16_t> readSamples(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// Polls until `done` holds or some seconds have passed.
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) SDL_Delay(10);
+    return done();
 }
 
 class AudioTest : public ::testing::Test {
@@ -48,7 +85,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
         fs::create_directories(root + "/sounds");
-        writeWav(root + "/sounds/main_se_tap.wav");
+        writeWav(root + "/sounds/main_se_tap.wav", 22050, 1, tone(2205));
         std::ofstream(root + "/sounds/broken.wav") << "not a sound";
         files->setResourceRoot(root);
         files->setSearchPaths({"sounds"});
@@ -61,6 +98,7 @@ protected:
         files->setResourceRoot(".");
         files->setSearchPaths({});
         unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
         fs::remove_all(root);
     }
 
@@ -156,6 +194,96 @@ TEST_F(AudioTest, PreloadedMusicKeepsPlayingWhileEffectsTakeEveryOtherChannel) {
     mixer.playMusic(root + "/sounds/broken.wav", true);
     EXPECT_FALSE(mixer.isMusicPlaying());
     EXPECT_EQ(linesMentioning("broken.wav"), 1);
+}
+
+TEST_F(AudioTest, TheMixerDeviceRunsOnlyWhileSomethingPlays) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::SdlMixerAudioBackend mixer;
+    ASSERT_TRUE(mixer.isAvailable());
+    const std::string tone = root + "/sounds/main_se_tap.wav";
+    unsigned looping = 0;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool running;
+    };
+    const std::vector<Step> steps = {
+        {"nothing played yet", [] {}, false},
+        {"the music starts (the sound turned on)", [&] { mixer.playMusic(tone, true); }, true},
+        {"the music pauses (the game hidden)", [&] { mixer.pauseMusic(); }, false},
+        {"the music resumes", [&] { mixer.resumeMusic(); }, true},
+        {"an effect starts over the music", [&] { looping = mixer.playEffect(tone, true, 1.0f, 0.0f, 1.0f); }, true},
+        {"the music stops (the sound turned off) while the effect plays", [&] { mixer.stopMusic(false); }, true},
+        {"the last effect stops", [&] { mixer.stopEffect(looping); }, false},
+        {"an effect plays alone", [&] { mixer.playEffect(tone, false, 1.0f, 0.0f, 1.0f); }, true},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(mixer.isDeviceRunning(), step.running) << step.what;
+        EXPECT_EQ(mixer.isSounding(), step.running) << step.what;
+    }
+    EXPECT_TRUE(waitFor([&] { return !mixer.isDeviceRunning(); })) << "the effect ended and the device kept running";
+    mixer.playMusic(tone, false);
+    EXPECT_TRUE(mixer.isDeviceRunning());
+    EXPECT_TRUE(waitFor([&] { return !mixer.isDeviceRunning(); })) << "the music ended and the device kept running";
+    EXPECT_FALSE(mixer.isMusicPlaying());
+}
+
+// SDL's disk driver writes what the mixer puts out to a file, as fast as a device would play it.
+TEST_F(AudioTest, TheMusicReachesTheOutputSampleForSampleAndEffectsAtTheirLength) {
+    const std::string output = root + "/output.raw";
+    const std::string music = root + "/sounds/music.wav", effect = root + "/sounds/effect.wav";
+    const std::vector<int16_t> played = pattern(4410);
+    writeWav(music, 44100, 2, played);
+    writeWav(effect, 44100, 1, tone(3000));
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    struct Case {
+        const char* what;
+        std::function<void(engine::SdlMixerAudioBackend&)> play;
+        size_t musicRepeats;
+    };
+    const std::vector<Case> cases = {
+        {"the music once",
+         [&](engine::SdlMixerAudioBackend& mixer) {
+             mixer.playMusic(music, false);
+             EXPECT_TRUE(waitFor([&] { return !mixer.isSounding(); }));
+         },
+         1},
+        {"the music looped",
+         [&](engine::SdlMixerAudioBackend& mixer) {
+             mixer.playMusic(music, true);
+             SDL_Delay(600);
+             mixer.stopMusic(false);
+         },
+         2},
+    };
+    for (const Case& test : cases) {
+        {
+            engine::SdlMixerAudioBackend mixer;
+            ASSERT_TRUE(mixer.isAvailable()) << test.what;
+            test.play(mixer);
+        }
+        std::vector<int16_t> out = readSamples(output);
+        auto start = std::find_if(out.begin(), out.end(), [](int16_t sample) { return sample != 0; });
+        ASSERT_GE(static_cast<size_t>(out.end() - start), played.size() * test.musicRepeats) << test.what;
+        for (size_t repeat = 0; repeat < test.musicRepeats; ++repeat)
+            EXPECT_TRUE(std::equal(played.begin(), played.end(), start + repeat * played.size()))
+                << test.what << ": repeat " << repeat << " differs from the music";
+        if (test.musicRepeats == 1)
+            EXPECT_TRUE(std::all_of(start + played.size(), out.end(), [](int16_t sample) { return sample == 0; }))
+                << "something was played after the music";
+    }
+
+    {
+        engine::SdlMixerAudioBackend mixer;
+        ASSERT_TRUE(mixer.isAvailable());
+        EXPECT_GT(mixer.playEffect(effect, false, 1.0f, 0.0f, 1.0f), 0u);
+        EXPECT_TRUE(waitFor([&] { return !mixer.isSounding(); }));
+    }
+    std::vector<int16_t> out = readSamples(output);
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [](int16_t sample) { return sample != 0; }), 3000 * 2)
+        << "the effect's stereo samples, each heard once";
 }
 
 TEST_F(AudioTest, WithoutAnAudioDeviceTheMixerBackendLogsOnceAndPlaysNothing) {
