@@ -21,20 +21,6 @@ const int kBufferFrames = 2048;
 // while it plays: sounds are converted once, when they are loaded.
 const int kAllowedChanges =
     SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
-// SDL numbers the devices opened with SDL_OpenAudioDevice from 2, up to 16 at a time.
-const SDL_AudioDeviceID kFirstDevice = 2, kLastDevice = 16;
-
-// The backend whose effects the mixer reports finished: SDL_mixer keeps one mixer per program.
-SdlMixerAudioBackend* mixerOwner = nullptr;
-
-// The device SDL_mixer has just opened, to lock and pause: SDL_mixer 2.6 does not tell it, and it
-// is the only one this program opens. 0 when none is found.
-SDL_AudioDeviceID openedDevice() {
-    for (SDL_AudioDeviceID device = kFirstDevice; device <= kLastDevice; ++device)
-        if (SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_STOPPED) return device;
-    return 0;
-}
-
 // Mixer panning: 255 is full volume on a side; pan -1 is all left, +1 all right.
 void applyPan(int channel, float pan) {
     float clamped = std::clamp(pan, -1.0f, 1.0f);
@@ -57,27 +43,14 @@ SdlMixerAudioBackend::SdlMixerAudioBackend() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    _device = openedDevice();
-    if (!_device) {
-        log("Audio: cannot find the opened audio device; sounds are not played");
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
     _idOnChannel.assign(Mix_AllocateChannels(kChannels), 0);
-    mixerOwner = this;
-    Mix_ChannelFinished(effectFinished);
     Mix_HookMusic(copyMusic, this);
     _available = true;
-    settleDevice();
 }
 
 SdlMixerAudioBackend::~SdlMixerAudioBackend() {
     if (!_available) return;
     Mix_HookMusic(nullptr, nullptr);
-    Mix_ChannelFinished(nullptr);
-    mixerOwner = nullptr;
     Mix_HaltChannel(-1);
     freeMusic();
     for (auto& [path, chunk] : _effects) Mix_FreeChunk(chunk);
@@ -127,9 +100,10 @@ Mix_Chunk* SdlMixerAudioBackend::loadEffect(const std::string& path) {
 }
 
 void SdlMixerAudioBackend::freeMusic() {
-    SDL_LockAudioDevice(_device);
-    _playingMusic = nullptr;
-    SDL_UnlockAudioDevice(_device);
+    {
+        std::lock_guard<std::mutex> lock(_musicMutex);
+        _playingMusic = nullptr;
+    }
     for (auto& [path, decoding] : _decoding)
         if (Mix_Chunk* music = finishDecoding(*decoding)) Mix_FreeChunk(music);
     _decoding.clear();
@@ -165,73 +139,45 @@ void SdlMixerAudioBackend::playMusic(const std::string& path, bool loop) {
     if (!_available) return;
     Mix_Chunk* music = loadMusic(path);
     if (!music) return;
-    SDL_LockAudioDevice(_device);
+    std::lock_guard<std::mutex> lock(_musicMutex);
     _playingMusic = music;
     _musicOffset = 0;
     _musicLoops = loop;
     _musicPaused = false;
-    SDL_UnlockAudioDevice(_device);
-    settleDevice();
 }
 
 void SdlMixerAudioBackend::pauseMusic() {
-    if (!_available) return;
-    SDL_LockAudioDevice(_device);
+    std::lock_guard<std::mutex> lock(_musicMutex);
     _musicPaused = true;
-    SDL_UnlockAudioDevice(_device);
-    settleDevice();
 }
 
 void SdlMixerAudioBackend::resumeMusic() {
-    if (!_available) return;
-    SDL_LockAudioDevice(_device);
+    std::lock_guard<std::mutex> lock(_musicMutex);
     _musicPaused = false;
-    SDL_UnlockAudioDevice(_device);
-    settleDevice();
 }
 
 void SdlMixerAudioBackend::stopMusic(bool releaseData) {
     if (!_available) return;
-    SDL_LockAudioDevice(_device);
-    _playingMusic = nullptr;
-    SDL_UnlockAudioDevice(_device);
+    {
+        std::lock_guard<std::mutex> lock(_musicMutex);
+        _playingMusic = nullptr;
+    }
     if (releaseData) freeMusic();
-    settleDevice();
 }
 
 bool SdlMixerAudioBackend::isMusicPlaying() const {
-    if (!_available) return false;
-    SDL_LockAudioDevice(_device);
-    bool playing = _playingMusic && !_musicPaused;
-    SDL_UnlockAudioDevice(_device);
-    return playing;
+    std::lock_guard<std::mutex> lock(_musicMutex);
+    return _playingMusic && !_musicPaused;
 }
 
-bool SdlMixerAudioBackend::isSounding() const {
-    if (!_available) return false;
-    SDL_LockAudioDevice(_device);
-    bool sounding = isSoundingLocked();
-    SDL_UnlockAudioDevice(_device);
-    return sounding;
-}
+bool SdlMixerAudioBackend::isSounding() const { return isMusicPlaying() || (_available && Mix_Playing(-1) > 0); }
 
-bool SdlMixerAudioBackend::isSoundingLocked() const { return (_playingMusic && !_musicPaused) || Mix_Playing(-1) > 0; }
-
-bool SdlMixerAudioBackend::isDeviceRunning() const {
-    return _available && SDL_GetAudioDeviceStatus(_device) == SDL_AUDIO_PLAYING;
-}
-
-// SDL locks the mixer around this, also when it is called from the audio thread.
-void SdlMixerAudioBackend::settleDevice() {
-    SDL_LockAudioDevice(_device);
-    SDL_PauseAudioDevice(_device, isSoundingLocked() ? 0 : 1);
-    SDL_UnlockAudioDevice(_device);
-}
-
-// The output has been filled with silence: the music, already in the output's format, is copied
-// over it.
+// Runs on the audio thread, with SDL's audio lock held: the music's lock is never held while
+// waiting for that one. The output has been filled with silence: the music, already in the
+// output's format, is copied over it.
 void SdlMixerAudioBackend::copyMusic(void* backend, Uint8* stream, int length) {
     auto* self = static_cast<SdlMixerAudioBackend*>(backend);
+    std::lock_guard<std::mutex> lock(self->_musicMutex);
     auto wanted = static_cast<Uint32>(length);
     while (wanted > 0 && self->_playingMusic && !self->_musicPaused) {
         const Mix_Chunk& music = *self->_playingMusic;
@@ -242,15 +188,8 @@ void SdlMixerAudioBackend::copyMusic(void* backend, Uint8* stream, int length) {
         self->_musicOffset += copied;
         if (self->_musicOffset < music.alen) continue;
         self->_musicOffset = 0;
-        if (!self->_musicLoops || music.alen == 0) {
-            self->_playingMusic = nullptr;
-            self->settleDevice();
-        }
+        if (!self->_musicLoops || music.alen == 0) self->_playingMusic = nullptr;
     }
-}
-
-void SdlMixerAudioBackend::effectFinished(int) {
-    if (mixerOwner) mixerOwner->settleDevice();
 }
 
 void SdlMixerAudioBackend::preloadEffect(const std::string& path) {
@@ -270,16 +209,13 @@ unsigned SdlMixerAudioBackend::playEffect(const std::string& path, bool loop, fl
     applyPan(channel, pan);
     unsigned id = _nextId++;
     _idOnChannel[channel] = id;
-    settleDevice();
     return id;
 }
 
 void SdlMixerAudioBackend::stopEffect(unsigned id) {
     if (!_available || id == 0) return;
     auto channel = std::find(_idOnChannel.begin(), _idOnChannel.end(), id);
-    if (channel == _idOnChannel.end()) return;
-    Mix_HaltChannel(static_cast<int>(channel - _idOnChannel.begin()));
-    settleDevice();
+    if (channel != _idOnChannel.end()) Mix_HaltChannel(static_cast<int>(channel - _idOnChannel.begin()));
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
-#include <SDL_audio.h>
+#include <SDL_stdinc.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,8 +15,8 @@ struct SDL_Thread;
 namespace engine {
 
 // Plays through SDL2_mixer: the music, decoded whole when it is loaded (it is short), copied
-// into the output as it is, and effects mixed over it on the mixer's channels. The device is
-// paused while nothing plays. When no audio device can be opened it logs once and plays nothing.
+// into the output as it is, and effects mixed over it on the mixer's channels. When no audio
+// device can be opened it logs once and plays nothing.
 class SdlMixerAudioBackend : public AudioBackend {
 public:
     SdlMixerAudioBackend();
@@ -27,8 +28,6 @@ public:
     bool isAvailable() const { return _available; }
     // Whether the music or an effect plays now.
     bool isSounding() const;
-    // Whether the device asks for sound now: it is paused while nothing plays.
-    bool isDeviceRunning() const;
 
     void preloadMusic(const std::string& path) override;
     void playMusic(const std::string& path, bool loop) override;
@@ -53,16 +52,11 @@ private:
     static int decodeMusic(void* decoding);
     static Mix_Chunk* finishDecoding(MusicDecoding& decoding);
     void freeMusic();
-    // Runs on the audio thread, with the mixer locked.
     static void copyMusic(void* backend, Uint8* stream, int length);
-    static void effectFinished(int channel);
-    bool isSoundingLocked() const;
-    // Pauses the device when nothing plays and runs it when something does.
-    void settleDevice();
 
     bool _available = false;
-    SDL_AudioDeviceID _device = 0;
-    // The music playing or paused, read by the audio thread: changed only with the mixer locked.
+    // The music playing or paused, read by the audio thread.
+    mutable std::mutex _musicMutex;
     Mix_Chunk* _playingMusic = nullptr;
     Uint32 _musicOffset = 0;  // bytes of the music already played
     bool _musicLoops = false;

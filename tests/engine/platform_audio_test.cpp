@@ -196,7 +196,7 @@ TEST_F(AudioTest, PreloadedMusicKeepsPlayingWhileEffectsTakeEveryOtherChannel) {
     EXPECT_EQ(linesMentioning("broken.wav"), 1);
 }
 
-TEST_F(AudioTest, TheMixerDeviceRunsOnlyWhileSomethingPlays) {
+TEST_F(AudioTest, TheMixerBackendSoundsExactlyWhileMusicOrAnEffectPlays) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::SdlMixerAudioBackend mixer;
     ASSERT_TRUE(mixer.isAvailable());
@@ -205,7 +205,7 @@ TEST_F(AudioTest, TheMixerDeviceRunsOnlyWhileSomethingPlays) {
     struct Step {
         const char* what;
         std::function<void()> act;
-        bool running;
+        bool sounding;
     };
     const std::vector<Step> steps = {
         {"nothing played yet", [] {}, false},
@@ -219,13 +219,12 @@ TEST_F(AudioTest, TheMixerDeviceRunsOnlyWhileSomethingPlays) {
     };
     for (const Step& step : steps) {
         step.act();
-        EXPECT_EQ(mixer.isDeviceRunning(), step.running) << step.what;
-        EXPECT_EQ(mixer.isSounding(), step.running) << step.what;
+        EXPECT_EQ(mixer.isSounding(), step.sounding) << step.what;
     }
-    EXPECT_TRUE(waitFor([&] { return !mixer.isDeviceRunning(); })) << "the effect ended and the device kept running";
+    EXPECT_TRUE(waitFor([&] { return !mixer.isSounding(); })) << "the effect ended and still sounds";
     mixer.playMusic(tone, false);
-    EXPECT_TRUE(mixer.isDeviceRunning());
-    EXPECT_TRUE(waitFor([&] { return !mixer.isDeviceRunning(); })) << "the music ended and the device kept running";
+    EXPECT_TRUE(mixer.isSounding());
+    EXPECT_TRUE(waitFor([&] { return !mixer.isSounding(); })) << "the music ended and still sounds";
     EXPECT_FALSE(mixer.isMusicPlaying());
 }
 
@@ -270,9 +269,10 @@ TEST_F(AudioTest, TheMusicReachesTheOutputSampleForSampleAndEffectsAtTheirLength
         for (size_t repeat = 0; repeat < test.musicRepeats; ++repeat)
             EXPECT_TRUE(std::equal(played.begin(), played.end(), start + repeat * played.size()))
                 << test.what << ": repeat " << repeat << " differs from the music";
-        if (test.musicRepeats == 1)
+        if (test.musicRepeats == 1) {
             EXPECT_TRUE(std::all_of(start + played.size(), out.end(), [](int16_t sample) { return sample == 0; }))
                 << "something was played after the music";
+        }
     }
 
     {
