@@ -21,6 +21,7 @@ const int kBufferFrames = 2048;
 // while it plays: sounds are converted once, when they are loaded.
 const int kAllowedChanges =
     SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
+
 // Mixer panning: 255 is full volume on a side; pan -1 is all left, +1 all right.
 void applyPan(int channel, float pan) {
     float clamped = std::clamp(pan, -1.0f, 1.0f);
