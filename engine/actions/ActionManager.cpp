@@ -32,6 +32,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->retain();
     element->actions.push_back(action);
     ++element->live;
+    if (!action->onlyChangesAppearance()) ++element->actionsWithEffects;
     _framesNeededKnown = false;
     action->startWithTarget(target);
 }
@@ -58,6 +59,7 @@ void ActionManager::removeSlot(Element* element, size_t index) {
     if (!action) return;
     element->actions[index] = nullptr;
     --element->live;
+    if (!action->onlyChangesAppearance()) --element->actionsWithEffects;
     _framesNeededKnown = false;
     if (action->getTarget()) action->stop();
     action->release();
@@ -182,9 +184,7 @@ bool ActionManager::needsFrames() const {
 }
 
 bool ActionManager::waitsWhileHidden(const Element* element) {
-    if (element->target->isVisibleInTree()) return false;
-    return std::all_of(element->actions.begin(), element->actions.end(),
-                       [](const Action* action) { return !action || action->onlyChangesAppearance(); });
+    return element->actionsWithEffects == 0 && !element->target->isVisibleInTree();
 }
 
 void ActionManager::lookAgain() const {

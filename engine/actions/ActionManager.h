@@ -50,6 +50,7 @@ private:
         size_t live = 0;
         bool paused = false;
         bool dead = false;
+        size_t actionsWithEffects = 0;  // live actions that do more than change how it looks
         // Hidden, with actions that only change how it looks: its steps wait.
         bool waits = false;
         double owedSeconds = 0;  // the time its waiting steps let pass

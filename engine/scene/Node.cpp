@@ -257,7 +257,7 @@ Rect Node::getBoundingBox() const {
 void Node::setParent(Node* parent) {
     _parent = parent;
     ActionManager* actions = Director::getInstance()->getActionManager();
-    if (parent)
+    if (parent && parent->isRunning())
         actions->nodesMayHaveShown();
     else
         actions->nodesChanged();
@@ -273,7 +273,7 @@ void Node::setVisible(bool visible) {
     if (visible == _visible) return;
     _visible = visible;
     ActionManager* actions = Director::getInstance()->getActionManager();
-    if (visible)
+    if (visible && _running)
         actions->nodesMayHaveShown();
     else
         actions->nodesChanged();
