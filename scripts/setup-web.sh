@@ -155,14 +155,16 @@ cmake_static() {
   cmake --install build-web
 }
 
+# zlib, libpng and FreeType run while the game loads (decoding the pictures, drawing a text once
+# into its texture), not in a frame: they are built for size (-Oz), the game and engine for speed.
 recipe_zlib() {
-  emconfigure ./configure --static --prefix="$prefix"
+  CFLAGS="-Oz" emconfigure ./configure --static --prefix="$prefix"
   emmake make -j"$jobs" libz.a
   emmake make install-libLTLIBRARIES install-static install-includes 2>/dev/null || emmake make install
 }
 
 recipe_libpng() {
-  cmake_static -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  cmake_static -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DPNG_BUILD_ZLIB=OFF -DZLIB_ROOT="${prefixes[0]}"
 }
 
@@ -182,7 +184,7 @@ FT_USE_MODULE( FT_Module_Class, psaux_module_class )
 FT_USE_MODULE( FT_Module_Class, psnames_module_class )
 MODULES
   # With zlib of its own it would carry a second copy of zlib's symbols.
-  cmake_static -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="${prefixes[0]}" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  cmake_static -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="${prefixes[0]}" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
@@ -198,8 +200,10 @@ recipe_sdl2_ttf() {
 }
 
 recipe_sdl2_image() {
+  # The page reads PNGs and never writes one: without saving, libpng's writer and zlib's deflate
+  # are left out.
   cmake_static -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
-    -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_JXL=OFF \
+    -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_JXL=OFF \
     -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF \
     -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
     -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BACKEND_STB=OFF
