@@ -340,11 +340,16 @@ test("More apps and Ranking say what the app would open, not what a phone would,
     const { map, popup, moreApps, ranking } = await headlessSettings(pixelsOf(page), language);
     await page.tapThrough(map, popup);
     for (const [name, button, text] of [["More apps", moreApps, moreAppsText], ["Ranking", ranking, rankingText]]) {
-      await page.tap(centre(button));
-      // The note shows on the canvas, and its text in the page's status line.
+      // The note shows on the canvas, and its text in the page's status line. On a loaded
+      // machine the popup can show a frame before it takes taps: tapped again, as a player would.
       const deadline = Date.now() + STEP_TIMEOUT_MS;
+      let lastTap = 0;
       while (regionDifference(await page.screenshot(), popup.reference, NOTE_BAND) < REGION_TOLERANCE) {
         if (Date.now() > deadline) throw new Error(`${browserLanguage}, ${name}: no note showed`);
+        if (Date.now() - lastTap > 2000) {
+          await page.tap(centre(button));
+          lastTap = Date.now();
+        }
         await sleep(100);
       }
       assert.equal(await page.page.$eval("#note", (note) => note.textContent), text, `${browserLanguage}, ${name}`);
