@@ -100,7 +100,7 @@ async function firstVisitBytes(browser) {
   const sent = browser.answers.reduce((sum, answer) => sum + answer.bytes, 0);
   const counts = {};
   for (const answer of browser.answers) counts[answer.status] = (counts[answer.status] || 0) + 1;
-  console.log(`first visit (page and service worker install): ${kilobytes(sent)} sent in ${browser.answers.length} answers ` +
+  console.log(`first visit (page and service worker install): ${kilobytes(sent)} (${sent} bytes) sent in ${browser.answers.length} answers ` +
     `(${Object.entries(counts).map(([status, n]) => `${n} x ${status}`).join(", ")})`);
   await page.page.browserContext().close();
 }
