@@ -18,7 +18,7 @@ SoftwareCanvas::SoftwareCanvas(const Size& pixels, SceneRenderer::Drawing drawin
     _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
     _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
     if (!_renderer) log("SoftwareCanvas: cannot create a %d x %d software renderer: %s", width, height, SDL_GetError());
-    _sceneRenderer = std::make_unique<SceneRenderer>(_renderer, drawing, format);
+    _sceneRenderer = std::make_unique<SceneRenderer>(_renderer, PictureKeeping::KEPT, drawing, format);
 }
 
 SoftwareCanvas::~SoftwareCanvas() {
