@@ -10,7 +10,7 @@ const { test } = require("node:test");
 const fs = require("fs");
 const path = require("path");
 const { PNG } = require("pngjs");
-const { Browser, Headless, freshFolder, Step, find, option, pixelDifference, sleep, STEP_TIMEOUT_MS } =
+const { Browser, Headless, Picture, freshFolder, Step, find, option, pixelDifference, sleep, STEP_TIMEOUT_MS } =
   require("./support.js");
 
 const VIEWPORT = { width: 360, height: 640, deviceScaleFactor: 1, hasTouch: true };
@@ -26,6 +26,7 @@ const MEAN_DRAWN_SHARE = 0.1;
 // of the points) and WebGL smooths edges a little differently. A picture left stale where
 // something moved, or not drawn again where the canvas lost it, differs far more.
 const GRID = 4;
+const DESIGN_WIDTH = 320;  // as the pictures of support.js
 const POINT_TOLERANCE = 48;
 const DIFFERING_SHARE = 0.02;
 
@@ -38,7 +39,7 @@ function differingShare(picture, reference) {
   let differing = 0;
   let points = 0;
   for (let y = GRID / 2; y < reference.designHeight; y += GRID) {
-    for (let x = GRID / 2; x < 320; x += GRID) {
+    for (let x = GRID / 2; x < DESIGN_WIDTH; x += GRID) {
       points++;
       if (pixelDifference(picture.at(x, y), reference.at(x, y)) > POINT_TOLERANCE) differing++;
     }
@@ -46,14 +47,26 @@ function differingShare(picture, reference) {
   return differing / points;
 }
 
-async function assertShowsReference(page, reference, when) {
-  const picture = await page.screenshot();
+// The canvas's own pixels: what the next frame is drawn on. (Headless chromium keeps a WebGL
+// canvas's picture on screen even where its buffer is not preserved, and its screenshots of a
+// 2D canvas come out blank now and then while the canvas holds its picture: main's build too.)
+async function keptPicture(page) {
+  const url = await page.page.evaluate(() => Module.canvas.toDataURL("image/png"));
+  return new Picture(PNG.sync.read(Buffer.from(url.slice(url.indexOf(",") + 1), "base64")));
+}
+
+function assertLike(picture, reference, what, page) {
   const share = differingShare(picture, reference);
-  if (share > DIFFERING_SHARE) {
-    const file = path.join(page.shotsDir, `${when.replace(/\W+/g, "-")}.png`);
-    fs.writeFileSync(file, PNG.sync.write(picture.png));
-    assert.fail(`${when}, ${(share * 100).toFixed(1)} % of the canvas differs from the headless frame; see ${file}`);
-  }
+  if (share <= DIFFERING_SHARE) return;
+  const file = path.join(page.shotsDir, `${what.replace(/\W+/g, "-")}.png`);
+  fs.writeFileSync(file, PNG.sync.write(picture.png));
+  assert.fail(`${what}: ${(share * 100).toFixed(1)} % of it differs from the headless frame; see ${file}`);
+}
+
+// The canvas holds the headless frame's picture, and on WebGL shows it.
+async function assertShowsReference(page, webgl, reference, when) {
+  assertLike(await keptPicture(page), reference, `the canvas's pixels ${when}`, page);
+  if (webgl) assertLike(await page.screenshot(), reference, `the page's picture ${when}`, page);
 }
 
 // Pixels drawn by each frame drawn while `act` runs.
@@ -104,7 +117,7 @@ for (const renderer of renderers) {
       await page.waitFor(map);
       await sleep(CALM_AFTER_MS);
       await assertDrawsOnlyChanges(page, "on the still map");
-      await assertShowsReference(page, map.reference, "after seconds of partial frames");
+      await assertShowsReference(page, renderer.webgl, map.reference, "after seconds of partial frames");
 
       // Resized and back: a canvas of a new size holds nothing, so its first frame is whole.
       const resized = await drawnWhile(page, async () => {
@@ -121,7 +134,7 @@ for (const renderer of renderers) {
       await page.measure();
       await sleep(CALM_AFTER_MS);
       await assertDrawsOnlyChanges(page, "after a resize");
-      await assertShowsReference(page, map.reference, "after a resize");
+      await assertShowsReference(page, renderer.webgl, map.reference, "after a resize");
 
       // Headless chromium never hides its pages: the page is told it is hidden, then shown.
       const setHidden = (hidden) => page.page.evaluate((value) => {
@@ -137,7 +150,7 @@ for (const renderer of renderers) {
       });
       assert.equal(shown[0], canvasPixels(page), "the first frame after the page shows again is drawn whole");
       await assertDrawsOnlyChanges(page, "after the page was shown again");
-      await assertShowsReference(page, map.reference, "after the page was hidden and shown");
+      await assertShowsReference(page, renderer.webgl, map.reference, "after the page was hidden and shown");
       assert.deepEqual(page.errors, [], "the console shows no error");
     } finally {
       await browser.close();
