@@ -43,9 +43,8 @@ EM_JS(int, viewportSize, (int height), { return height ? window.innerHeight : wi
 EM_JS(int, isHandheld, (), { return window.matchMedia("(pointer: coarse)").matches ? 1 : 0; });
 // Tells the page that a frame was drawn, how many milliseconds its step took and how many of
 // the canvas's pixels it drew again.
-EM_JS(void, frameDrawn, (double milliseconds, double drawnPixels), {
-    Module.tessolinFrameDrawn(milliseconds, drawnPixels);
-});
+EM_JS(void, frameDrawn, (double milliseconds, double drawnPixels),
+      { Module.tessolinFrameDrawn(milliseconds, drawnPixels); });
 // Tells the page whether the canvas keeps its picture from one frame to the next.
 EM_JS(void, tellPictureKept, (int kept), { Module.tessolinPictureKept = !!kept; });
 // Whether the game plays a sound now; the page rests the audio context while it does not.
@@ -96,21 +95,15 @@ bool WebPage::start() {
     return true;
 }
 
-// The canvas's kept picture is gone when its size is set (SDL sets it at each resize of the
-// window, even to the same size, which sends no event) and when the WebGL context is lost or
-// restored: the next frame is drawn whole.
+// The canvas's kept picture is gone when its size is set: SDL sets it at each resize of the
+// window, even to the same size, which sends no event. (A lost WebGL context is not restored:
+// the renderer's textures would be gone with it.)
 void WebPage::watchKeptPicture() {
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
                                    [](int, const EmscriptenUiEvent*, void* page) -> EM_BOOL {
                                        static_cast<WebPage*>(page)->forgetPicture();
                                        return 0;
                                    });
-    auto lostOrRestored = [](int, const void*, void* page) -> EM_BOOL {
-        static_cast<WebPage*>(page)->forgetPicture();
-        return 0;
-    };
-    emscripten_set_webglcontextlost_callback("#canvas", this, false, lostOrRestored);
-    emscripten_set_webglcontextrestored_callback("#canvas", this, false, lostOrRestored);
 }
 
 void WebPage::forgetPicture() {

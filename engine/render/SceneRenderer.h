@@ -50,8 +50,8 @@ public:
 
     // Draws the tree under root over black. Where the output keeps its picture between frames,
     // only the parts that differ from the last picture are drawn again, else the whole picture
-    // is. False when the picture equals the last one: nothing
-    // was drawn and there is nothing new to present.
+    // is. False when the picture equals the last one: nothing was drawn and there is nothing
+    // new to present.
     bool draw(Node* root);
     // The next draw paints the whole output (the window lost its picture).
     void forgetPicture() { _shownValid = false; }
