@@ -95,9 +95,9 @@ bool WebPage::start() {
     return true;
 }
 
-// The canvas's kept picture is gone when its size is set: SDL sets it at each resize of the
-// window, even to the same size, which sends no event. (A lost WebGL context is not restored:
-// the renderer's textures would be gone with it.)
+// The canvas's kept picture may be gone when its size is set, which SDL does at each resize of
+// the window, even to the same size (and then sends no event): the next frame is drawn whole.
+// (A lost WebGL context is not restored: the renderer's textures would be gone with it.)
 void WebPage::watchKeptPicture() {
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
                                    [](int, const EmscriptenUiEvent*, void* page) -> EM_BOOL {
