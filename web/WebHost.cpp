@@ -21,6 +21,12 @@ EM_JS(void, shareText, (const char* chars), {
     navigator.clipboard.writeText(text).then(function() { written(1); }, function() { written(0); });
 });
 
+// The page's status line, which a screen reader reads out: the canvas shows the note only as pixels.
+EM_JS(void, announce, (const char* chars), {
+    const status = document.getElementById("note");
+    if (status) status.textContent = UTF8ToString(chars);
+});
+
 }  // namespace
 
 extern "C" {
@@ -39,23 +45,28 @@ void WebHost::launchTwitter(const std::string& text) {
 
 void WebHost::showApplipromotion() {
     HostActivity::showApplipromotion();
-    showNote(inLanguage("アプリでは、ここで他のアプリの紹介が開きます。",
-                        "In the app, this opens a page of the maker's other apps."));
+    tell(inLanguage("アプリでは、ここで他のアプリの紹介が開きます。",
+                    "In the app, this opens a page of the maker's other apps."));
 }
 
 void WebHost::showLeaderboard() {
     HostActivity::showLeaderboard();
-    showNote(inLanguage("アプリでは、ここでランキングが開きます。", "In the app, this opens the ranking."));
+    tell(inLanguage("アプリでは、ここでランキングが開きます。", "In the app, this opens the ranking."));
 }
 
 void WebHost::tellVisitOnly() {
-    showNote(inLanguage("このブラウザーでは保存できません。進み具合はこの訪問の間だけ残ります。",
-                        "This browser keeps no saved game: progress lasts for this visit only."));
+    tell(inLanguage("このブラウザーでは保存できません。進み具合はこの訪問の間だけ残ります。",
+                    "This browser keeps no saved game: progress lasts for this visit only."));
 }
 
 void WebHost::tellNotStored() {
-    showNote(inLanguage("この端末には進み具合を保存できません。ページを開いている間は残ります。",
-                        "Progress cannot be kept on this device; it lasts while the page is open."));
+    tell(inLanguage("この端末には進み具合を保存できません。ページを開いている間は残ります。",
+                    "Progress cannot be kept on this device; it lasts while the page is open."));
+}
+
+void WebHost::tell(const std::string& text) {
+    showNote(text);
+    announce(text.c_str());
 }
 
 void WebHost::clipboardWritten(bool written, const std::string& text) {

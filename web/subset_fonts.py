@@ -4,7 +4,10 @@
 The characters are every printable ASCII character and every other character that appears in
 the given source files (the texts the game and engine draw are string literals there). The
 fonts are found as the desktop finds them, through fontconfig: "Arial" (Liberation Sans) and
-"Noto Sans CJK JP".
+"Noto Sans CJK JP". The page's SDL_ttf is built without a shaper: it draws each character's
+glyph from the character map and never reads the layout tables (substitutions, positioning)
+or the vertical metrics, so they are left out, and with them the alternate glyphs that the
+substitutions would reach (two thirds of the Japanese font's glyphs).
 """
 import argparse
 import logging
@@ -19,6 +22,8 @@ FONTS = {
     "LiberationSans-Regular.ttf": "Arial",
     "NotoSansCJKjp-Regular.otf": "Noto Sans CJK JP",
 }
+
+UNREAD_TABLES = ["GSUB", "GPOS", "GDEF", "BASE", "vhea", "vmtx", "VORG"]
 
 
 def font_file(family):
@@ -49,7 +54,8 @@ def main():
         path, index = font_file(family)
         font = TTFont(path, fontNumber=index, lazy=False)
         options = subset.Options()
-        options.layout_features = ["*"]
+        options.layout_features = []
+        options.drop_tables += UNREAD_TABLES
         options.name_IDs = ["*"]
         options.notdef_outline = True
         subsetter = subset.Subsetter(options)

@@ -16,6 +16,11 @@ ActionManager::Element* ActionManager::find(const Node* target) const {
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     Element* element = find(target);
+    if (element && element->owedSeconds > 0) {
+        // The waiting actions take their time first, so that the new one starts from now.
+        stepOwedTime(element);
+        element = find(target);
+    }
     if (!element) {
         element = new Element();
         element->target = target;
@@ -27,8 +32,26 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->retain();
     element->actions.push_back(action);
     ++element->live;
+    if (!action->onlyChangesAppearance()) ++element->actionsWithEffects;
     _framesNeededKnown = false;
     action->startWithTarget(target);
+}
+
+void ActionManager::stepOwedTime(Element* element) {
+    const auto owed = static_cast<float>(element->owedSeconds);
+    element->owedSeconds = 0;
+    std::vector<Action*> actions;
+    for (Action* action : element->actions) {
+        if (!action) continue;
+        action->retain();
+        actions.push_back(action);
+    }
+    // They only change how the target looks: no step can add or remove actions.
+    for (Action* action : actions) action->step(owed);
+    for (Action* action : actions) {
+        if (action->isDone()) removeAction(action);
+        action->release();
+    }
 }
 
 void ActionManager::removeSlot(Element* element, size_t index) {
@@ -36,6 +59,7 @@ void ActionManager::removeSlot(Element* element, size_t index) {
     if (!action) return;
     element->actions[index] = nullptr;
     --element->live;
+    if (!action->onlyChangesAppearance()) --element->actionsWithEffects;
     _framesNeededKnown = false;
     if (action->getTarget()) action->stop();
     action->release();
@@ -155,28 +179,58 @@ size_t ActionManager::totalActions() const {
 }
 
 bool ActionManager::needsFrames() const {
-    if (!_framesNeededKnown) {
-        _framesNeeded = std::any_of(_elements.begin(), _elements.end(), needsFramesFor);
-        _framesNeededKnown = true;
-    }
+    if (!_framesNeededKnown) lookAgain();
     return _framesNeeded;
 }
 
-bool ActionManager::needsFramesFor(const Element* element) {
-    if (element->dead || element->paused || element->live == 0) return false;
-    if (element->target->isVisibleInTree()) return true;
-    return std::any_of(element->actions.begin(), element->actions.end(),
-                       [](const Action* action) { return action && !action->onlyChangesAppearance(); });
+bool ActionManager::waitsWhileHidden(const Element* element) {
+    return element->actionsWithEffects == 0 && !element->target->isVisibleInTree();
+}
+
+void ActionManager::lookAgain() const {
+    _framesNeeded = false;
+    for (Element* element : _elements) {
+        if (element->dead || element->live == 0) continue;
+        element->waits = waitsWhileHidden(element);
+        if (!element->paused && !element->waits) _framesNeeded = true;
+    }
+    _framesNeededKnown = true;
+}
+
+void ActionManager::nodesMayHaveShown() {
+    nodesChanged();
+    if (!_owing) return;
+    lookAgain();
+    std::vector<Node*> shown;
+    _owing = false;
+    for (const Element* element : _elements) {
+        if (element->dead || element->owedSeconds == 0) continue;
+        if (element->waits || element->paused)
+            _owing = true;
+        else
+            shown.push_back(element->target);
+    }
+    // Stepping may end actions and so remove elements: each is looked up again.
+    for (Node* target : shown)
+        if (Element* element = find(target)) stepOwedTime(element);
 }
 
 void ActionManager::update(float dt) {
     if (_updating) return;  // a nested update from inside a step does nothing
+    if (!_framesNeededKnown) lookAgain();
     _updating = true;
     // Elements and actions added during this update wait for the next one.
     const size_t elementCount = _elements.size();
     for (size_t e = 0; e < elementCount; ++e) {
         Element* element = _elements[e];
         if (element->dead || element->paused) continue;
+        if (element->waits) {
+            element->owedSeconds += dt;
+            _owing = true;
+            continue;
+        }
+        const auto step = static_cast<float>(dt + element->owedSeconds);
+        element->owedSeconds = 0;
         Node* target = element->target;
         // Keep the target alive while its actions run: a callback may remove it.
         target->retain();
@@ -185,7 +239,7 @@ void ActionManager::update(float dt) {
             Action* action = element->actions[i];
             if (!action) continue;
             action->retain();
-            action->step(dt);
+            action->step(step);
             if (!element->dead && element->actions[i] == action && action->isDone()) removeSlot(element, i);
             action->release();
         }

@@ -150,22 +150,6 @@ bool acceptsWrites(sqlite3* db) {
     return rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY;
 }
 
-// SQLITE_ROW with the entry, SQLITE_DONE when the key is absent, else the failing result code.
-template <typename Entry>
-int readEntry(sqlite3* db, const std::string& key, Entry& entry) {
-    int rc = SQLITE_OK;
-    Statement select = prepare(db, "SELECT type, value FROM entries WHERE key = ?1", &rc);
-    if (!select) return rc;
-    bindText(select.get(), 1, key);
-    rc = sqlite3_step(select.get());
-    if (rc == SQLITE_ROW) {
-        auto type = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-        entry.type = type ? type : "";
-        entry.value = sqlite3_column_int64(select.get(), 1);
-    }
-    return rc;
-}
-
 template <typename Entries>
 int readAll(sqlite3* db, Entries& entries) {
     int rc = SQLITE_OK;
@@ -316,7 +300,7 @@ UserDefault::UserDefault() : _path(getDatabasePath()) {
         rc = SQLITE_READONLY;
     }
     if (rc == SQLITE_OK) {
-        readAll(_db, _known);
+        readWholeStore();
         return;
     }
     log("UserDefault: cannot open database '%s' for writing: %s", _path.c_str(), sqlite3_errstr(rc));
@@ -421,24 +405,26 @@ void UserDefault::keepWaitingChanges(double seconds) {
             describe(_hold));
 }
 
-bool UserDefault::isWaiting(const std::string& key) const {
-    for (const Change& change : _waiting)
-        if (change.key == key) return true;
-    return false;
+void UserDefault::readWholeStore() {
+    std::map<std::string, Entry> stored;
+    const int rc = readAll(_db, stored);
+    if (rc != SQLITE_OK) {
+        // Another program's lock keeps the file from being read: what this process knows stands.
+        if (holdFor(rc, 0) != Hold::BUSY) log("UserDefault: cannot read '%s': %s", _path.c_str(), sqlite3_errmsg(_db));
+        return;
+    }
+    for (const Change& change : _waiting) {
+        if (change.entry)
+            stored[change.key] = *change.entry;
+        else
+            stored.erase(change.key);
+    }
+    _known = std::move(stored);
+    _wholeStoreKnown = true;
 }
 
 std::optional<UserDefault::Entry> UserDefault::lookup(const std::string& key) {
-    if (_db && !isWaiting(key)) {
-        Entry entry;
-        const int rc = readEntry(_db, key, entry);
-        if (rc == SQLITE_ROW) return _known[key] = entry;
-        if (rc == SQLITE_DONE) {
-            _known.erase(key);
-            return std::nullopt;
-        }
-        // Another program's lock keeps the file from being read: what this process knows stands.
-        if (holdFor(rc, 0) != Hold::BUSY) log("UserDefault: cannot read '%s': %s", key.c_str(), sqlite3_errmsg(_db));
-    }
+    if (_db && !_wholeStoreKnown) readWholeStore();
     auto known = _known.find(key);
     if (known == _known.end()) return std::nullopt;
     return known->second;

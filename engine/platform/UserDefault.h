@@ -9,7 +9,9 @@ struct sqlite3;
 
 namespace engine {
 
-// Typed key-value store on SQLite, one row per key. A write is a committed transaction
+// Typed key-value store on SQLite, one row per key. The file is read whole when it is opened;
+// reads are then answered from memory, with no query, and writes go to memory and to the file
+// (values another program writes into the file meanwhile are not seen). A write is a committed transaction
 // (synchronous=FULL) before it returns, unless the store cannot take it at that moment (another
 // program holds its lock, the disk is full): then the change waits in memory, reads see it, and
 // the waiting changes are written in order, in one transaction, as soon as the store takes them
@@ -80,15 +82,18 @@ private:
     // Waits up to `seconds` for the waiting changes to be written; logs those that could not be.
     void keepWaitingChanges(double seconds);
     std::optional<Entry> lookup(const std::string& key);
-    bool isWaiting(const std::string& key) const;
+    // Reads every value of the open file into _known, the waiting changes over them.
+    void readWholeStore();
 
     std::string _path;
     sqlite3* _db = nullptr;
     bool _readOnly = false;
     Hold _hold = Hold::NONE;
     std::deque<Change> _waiting;
-    // The values as this process last read or wrote them: answers reads while the file cannot.
+    // The values as this process last read or wrote them: answers every read.
     std::map<std::string, Entry> _known;
+    // _known holds the open file whole (else reads try to read it again).
+    bool _wholeStoreKnown = false;
     int64_t _lastTry = 0;
     unsigned long _changeCount = 0;
 };

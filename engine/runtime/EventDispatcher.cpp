@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/platform/Log.h"
 #include "engine/runtime/EventListenerKeyboard.h"
@@ -18,16 +19,21 @@ struct Order {
     int end = -1;   // position just after the last of its descendants
 };
 
-// Walks the tree in draw order: children with z < 0, the node, the other children.
-void numberInDrawOrder(Node* node, int& counter, std::unordered_map<const Node*, Order>& wanted) {
+// Walks the tree in draw order: children with z < 0, the node, the other children. Subtrees
+// that hold no node of a listener (`onWay`: those nodes and their ancestors) are left out: the
+// numbers of the others keep their order.
+void numberInDrawOrder(Node* node, int& counter, std::unordered_map<const Node*, Order>& wanted,
+                       const std::unordered_set<const Node*>& onWay) {
     node->sortAllChildren();
     const auto& children = node->getChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) numberInDrawOrder(children[i], counter, wanted);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        if (onWay.count(children[i])) numberInDrawOrder(children[i], counter, wanted, onWay);
     auto it = wanted.find(node);
     if (it != wanted.end()) it->second.draw = counter;
     ++counter;
-    for (; i < children.size(); ++i) numberInDrawOrder(children[i], counter, wanted);
+    for (; i < children.size(); ++i)
+        if (onWay.count(children[i])) numberInDrawOrder(children[i], counter, wanted, onWay);
     if (it != wanted.end()) it->second.end = counter;
     ++counter;
 }
@@ -85,19 +91,20 @@ void EventDispatcher::removeAllEventListeners() {
 std::vector<EventListener*> EventDispatcher::sortedListeners() const {
     std::vector<EventListener*> eligible;
     std::unordered_map<const Node*, Order> order;
+    std::unordered_set<const Node*> onWay;
     std::vector<Node*> roots;
     for (EventListener* listener : _listeners) {
         if (!canReceive(listener)) continue;
         eligible.push_back(listener);
-        if (order.emplace(listener->_node, Order{}).second) {
-            Node* root = listener->_node;
-            while (root->getParent()) root = root->getParent();
-            if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
-        }
+        if (!order.emplace(listener->_node, Order{}).second) continue;
+        Node* root = listener->_node;
+        bool known = !onWay.insert(root).second;
+        for (; root->getParent() && !known; root = root->getParent()) known = !onWay.insert(root->getParent()).second;
+        if (!known && std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
     }
     if (eligible.empty()) return eligible;
     int counter = 0;
-    for (Node* root : roots) numberInDrawOrder(root, counter, order);
+    for (Node* root : roots) numberInDrawOrder(root, counter, order, onWay);
     auto key = [&](const EventListener* listener) {
         const Order& o = order.at(listener->_node);
         return listener->_capture ? o.end : o.draw;

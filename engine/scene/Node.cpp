@@ -256,7 +256,11 @@ Rect Node::getBoundingBox() const {
 
 void Node::setParent(Node* parent) {
     _parent = parent;
-    Director::getInstance()->getActionManager()->nodesChanged();
+    ActionManager* actions = Director::getInstance()->getActionManager();
+    if (parent && parent->isRunning())
+        actions->nodesMayHaveShown();
+    else
+        actions->nodesChanged();
 }
 
 Rect Node::getWorldBoundingBox() const {
@@ -268,7 +272,11 @@ Rect Node::getWorldBoundingBox() const {
 void Node::setVisible(bool visible) {
     if (visible == _visible) return;
     _visible = visible;
-    Director::getInstance()->getActionManager()->nodesChanged();
+    ActionManager* actions = Director::getInstance()->getActionManager();
+    if (visible && _running)
+        actions->nodesMayHaveShown();
+    else
+        actions->nodesChanged();
     // Shown or hidden, it changes the picture when its parent is on screen.
     if (_running && (!_parent || _parent->isVisibleInTree())) Director::getInstance()->requestDrawing();
 }

@@ -8,7 +8,6 @@
 #include "engine/actions/FadeOut.h"
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/RepeatForever.h"
-#include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/platform/Log.h"
 #include "engine/runtime/Director.h"
@@ -37,10 +36,11 @@ using Colours::kRed;
 constexpr int kTutorialStage = 1;
 constexpr const char* kButtonFrame = "main_box_1.png";
 // Seconds between two passes of the growth animation, and the swell of a joining block: the
-// blocks that join behind the scan in the fifth pass of stage 39 have settled 0.42 s after
+// blocks that join behind the scan in the fifth pass of stage 39 have settled 0.36 s after
 // the tap, before the result dialog's 0.5 s.
 constexpr float kGrowthStep = 0.06f;
 constexpr float kGrowthSwell = 1.12f;
+constexpr const char* kGrowthTimer = "growth";
 // The arrow's centre above two button widths, in half its height plus this (reference points).
 constexpr float kArrowRise = 5;
 // A best line: its first tap once the cover has cleared and the board has been seen, then one
@@ -305,16 +305,44 @@ void GameLayer::spread(int colour) {
 }
 
 void GameLayer::showGrowth(const std::vector<int>& joinPasses) {
+    settleGrowth();
+    _growthPasses = joinPasses;
+    _growthStep = 0;
+    showGrowthStep();
+    if (!_growthPasses.empty()) schedule([this](float) { showGrowthStep(); }, kGrowthStep, kGrowthTimer);
+}
+
+// Pass by pass the blocks that joined take the region's look, swollen for one step and then
+// at the region's scale. The picture changes only at these steps, so that frames are drawn at
+// them alone, and the swollen blocks of one step show the same picture as those of the next.
+void GameLayer::showGrowthStep() {
     const float scale = mergedBlockScale();
-    for (size_t i = 0; i < _blocks.size(); ++i) {
-        if (joinPasses[i] < 0) continue;
-        BlockSprite* block = _blocks[i];
-        // Pass by pass the blocks that joined take the region's look with a short swell.
-        block->runAction(engine::Sequence::create(
-            engine::DelayTime::create(joinPasses[i] * kGrowthStep),
-            engine::CallFunc::create([block] { block->setJoined(true); }),
-            engine::ScaleTo::create(kGrowthStep, scale * kGrowthSwell), engine::ScaleTo::create(kGrowthStep, scale)));
+    bool more = false;
+    for (size_t i = 0; i < _growthPasses.size() && i < _blocks.size(); ++i) {
+        const int pass = _growthPasses[i];
+        if (pass < 0) continue;
+        if (pass == _growthStep) {
+            _blocks[i]->setJoined(true);
+            _blocks[i]->setScale(scale * kGrowthSwell);
+        } else if (pass == _growthStep - 1) {
+            _blocks[i]->setScale(scale);
+        }
+        more |= pass >= _growthStep;
     }
+    ++_growthStep;
+    if (!more) settleGrowth();
+}
+
+// Ends the growth under way (a tap that comes before it ended): its blocks take the look now.
+void GameLayer::settleGrowth() {
+    const float scale = mergedBlockScale();
+    for (size_t i = 0; i < _growthPasses.size() && i < _blocks.size(); ++i) {
+        if (_growthPasses[i] < 0) continue;
+        _blocks[i]->setJoined(true);
+        _blocks[i]->setScale(scale);
+    }
+    _growthPasses.clear();
+    unschedule(kGrowthTimer);
 }
 
 void GameLayer::updateTurn() {
@@ -394,6 +422,7 @@ void GameLayer::showLineTap(size_t index) {
 void GameLayer::stopLine() { stopActionByTag(kLineActionTag); }
 
 void GameLayer::closeGameLayer() {
+    settleGrowth();
     _blocks.clear();
     removeAllChildren();
     removeFromParent();

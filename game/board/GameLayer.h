@@ -86,6 +86,8 @@ private:
     float mergedBlockScale() const;
     // Runs the joined look onto the blocks that joined in a tap, in the order of their passes.
     void showGrowth(const std::vector<int>& joinPasses);
+    void showGrowthStep();
+    void settleGrowth();
 
     int _boardSize = 0;
     float _blockScale = 1;
@@ -94,6 +96,9 @@ private:
     float _mergeGrowth = 0;
     bool _isInitialPass = true;
     std::vector<BlockSprite*> _blocks;
+    // The growth under way: each block's pass (-1: none), and the next step to show.
+    std::vector<int> _growthPasses;
+    int _growthStep = 0;
     int _stage = 0;
     bool _isTutorial = false;
     float _buttonUnit = 0;

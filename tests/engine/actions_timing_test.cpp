@@ -262,6 +262,42 @@ TEST_F(ActionsTest, ActionsOfANodeOffSceneWaitUntilItEnters) {
     detached->release();
 }
 
+// The steps of what only changes how a hidden node looks wait while it stays hidden (frames
+// go on for others); shown again, it is exactly where it would have been. An action started
+// on it meanwhile starts from then, not from when the waiting began.
+TEST_F(ActionsTest, AHiddenNodesLookWaitsAndCatchesUpExactlyWhenShown) {
+    Node* holder = Node::create();
+    scene->addChild(holder);
+    Node* decoration = Node::create();
+    holder->addChild(decoration);
+    decoration->runAction(RepeatForever::create(
+        Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(-10, 0)))));
+    int calls = 0;
+    node->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(kFrame), CallFunc::create([&] { ++calls; }))));
+    frames(15);
+    EXPECT_NEAR(decoration->getPositionX(), 5, 1e-3);
+
+    holder->setVisible(false);
+    frames(20);
+    EXPECT_NEAR(decoration->getPositionX(), 5, 1e-3) << "not stepped while hidden";
+    EXPECT_GE(calls, 34) << "the other node's frames went on";
+    decoration->runAction(MoveBy::create(0.25f, Vec2(0, 8)));
+    EXPECT_NEAR(decoration->getPositionX(), 10 - 10 * (35 * kFrame - 0.5f) / 0.5f, 1e-3)
+        << "the waiting actions took their time first";
+    frames(15);
+    EXPECT_NEAR(decoration->getPositionY(), 0, 1e-3) << "the new action waits too";
+
+    // Shown, it takes the time at once, before the next frame: 50 frames (0.833 s) into the
+    // back-and-forth, 15 (0.25 s) into the new move.
+    holder->setVisible(true);
+    EXPECT_NEAR(decoration->getPositionX(), 10 - 10 * (50 * kFrame - 0.5f) / 0.5f, 1e-3);
+    EXPECT_NEAR(decoration->getPositionY(), 8, 1e-3);
+    EXPECT_EQ(decoration->getNumberOfRunningActions(), 1u) << "the finished move ended in its catch-up step";
+    frames(1);
+    EXPECT_NEAR(decoration->getPositionX(), 10 - 10 * (51 * kFrame - 0.5f) / 0.5f, 1e-3);
+}
+
 TEST_F(ActionsTest, StopActionByTagAndGetActionByTag) {
     auto* move = MoveBy::create(1, Vec2(10, 0));
     move->setTag(7);

@@ -142,6 +142,37 @@ TEST_F(UserDefaultTest, TheChangeCountMovesWithEveryChangeAndNotWithReads) {
     EXPECT_GT(store->getChangeCount(), count);
 }
 
+// Reads cost no query: they are answered from what the store read at its opening and wrote
+// since. Writes still reach the file at once, and opening the store again reads the file anew
+// (as the browser's page does when its tab takes the save over).
+TEST_F(UserDefaultTest, ReadsComeFromMemoryWritesReachTheFileAndAReopenReadsItAgain) {
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("Life", 3);
+    store->setBoolForKey("Sound", false);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "UPDATE entries SET value = 1 WHERE key = 'Life';"
+                           "INSERT INTO entries (key, type, value) VALUES ('Stage', 'int', 40)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(store->getIntegerForKey("Life", 5), 3) << "a read went to the file";
+    EXPECT_FALSE(store->hasKey("Stage")) << "a read went to the file";
+
+    store->setIntegerForKey("Life", 2);
+    store->deleteValueForKey("Sound");
+    EXPECT_EQ(store->getIntegerForKey("Life", 5), 2);
+    EXPECT_TRUE(store->getBoolForKey("Sound", true));
+    EXPECT_EQ(storedInteger(dbPath, "Life"), 2);
+    EXPECT_EQ(storedInteger(dbPath, "Sound"), std::nullopt);
+
+    store = reopen();
+    EXPECT_EQ(store->getIntegerForKey("Life", 5), 2);
+    EXPECT_EQ(store->getIntegerForKey("Stage", 1), 40);
+    EXPECT_TRUE(store->getBoolForKey("Sound", true));
+}
+
 TEST_F(UserDefaultTest, AValueOfTheOtherTypeReadsAsTheDefault) {
     UserDefault* store = UserDefault::getInstance();
     store->setIntegerForKey("Number", 1);

@@ -160,15 +160,24 @@ TEST(Board, TheRegionGrowsPassByPassAfterATap) {
     };
     EXPECT_EQ(look(), "#........");
 
+    // Each pass's blocks join swollen and take the region's scale one step later.
+    const auto scales = [&] {
+        std::string marks;
+        for (const BlockSprite* block : blocks) marks += block->getScaleX() > regionScale * 1.01f ? '+' : '=';
+        return marks;
+    };
     game.tap(colourButton(board, 2));
     EXPECT_EQ(blocks[0]->getSpriteFrameName(), "main_region_2.png");  // the old region at once
-    EXPECT_EQ(look(), "#........");
+    EXPECT_EQ(look(), "###..#..#");
+    EXPECT_EQ(scales(), "=++==+==+");
     game.advance(0.03f);
     EXPECT_EQ(look(), "###..#..#");
     game.advance(0.06f);
     EXPECT_EQ(look(), "###..#.##");
+    EXPECT_EQ(scales(), "=======+=");
     game.advance(0.06f);
     EXPECT_EQ(look(), "###..####");
+    EXPECT_EQ(scales(), "======+==");
     game.advance(0.25f);
     for (int i : {0, 1, 2, 5, 6, 7, 8}) {
         EXPECT_EQ(blocks[i]->getSpriteFrameName(), "main_region_2.png") << i;

@@ -103,7 +103,10 @@ TEST(SaveStore, EveryWriteIsVisibleToAnotherReaderAtOnce) {
 }
 
 namespace {
+// Another program's write into the save while the game is closed: the store is closed first,
+// and the next read opens it again, as the game's launch does.
 void storeRaw(const std::string& databasePath, const std::string& key, long long value) {
+    engine::UserDefault::destroyInstance();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(databasePath.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;

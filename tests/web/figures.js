@@ -30,7 +30,7 @@ function compressedSize(file, suffix, compress) {
 
 function sizes(site, fonts) {
   const rows = [];
-  // The files beside the page; the denser sheets' folders are fetched by some devices only.
+  // The files beside the page; the folders of denser sheets are fetched only by denser screens.
   const files = fs.readdirSync(site).filter((name) => !/\.(br|gz)$/.test(name) && fs.statSync(path.join(site, name)).isFile());
   for (const name of files.sort()) {
     const file = path.join(site, name);
@@ -100,7 +100,7 @@ async function firstVisitBytes(browser) {
   const sent = browser.answers.reduce((sum, answer) => sum + answer.bytes, 0);
   const counts = {};
   for (const answer of browser.answers) counts[answer.status] = (counts[answer.status] || 0) + 1;
-  console.log(`first visit (page and service worker install): ${kilobytes(sent)} sent in ${browser.answers.length} answers ` +
+  console.log(`first visit (page and service worker install): ${kilobytes(sent)} (${sent} bytes) sent in ${browser.answers.length} answers ` +
     `(${Object.entries(counts).map(([status, n]) => `${n} x ${status}`).join(", ")})`);
   await page.page.browserContext().close();
 }

@@ -2,7 +2,7 @@
 // The page as a first-time visitor and a hostile browser meet it: no WebGL, keys from the
 // start, the page's language, a first visit that downloads each file once, an update behind an
 // ordinary HTTP cache, a still screen that asks for no animation frames, audio that waits for a
-// real gesture and rests while hidden, and the icon for masks.
+// real gesture and rests while hidden, the notes of More apps and Ranking, and the icon for masks.
 //
 // node page.test.js --site BUILD/web --binary BUILD/desktop/tessolin --work DIR
 const assert = require("node:assert/strict");
@@ -12,7 +12,8 @@ const path = require("path");
 const { test, before, after } = require("node:test");
 const { PNG } = require("pngjs");
 const {
-  Browser, Headless, freshFolder, Step, centre, find, itemShowing, lateSave, option, sleep, STEP_TIMEOUT_MS,
+  Browser, Headless, freshFolder, Step, centre, find, itemShowing, lateSave, option, regionDifference, sleep,
+  REGION_TOLERANCE, STEP_TIMEOUT_MS,
 } = require("./support.js");
 
 const VIEWPORT = { width: 360, height: 640, deviceScaleFactor: 1, hasTouch: true };
@@ -303,6 +304,60 @@ test("audio waits for a real gesture, however many others come first, and rests 
     await page.page.waitForFunction(`Module.SDL2.audioContext.state === '${state}'`, { timeout: STEP_TIMEOUT_MS });
   }
   assert.deepEqual(page.errors, [], "the console shows no error");
+});
+
+// Where the game's notes show (design points): a band near the bottom of the screen.
+const NOTE_BAND = [40, 30, 240, 16];
+
+// The map and its settings popup in the headless run (which shows no notes), with the popup's
+// More apps and Ranking buttons; their pictures in Japanese end in "_jp".
+async function headlessSettings(pixels, language) {
+  const picture = (name) => (language === "ja" ? name.replace(/\.png$/, "_jp.png") : name);
+  const game = new Headless(binary, pixels, folder(`notes-${language}-save`), folder(`notes-${language}-frames`), language);
+  game.send("wait 1");
+  const settings = find(find(find(await game.dump(), "GameScene"), "Menu", { tag: 6 }), "MenuItemSprite").box;
+  const map = new Step("the map", settings, settings, await game.shot("map"));
+  game.tap(settings);
+  game.send("wait 1");
+  const tree = await game.dump();
+  const popup = new Step("the settings popup", null, itemShowing(tree, picture("select_setting_twitter.png")).box,
+    await game.shot("settings"));
+  await game.close();
+  return { map, popup, moreApps: itemShowing(tree, picture("select_setting_moreapps.png")).box,
+    ranking: itemShowing(tree, picture("setting_gamecenter.png")).box };
+}
+
+test("More apps and Ranking say what the app would open, not what a phone would, in English and Japanese", async () => {
+  const cases = [
+    ["en-US", "en", "In the app, this opens a page of the maker's other apps.", "In the app, this opens the ranking."],
+    ["ja-JP", "ja", "アプリでは、ここで他のアプリの紹介が開きます。", "アプリでは、ここでランキングが開きます。"],
+  ];
+  for (const [browserLanguage, language, moreAppsText, rankingText] of cases) {
+    const page = await browser.newPage(VIEWPORT, folder(`notes-${language}-page`));
+    const devtools = await page.page.createCDPSession();
+    await devtools.send("Emulation.setUserAgentOverride", { userAgent: await browser.chromium.userAgent(), acceptLanguage: browserLanguage });
+    await page.open(browser.url);
+    const { map, popup, moreApps, ranking } = await headlessSettings(pixelsOf(page), language);
+    await page.tapThrough(map, popup);
+    for (const [name, button, text] of [["More apps", moreApps, moreAppsText], ["Ranking", ranking, rankingText]]) {
+      // The note shows on the canvas, and its text in the page's status line. On a loaded
+      // machine the popup can show a frame before it takes taps: tapped again, as a player would.
+      const deadline = Date.now() + STEP_TIMEOUT_MS;
+      let lastTap = 0;
+      while (regionDifference(await page.screenshot(), popup.reference, NOTE_BAND) < REGION_TOLERANCE) {
+        if (Date.now() > deadline) throw new Error(`${browserLanguage}, ${name}: no note showed`);
+        if (Date.now() - lastTap > 2000) {
+          await page.tap(centre(button));
+          lastTap = Date.now();
+        }
+        await sleep(100);
+      }
+      assert.equal(await page.page.$eval("#note", (note) => note.textContent), text, `${browserLanguage}, ${name}`);
+      await page.waitFor(new Step(`the popup once the ${name} note faded`, null, NOTE_BAND, popup.reference));
+    }
+    assert.deepEqual(page.errors, [], "the console shows no error");
+    await page.page.browserContext().close();
+  }
 });
 
 test("the icon for masks keeps its picture inside the centre circle; the others are not for masks", () => {

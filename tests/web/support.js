@@ -104,9 +104,9 @@ function itemShowing(tree, frame) {
 // The game in the headless runner, conversing through `--script -`: the reference for where
 // each button is and how each screen looks.
 class Headless {
-  constructor(binary, windowPixels, saveDir, shotsDir) {
+  constructor(binary, windowPixels, saveDir, shotsDir, language = "en") {
     this.shotsDir = shotsDir;
-    this.process = childProcess.spawn(binary, ["--headless", "--script", "-", "--lang", "en",
+    this.process = childProcess.spawn(binary, ["--headless", "--script", "-", "--lang", language,
       "--window", windowPixels, "--save", saveDir], { stdio: ["pipe", "pipe", "ignore"] });
     this.lines = [];
     this.waiting = null;
