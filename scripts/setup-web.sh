@@ -155,16 +155,16 @@ cmake_static() {
   cmake --install build-web
 }
 
-# zlib, libpng and FreeType run while the game loads (decoding the pictures, drawing a text once
-# into its texture), not in a frame: they are built for size (-Oz), the game and engine for speed.
+# FreeType runs while a text is drawn once into its texture, not in a frame: it is built for size
+# (-Oz). zlib and libpng decode the sprite sheets before the first frame and stay fast.
 recipe_zlib() {
-  CFLAGS="-Oz" emconfigure ./configure --static --prefix="$prefix"
+  emconfigure ./configure --static --prefix="$prefix"
   emmake make -j"$jobs" libz.a
   emmake make install-libLTLIBRARIES install-static install-includes 2>/dev/null || emmake make install
 }
 
 recipe_libpng() {
-  cmake_static -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  cmake_static -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DPNG_BUILD_ZLIB=OFF -DZLIB_ROOT="${prefixes[0]}"
 }
 
