@@ -12,7 +12,7 @@ const path = require("path");
 const { test, before, after } = require("node:test");
 const { PNG } = require("pngjs");
 const {
-  Browser, Headless, freshFolder, Step, centre, find, itemShowing, lateSave, option, regionDifference, sleep,
+  Browser, Headless, freshFolder, Step, centre, find, itemShowing, lateSave, option, regionDifference, setHidden, sleep,
   REGION_TOLERANCE, STEP_TIMEOUT_MS,
 } = require("./support.js");
 
@@ -277,15 +277,9 @@ test("audio waits for a real gesture, however many others come first, and rests 
   await page.page.mouse.click(5, 5);
   await page.page.waitForFunction("Module.SDL2.audioContext.state === 'running'", { timeout: STEP_TIMEOUT_MS });
 
-  // Headless chromium never hides its pages: the page is told it is hidden, then shown.
-  const setHidden = (hidden) => page.page.evaluate((value) => {
-    Object.defineProperty(document, "hidden", { value, configurable: true });
-    Object.defineProperty(document, "visibilityState", { value: value ? "hidden" : "visible", configurable: true });
-    document.dispatchEvent(new Event("visibilitychange"));
-  }, hidden);
-  await setHidden(true);
+  await setHidden(page, true);
   await page.page.waitForFunction("Module.SDL2.audioContext.state === 'suspended'", { timeout: STEP_TIMEOUT_MS });
-  await setHidden(false);
+  await setHidden(page, false);
   await page.page.waitForFunction("Module.SDL2.audioContext.state === 'running'", { timeout: STEP_TIMEOUT_MS });
 
   // The sound turned off in the settings, then on again.

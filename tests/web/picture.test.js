@@ -10,8 +10,9 @@ const { test } = require("node:test");
 const fs = require("fs");
 const path = require("path");
 const { PNG } = require("pngjs");
-const { Browser, Headless, Picture, freshFolder, Step, find, option, pixelDifference, sleep, STEP_TIMEOUT_MS } =
-  require("./support.js");
+const {
+  Browser, Headless, Picture, freshFolder, Step, find, option, pixelDifference, setHidden, sleep, STEP_TIMEOUT_MS,
+} = require("./support.js");
 
 const VIEWPORT = { width: 360, height: 640, deviceScaleFactor: 1, hasTouch: true };
 const OTHER_VIEWPORT = { ...VIEWPORT, width: 480 };
@@ -136,16 +137,10 @@ for (const renderer of renderers) {
       await assertDrawsOnlyChanges(page, "after a resize");
       await assertShowsReference(page, renderer.webgl, map.reference, "after a resize");
 
-      // Headless chromium never hides its pages: the page is told it is hidden, then shown.
-      const setHidden = (hidden) => page.page.evaluate((value) => {
-        Object.defineProperty(document, "hidden", { value, configurable: true });
-        Object.defineProperty(document, "visibilityState", { value: value ? "hidden" : "visible", configurable: true });
-        document.dispatchEvent(new Event("visibilitychange"));
-      }, hidden);
-      await setHidden(true);
+      await setHidden(page, true);
       await sleep(1000);
       const shown = await drawnWhile(page, async () => {
-        await setHidden(false);
+        await setHidden(page, false);
         await sleep(CALM_AFTER_MS);
       });
       assert.equal(shown[0], canvasPixels(page), "the first frame after the page shows again is drawn whole");

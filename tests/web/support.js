@@ -389,7 +389,16 @@ function freshFolder(parent, name) {
   return dir;
 }
 
+// Headless chromium never hides its pages: the page (a GamePage) is told it is hidden or shown.
+function setHidden(page, hidden) {
+  return page.page.evaluate((value) => {
+    Object.defineProperty(document, "hidden", { value, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: value ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
 module.exports = {
   Browser, freshFolder, Headless, Picture, Step, centre, find, itemShowing, lateSave, nodes, option,
-  pixelDifference, regionDifference, sleep, storedBestStage, REGION_TOLERANCE, STEP_TIMEOUT_MS,
+  pixelDifference, regionDifference, setHidden, sleep, storedBestStage, REGION_TOLERANCE, STEP_TIMEOUT_MS,
 };
