@@ -8,6 +8,7 @@
 #include "bench/GameRun.h"
 
 
+#include "engine/render/PictureKeeping.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
@@ -50,7 +51,7 @@ void drawAndPresent(benchmark::State& state, GameRun& game) {
     }
     state.SetLabel(window.name());
     {
-        SceneRenderer renderer(window.renderer);
+        SceneRenderer renderer(window.renderer, engine::pictureKeeping(window.renderer, false));
         renderer.draw(Director::getInstance()->getRunningScene());  // loads the textures once
         SDL_RenderPresent(window.renderer);
         for (auto _ : state) {

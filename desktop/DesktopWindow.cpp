@@ -16,6 +16,7 @@
 #include "engine/platform/RecordingAudioBackend.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/plugin/HostActivity.h"
+#include "engine/render/PictureKeeping.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -137,7 +138,9 @@ bool DesktopWindow::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(_window, MIN_WINDOW_SIDE, MIN_WINDOW_SIDE);
-    _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer);
+    // A window's OpenGL buffers are swapped at each present: only the software renderer's
+    // surface keeps its picture.
+    _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer, engine::pictureKeeping(_renderer, false));
     _input = std::make_unique<engine::SdlInput>(_window, _renderer);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/plugin/HostActivity.h"
+#include "engine/render/PictureKeeping.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -39,8 +40,12 @@ constexpr double ANIMATION_FRAME_SECONDS = 0.02;
 EM_JS(int, viewportSize, (int height), { return height ? window.innerHeight : window.innerWidth; });
 // A phone or tablet: the main pointer is a finger.
 EM_JS(int, isHandheld, (), { return window.matchMedia("(pointer: coarse)").matches ? 1 : 0; });
-// Tells the page that a frame was drawn and how many milliseconds its step took.
-EM_JS(void, frameDrawn, (double milliseconds), { Module.tessolinFrameDrawn(milliseconds); });
+// Tells the page that a frame was drawn, how many milliseconds its step took and how many of
+// the canvas's pixels it drew again.
+EM_JS(void, frameDrawn, (double milliseconds, double drawnPixels),
+      { Module.tessolinFrameDrawn(milliseconds, drawnPixels); });
+// Tells the page whether the canvas keeps its picture from one frame to the next.
+EM_JS(void, tellPictureKept, (int kept), { Module.tessolinPictureKept = !!kept; });
 // Whether the game plays a sound now; the page rests the audio context while it does not.
 EM_JS(void, setAudible, (int audible), { Module.tessolinSetAudible(!!audible); });
 // The page's language and the canvas's label follow the language the game shows.
@@ -48,6 +53,15 @@ EM_JS(void, showLanguage, (int japanese), { Module.tessolinShowLanguage(japanese
 
 double secondsNow() {
     return emscripten_get_now() / 1000;
+}
+
+// Whether the current WebGL context keeps its drawing buffer after the browser shows it (the
+// page asks for that); false without one (the software renderer's 2D canvas).
+bool webglKeepsBuffer() {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+    EmscriptenWebGLContextAttributes attributes;
+    return context && emscripten_webgl_get_context_attributes(context, &attributes) == EMSCRIPTEN_RESULT_SUCCESS &&
+           attributes.preserveDrawingBuffer;
 }
 
 // The frame the game is laid out for. A handheld screen turns: its frame is the canvas as it is
@@ -74,9 +88,27 @@ bool WebPage::start() {
     emscripten_set_visibilitychange_callback(this, false, [](int type, const EmscriptenVisibilityChangeEvent* event, void* page) -> EM_BOOL {
         return visibilityChanged(type, event, page);
     });
+    watchKeptPicture();
     SDL_AddEventWatch(&WebPage::eventArrived, this);
     requestStep();
     return true;
+}
+
+// The canvas's kept picture may be gone when its size is set, which SDL does at each resize of
+// the window, even to the same size (and then sends no event): the next frame is drawn whole.
+// (A lost WebGL context is not restored: the renderer's textures would be gone with it.)
+void WebPage::watchKeptPicture() {
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
+                                   [](int, const EmscriptenUiEvent*, void* page) -> EM_BOOL {
+                                       static_cast<WebPage*>(page)->forgetPicture();
+                                       return 0;
+                                   });
+}
+
+void WebPage::forgetPicture() {
+    _sceneRenderer->forgetPicture();
+    engine::Director::getInstance()->requestDrawing();
+    requestStep();
 }
 
 bool WebPage::open() {
@@ -97,7 +129,9 @@ bool WebPage::open() {
         return false;
     }
     if (!createRenderer()) return false;
-    _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer);
+    const engine::PictureKeeping keeping = engine::pictureKeeping(_renderer, webglKeepsBuffer());
+    tellPictureKept(keeping == engine::PictureKeeping::KEPT ? 1 : 0);
+    _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer, keeping);
     _input = std::make_unique<engine::SdlInput>(_window, _renderer);
     return true;
 }
@@ -200,7 +234,7 @@ void WebPage::step() {
         _sceneRenderer->draw(director->getRunningScene());
         SDL_RenderPresent(_renderer);
         director->didDraw();
-        frameDrawn(emscripten_get_now() - start);
+        frameDrawn(emscripten_get_now() - start, static_cast<double>(_sceneRenderer->lastDrawnPixels()));
     }
     _storage.keep(engine::UserDefault::getInstance()->getChangeCount(), secondsNow());
     tellStorageTrouble();
@@ -226,7 +260,7 @@ void WebPage::handle(const SDL_Event& event) {
     }
     if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitView();
     if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _input->cancelTouches();
-    if (event.window.event == SDL_WINDOWEVENT_EXPOSED) engine::Director::getInstance()->requestDrawing();
+    if (event.window.event == SDL_WINDOWEVENT_EXPOSED) forgetPicture();
 }
 
 void WebPage::fitView() {
@@ -256,6 +290,6 @@ void WebPage::setHidden(bool hidden) {
         return;
     }
     if (_launched) _application.applicationWillEnterForeground();
-    engine::Director::getInstance()->requestDrawing();
-    requestStep();
+    // The browser may have dropped the hidden canvas's picture.
+    forgetPicture();
 }

@@ -23,12 +23,15 @@ class SdlMixerAudioBackend;
 // the director's frame when one is due and draws only when the picture changed; the page asks
 // the browser for an animation frame only when a frame is due within one, sets a timer when
 // one is due later, and asks for nothing while only input can change the picture (input wakes
-// it). Without WebGL the game draws with SDL's software renderer into a 2D canvas. Touches,
-// the mouse, the wheel and keys reach the game as on the desktop. The save folder lives in
-// IndexedDB (BrowserStorage): the game starts once it is read and stores each change while it
-// goes on; a store the browser refuses, or no storage at all, is told once with a note. A
-// hidden tab sends the app to the background and runs and draws nothing until it shows again.
-// The page rests its audio context while no music or effect plays (the sound turned off, say).
+// it). A frame draws again only the parts that changed: the page makes the WebGL context keep
+// its picture between frames, and the whole picture is drawn again whenever the canvas may
+// have lost it (resized, shown again). Without WebGL the game draws with SDL's software
+// renderer into a 2D canvas, whose surface keeps its picture too. Touches, the mouse, the
+// wheel and keys reach the game as on the desktop. The save folder lives in IndexedDB
+// (BrowserStorage): the game starts once it is read and stores each change while it goes on;
+// a store the browser refuses, or no storage at all, is told once with a note. A hidden tab
+// sends the app to the background and runs and draws nothing until it shows again. The page
+// rests its audio context while no music or effect plays (the sound turned off, say).
 class WebPage {
 public:
     explicit WebPage(engine::Application& application);
@@ -42,6 +45,9 @@ private:
     static void timerFired(void* page);
     static int eventArrived(void* page, SDL_Event* event);
     static int visibilityChanged(int eventType, const void* event, void* page);
+    void watchKeptPicture();
+    // The canvas may have lost its picture: the next frame is drawn whole.
+    void forgetPicture();
     bool createRenderer();
     bool open();
     void setUpEngine();

@@ -213,11 +213,6 @@ constexpr size_t MAX_DAMAGE_RECTS = 32;
 // fill or copy and the calls around them), in pixels.
 constexpr long DAMAGE_RECT_COST = 4096;
 
-bool keepsPicture(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-}
-
 bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
     return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
            a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
@@ -236,11 +231,13 @@ long costOfJoining(const SDL_Rect& a, const SDL_Rect& b) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Drawing drawing, Uint32 outputFormat)
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, PictureKeeping keeping, Drawing drawing, Uint32 outputFormat)
     : _renderer(renderer),
       _reference(drawing == Drawing::REFERENCE),
-      _keepsPicture(!_reference && keepsPicture(renderer)),
-      _makesComposites(_keepsPicture && CompositeCache::worksFor(renderer, formatOf(renderer, outputFormat))),
+      _keepsPicture(!_reference && keeping == PictureKeeping::KEPT),
+      _softwareRenderer(isSoftwareRenderer(renderer)),
+      _makesComposites(_keepsPicture && _softwareRenderer &&
+                       CompositeCache::worksFor(renderer, formatOf(renderer, outputFormat))),
       _textures(renderer),
       _texts(renderer),
       _batch(renderer, !_reference),
@@ -262,7 +259,7 @@ bool SceneRenderer::draw(Node* root) {
     bool drew = true;
     if (_reference || !_shownValid || !sameSettingsAsShown() || !_keepsPicture) {
         _unchangedHead = 0;
-        drawWhole(_keepsPicture ? backdropQuads() : 0);
+        drawWhole(backdropQuads());
     } else {
         drew = drawChanges();
     }
@@ -328,7 +325,7 @@ void SceneRenderer::collect(Node* root) {
 void SceneRenderer::drawWhole(size_t backdrop) {
     if (_makesComposites) findComposites();
     SDL_RenderSetClipRect(_renderer, nullptr);
-    if (!_keepsPicture || !firstQuadPaintsViewport()) {
+    if (!_keepsPicture || !_softwareRenderer || !firstQuadPaintsViewport()) {
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
         SDL_RenderClear(_renderer);
     }
@@ -350,8 +347,10 @@ bool SceneRenderer::firstQuadPaintsViewport() const {
 }
 
 // The leading quads of pictures that each reach over half of the viewport: the backdrop the
-// rest of the frame is drawn on.
+// rest of the frame is drawn on. Kept on a software renderer only, whose pixels read back at
+// once (a GPU's would wait for all its work) and whose clip resamples a stretched picture.
 size_t SceneRenderer::backdropQuads() const {
+    if (!_keepsPicture || !_softwareRenderer) return 0;
     size_t count = 0;
     while (count < _quads.size() && _quads[count].texture &&
            area(pixelsReached(_quads[count].corners, _regions[_quads[count].region])) * 2 > area(_viewport))
@@ -365,6 +364,7 @@ size_t SceneRenderer::backdropQuads() const {
 // what stayed the same in this drawing and the last one: up to the changing quad when that
 // quad is large (a layer), else up to the last large quad before it.
 size_t SceneRenderer::backdropToKeep() const {
+    if (!_keepsPicture || !_softwareRenderer) return 0;
     const size_t pictures = backdropQuads();
     const size_t kept = backdropStillShown() ? _backdropQuads.size() : 0;
     auto large = [this](const Quad& quad) {
@@ -443,15 +443,16 @@ bool SceneRenderer::findDamage() {
         if (!_quads[i].hidden && !(inPlace && same(_quads[i], _shownQuads[i])))
             addDamage(pixelsReached(_quads[i].corners, _regions[_quads[i].region]));
     const size_t first = backdropStillShown() ? _backdropQuads.size() : 0;
-    while (widenDamageOverPictures(first)) {
+    while (_softwareRenderer && widenDamageOverPictures(first)) {
     }
     long cost = 0;
     for (const SDL_Rect& rect : _damage) cost += area(rect) + DAMAGE_RECT_COST;
     return cost < area(_output);
 }
 
-// SDL resamples a picture cut by a clip differently from the whole picture: a damaged rectangle
-// that reaches into such a picture grows over all of it. True when one grew.
+// SDL's software renderer resamples a picture cut by a clip differently from the whole picture
+// (a GPU's clip only masks pixels): a damaged rectangle that reaches into such a picture grows
+// over all of it. True when one grew.
 bool SceneRenderer::widenDamageOverPictures(size_t first) {
     for (size_t i = first; i < _quads.size(); ++i) {
         const Quad& quad = _quads[i];

@@ -7,6 +7,7 @@
 #include "engine/base/Types.h"
 #include "engine/render/CompositeCache.h"
 #include "engine/render/GeometryBatch.h"
+#include "engine/render/PictureKeeping.h"
 #include "engine/render/QuadGrid.h"
 #include "engine/render/TextTextureCache.h"
 #include "engine/render/TextureCache.h"
@@ -24,8 +25,12 @@ class Sprite;
 // flipped, into the view's viewport; the output around it is letterbox); tint and opacity go into the vertex colours. Children are drawn in (z, arrival)
 // order, those with negative z before their parent; invisible subtrees are skipped; a scroll
 // view clips its subtree to its view rectangle. The quads of a frame are collected first; those
-// that later fully opaque quads hide completely are left out. On a software renderer, sheet
-// pictures drawn the same way drawing after drawing are copied from composites.
+// that later fully opaque quads hide completely are left out. Where the output keeps its
+// picture, a frame draws again only where it differs from the last one. On a software renderer,
+// sheet pictures drawn the same way drawing after drawing are copied from composites, and a
+// still background is kept as pixels under what changes over it (a backdrop); a GPU renderer
+// needs neither (it blends and scales at no cost to the step, and reading its pixels back would
+// wait for it), nor the growth of damage over resampled pictures (its clip cuts no sampling).
 class SceneRenderer {
 public:
     enum class Drawing {
@@ -35,17 +40,18 @@ public:
         REFERENCE,
     };
 
+    // `keeping`: whether the output keeps its picture between frames (pictureKeeping);
     // `outputFormat`: the pixel format drawn into; unknown: the renderer's window's.
-    explicit SceneRenderer(SDL_Renderer* renderer, Drawing drawing = Drawing::FAST,
-                           Uint32 outputFormat = SDL_PIXELFORMAT_UNKNOWN);
+    SceneRenderer(SDL_Renderer* renderer, PictureKeeping keeping, Drawing drawing = Drawing::FAST,
+                  Uint32 outputFormat = SDL_PIXELFORMAT_UNKNOWN);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Draws the tree under root over black. Where the output keeps its pixels between frames
-    // (SDL's software renderer), only the parts that differ from the last picture are drawn
-    // again, else the whole picture is. False when the picture equals the last one: nothing
-    // was drawn and there is nothing new to present.
+    // Draws the tree under root over black. Where the output keeps its picture between frames,
+    // only the parts that differ from the last picture are drawn again, else the whole picture
+    // is. False when the picture equals the last one: nothing was drawn and there is nothing
+    // new to present.
     bool draw(Node* root);
     // The next draw paints the whole output (the window lost its picture).
     void forgetPicture() { _shownValid = false; }
@@ -126,7 +132,8 @@ private:
 
     SDL_Renderer* _renderer;
     bool _reference;
-    bool _keepsPicture;  // the output keeps its pixels between frames
+    bool _keepsPicture;      // the output keeps its pixels between frames
+    bool _softwareRenderer;  // SDL's software renderer: composites, backdrops, resampling
     bool _makesComposites;
     TextureCache _textures;
     TextTextureCache _texts;

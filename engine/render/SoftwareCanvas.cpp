@@ -12,13 +12,14 @@
 
 namespace engine {
 
-SoftwareCanvas::SoftwareCanvas(const Size& pixels, SceneRenderer::Drawing drawing, Uint32 format) {
+SoftwareCanvas::SoftwareCanvas(const Size& pixels, SceneRenderer::Drawing drawing, Uint32 format,
+                               PictureKeeping keeping) {
     int width = std::max(1, static_cast<int>(pixels.width));
     int height = std::max(1, static_cast<int>(pixels.height));
     _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
     _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
     if (!_renderer) log("SoftwareCanvas: cannot create a %d x %d software renderer: %s", width, height, SDL_GetError());
-    _sceneRenderer = std::make_unique<SceneRenderer>(_renderer, drawing, format);
+    _sceneRenderer = std::make_unique<SceneRenderer>(_renderer, keeping, drawing, format);
 }
 
 SoftwareCanvas::~SoftwareCanvas() {

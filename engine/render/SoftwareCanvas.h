@@ -15,9 +15,10 @@ class Node;
 // The headless runner's screenshots, the renderer tests and the benchmarks draw into it.
 class SoftwareCanvas {
 public:
-    // `format`: the frame buffer's pixels, ARGB8888 unless a test draws as a window would.
+    // `format`: the frame buffer's pixels, ARGB8888 unless a test draws as a window would;
+    // `keeping`: LOST draws as onto an output that keeps no picture (a window's OpenGL buffers).
     explicit SoftwareCanvas(const Size& pixels, SceneRenderer::Drawing drawing = SceneRenderer::Drawing::FAST,
-                            Uint32 format = SDL_PIXELFORMAT_ARGB8888);
+                            Uint32 format = SDL_PIXELFORMAT_ARGB8888, PictureKeeping keeping = PictureKeeping::KEPT);
     ~SoftwareCanvas();
     SoftwareCanvas(const SoftwareCanvas&) = delete;
     SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;

@@ -69,6 +69,26 @@ TEST_F(DamageTest, TheMapsDecorationsDrawnInPartsMatchAWholeDrawing) {
     EXPECT_EQ(differencesFromReference(), 0);
 }
 
+// An output that keeps no picture between frames (a window's swapped OpenGL buffers) gets the
+// whole picture every frame, with the pixels of a plain drawing, and no composites.
+TEST_F(DamageTest, AnOutputThatKeepsNoPictureIsDrawnWholeEveryFrame) {
+    SoftwareCanvas swapped(WINDOW, SceneRenderer::Drawing::FAST, SDL_PIXELFORMAT_ARGB8888,
+                           engine::PictureKeeping::LOST);
+    game.launch();
+    game.advance(1);
+    const long window = static_cast<long>(WINDOW.width * WINDOW.height);
+    for (int frame = 0; frame < 20; ++frame) {
+        game.advance(1.0f / 30);
+        swapped.draw(runningScene());
+        ASSERT_EQ(swapped.renderer().lastDrawnPixels(), window) << "frame " << frame;
+        ASSERT_EQ(swapped.renderer().lastCopiedQuads(), 0u) << "frame " << frame;
+    }
+    SoftwareCanvas reference(WINDOW, SceneRenderer::Drawing::REFERENCE);
+    reference.draw(runningScene());
+    int x = 0, y = 0;
+    EXPECT_EQ(swapped.countDifferences(reference, x, y), 0) << "first difference at (" << x << ", " << y << ")";
+}
+
 TEST_F(DamageTest, AScrolledMapMatchesAWholeDrawing) {
     game.launch();
     game.advance(1);

@@ -3,9 +3,9 @@
 // gzip and brotli), the bytes a first visit moves (the page and its service worker's install),
 // navigation to the first drawn frame in headless chromium (warm: a new profile in a running
 // browser; cold: a new browser process with a new profile, as a first visit is), the page's
-// main-thread time per 10 s on the still map and board, and the time of a drawn frame's step
-// (director frame, drawing, present) on the stage map and on the 15 x 15 board of stage 100;
-// then the desktop's bench_render figures of the same screens.
+// main-thread time and the browser's CPU time per 10 s on the still map and board, and the
+// time of a drawn frame's step (director frame, drawing, present) on the stage map and on the
+// 15 x 15 board of stage 100; then the desktop's bench_render figures of the same screens.
 //
 // node figures.js --site BUILD/web --fonts BUILD/web-cmake/web/fonts --binary BUILD/desktop/tessolin
 //   --bench BUILD/bench/bench_render --work DIR
@@ -105,15 +105,45 @@ async function firstVisitBytes(browser) {
   await page.page.browserContext().close();
 }
 
-// The page's main-thread time (DevTools' TaskDuration) over 10 s while nothing is touched.
-async function idleTime(page, name) {
+const CLOCK_TICKS_PER_SECOND = Number(childProcess.execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
+
+// CPU time in ms of the browser's processes together (the page's, the GPU process where WebGL
+// draws, the others), from /proc.
+function browserCpuMs(browser) {
+  const processes = new Map();
+  for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+    } catch {
+      continue;  // ended meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    processes.set(Number(pid), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+  }
+  const inBrowser = (pid) => {
+    for (let at = pid; at > 1; at = processes.get(at) ? processes.get(at).parent : 0)
+      if (at === browser.chromium.process().pid) return true;
+    return false;
+  };
+  let ticks = 0;
+  for (const [pid, { ticks: own }] of processes) if (inBrowser(pid)) ticks += own;
+  return (ticks * 1000) / CLOCK_TICKS_PER_SECOND;
+}
+
+// The page's main-thread time (DevTools' TaskDuration) and the CPU time of all the browser's
+// processes over 10 s while nothing is touched.
+async function idleTime(browser, page, name) {
   const devtools = await page.page.createCDPSession();
   await devtools.send("Performance.enable");
   const busy = async () => (await devtools.send("Performance.getMetrics")).metrics
     .find((metric) => metric.name === "TaskDuration").value;
   const start = await busy();
+  const cpuStart = browserCpuMs(browser);
   await sleep(10000);
-  console.log(`${name}, page main thread per 10 s: ${((await busy()) - start) * 1000 | 0} ms`);
+  const cpu = browserCpuMs(browser) - cpuStart;
+  console.log(`${name}, page main thread per 10 s: ${((await busy()) - start) * 1000 | 0} ms; ` +
+    `browser's processes: ${cpu | 0} ms of CPU`);
   await devtools.detach();
 }
 
@@ -155,14 +185,14 @@ async function boardFrames(browser, binary, work, sound) {
     await page.waitFor(map);
     await sleep(3000);
   });
-  await idleTime(page, `still map (stage 100 in view${quiet})`);
+  await idleTime(browser, page, `still map (stage 100 in view${quiet})`);
   for (const step of [map, target]) {
     await page.waitFor(step);
     await page.tap(centre(step.tap));
   }
   await page.waitFor(board);
   await sleep(2000);
-  await idleTime(page, `still 15 x 15 board${quiet}`);
+  await idleTime(browser, page, `still 15 x 15 board${quiet}`);
   if (!sound) return;
   const boardTimes = await frameTimes(page, async () => {
     for (let tap = 0; tap < 12; tap++) {

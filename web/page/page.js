@@ -21,11 +21,13 @@ var Module = {
     bar.value = Number(parts[1]);
   },
 
-  // Called after each drawn frame with the milliseconds its step took; the first frame is
-  // marked for timing, and the last steps are kept for the performance figures.
+  // Called after each drawn frame with the milliseconds its step took and the canvas pixels it
+  // drew again; the first frame is marked for timing, and the last steps are kept for the
+  // performance figures and the tests.
   tessolinFrames: 0,
   tessolinFrameMs: [],
-  tessolinFrameDrawn: function (milliseconds) {
+  tessolinDrawnPixels: [],
+  tessolinFrameDrawn: function (milliseconds, drawnPixels) {
     if (!Module.tessolinFrames) {
       performance.mark("tessolin-first-frame");
       document.getElementById("loading").hidden = true;
@@ -33,7 +35,9 @@ var Module = {
     }
     Module.tessolinFrames++;
     Module.tessolinFrameMs.push(milliseconds);
+    Module.tessolinDrawnPixels.push(drawnPixels);
     if (Module.tessolinFrameMs.length > 600) Module.tessolinFrameMs.shift();
+    if (Module.tessolinDrawnPixels.length > 600) Module.tessolinDrawnPixels.shift();
   },
 
   // Called by the game with the language it shows ("ja" or "en").
@@ -42,6 +46,17 @@ var Module = {
     Module.canvas.setAttribute("aria-label", language === "ja" ? "テソリン（パズルゲーム）" : "Tessolin, a puzzle game");
   },
 };
+
+// The game draws again only what changed from one frame to the next, so the canvas's WebGL
+// picture must stay after the browser shows it; SDL asks for the context without saying so.
+(function () {
+  var canvas = Module.canvas;
+  var getContext = canvas.getContext;
+  canvas.getContext = function (type, attributes) {
+    if (/webgl/.test(type)) attributes = Object.assign({}, attributes, { preserveDrawingBuffer: true });
+    return getContext.call(canvas, type, attributes);
+  };
+})();
 
 // One tab at a time owns the save: the tab opened (or shown) last takes it over from the
 // others, which stop storing and say that the game is open elsewhere; shown again, such a tab
