@@ -40,8 +40,12 @@ void numberInDrawOrder(Node* node, int& counter, std::unordered_map<const Node*,
 
 }  // namespace
 
+bool EventDispatcher::isOnRunningNode(const EventListener* listener) {
+    return listener->_registered && listener->_node && listener->_node->isRunning();
+}
+
 bool EventDispatcher::canReceive(const EventListener* listener) {
-    return listener->_registered && listener->_enabled && listener->_node && listener->_node->isRunning();
+    return listener->_enabled && isOnRunningNode(listener);
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -54,6 +58,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->_node = node;
     listener->_registered = true;
     _listeners.push_back(listener);
+    _inDrawOrderStale = true;
 }
 
 void EventDispatcher::forgetClaimant(EventListener* listener) {
@@ -68,6 +73,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     auto it = std::find(_listeners.begin(), _listeners.end(), listener);
     if (it == _listeners.end()) return;
     _listeners.erase(it);
+    _inDrawOrderStale = true;
     listener->_registered = false;
     forgetClaimant(listener);
     listener->release();
@@ -88,13 +94,23 @@ void EventDispatcher::removeAllEventListeners() {
     if (_dispatching == 0) _active.clear();
 }
 
-std::vector<EventListener*> EventDispatcher::sortedListeners() const {
-    std::vector<EventListener*> eligible;
+std::vector<EventListener*> EventDispatcher::sortedListeners() {
+    std::vector<EventListener*> receiving;
+    for (EventListener* listener : listenersInDrawOrder())
+        if (canReceive(listener)) receiving.push_back(listener);
+    return receiving;
+}
+
+const std::vector<EventListener*>& EventDispatcher::listenersInDrawOrder() {
+    if (!_inDrawOrderStale && _inDrawOrderRevision == Node::treeRevision()) return _inDrawOrder;
+    _inDrawOrderStale = false;
+    std::vector<EventListener*>& eligible = _inDrawOrder;
+    eligible.clear();
     std::unordered_map<const Node*, Order> order;
     std::unordered_set<const Node*> onWay;
     std::vector<Node*> roots;
     for (EventListener* listener : _listeners) {
-        if (!canReceive(listener)) continue;
+        if (!isOnRunningNode(listener)) continue;
         eligible.push_back(listener);
         if (!order.emplace(listener->_node, Order{}).second) continue;
         Node* root = listener->_node;
@@ -102,9 +118,10 @@ std::vector<EventListener*> EventDispatcher::sortedListeners() const {
         for (; root->getParent() && !known; root = root->getParent()) known = !onWay.insert(root->getParent()).second;
         if (!known && std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
     }
-    if (eligible.empty()) return eligible;
     int counter = 0;
     for (Node* root : roots) numberInDrawOrder(root, counter, order, onWay);
+    // Numbering sorts children, which leaves the revision as it is.
+    _inDrawOrderRevision = Node::treeRevision();
     auto key = [&](const EventListener* listener) {
         const Order& o = order.at(listener->_node);
         return listener->_capture ? o.end : o.draw;

@@ -47,8 +47,15 @@ private:
     int _dispatching = 0;
 
     // Listeners that can hear touches now, front-most first.
-    std::vector<EventListener*> sortedListeners() const;
+    std::vector<EventListener*> sortedListeners();
+    // Listeners of running nodes, front-most first, enabled or not; worked out again only when
+    // the listeners or the trees (Node::treeRevision) changed since the last time.
+    const std::vector<EventListener*>& listenersInDrawOrder();
     static bool canReceive(const EventListener* listener);
+    static bool isOnRunningNode(const EventListener* listener);
+    std::vector<EventListener*> _inDrawOrder;
+    unsigned _inDrawOrderRevision = 0;
+    bool _inDrawOrderStale = true;
     void forgetClaimant(EventListener* listener);
 };
 

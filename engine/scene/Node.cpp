@@ -51,6 +51,7 @@ Node* Node::create() {
 bool Node::init() { return true; }
 
 Node::~Node() {
+    ++s_treeRevision;
     for (Node* child : _children) {
         child->_parent = nullptr;
         child->release();
@@ -158,6 +159,7 @@ void Node::setLocalZOrder(int z) {
         return;
     }
     pictureChanged();
+    ++s_treeRevision;
     // A reordered child counts as arriving anew among the children of its new z.
     auto& siblings = _parent->_children;
     auto it = std::find(siblings.begin(), siblings.end(), this);
@@ -256,6 +258,7 @@ Rect Node::getBoundingBox() const {
 
 void Node::setParent(Node* parent) {
     _parent = parent;
+    ++s_treeRevision;
     ActionManager* actions = Director::getInstance()->getActionManager();
     if (parent && parent->isRunning())
         actions->nodesMayHaveShown();
@@ -327,6 +330,7 @@ void Node::onEnter() {
     scheduler()->resumeTarget(this);
     actionManager()->resumeTarget(this);
     _running = true;
+    ++s_treeRevision;
 }
 
 void Node::onEnterTransitionDidFinish() {
@@ -338,6 +342,7 @@ void Node::onExit() {
     scheduler()->pauseTarget(this);
     actionManager()->pauseTarget(this);
     _running = false;
+    ++s_treeRevision;
     _transitionFinished = false;
     forEachChildSafely(_children, [](Node* child) {
         if (child->_running) child->onExit();

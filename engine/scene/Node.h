@@ -126,10 +126,14 @@ public:
 
     // Sorts children by (z, arrival) if needed; the renderer and dispatcher use the order.
     void sortAllChildren();
+    // Grows whenever a node joins or leaves a parent, changes its z, or enters or leaves the
+    // running scene: an order worked out from the trees stays right while it is unchanged.
+    static unsigned treeRevision() { return s_treeRevision; }
 
 protected:
     Node();
     void setParent(Node* parent);
+    static inline unsigned s_treeRevision = 0;
     // Asks the director to draw the next frame when this node is on screen (in the running
     // scene, itself and its ancestors visible): what it shows has changed.
     void pictureChanged() const;

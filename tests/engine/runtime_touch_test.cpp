@@ -2,6 +2,7 @@
 // menus, capture ahead of descendants, and listeners that change during dispatch.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -232,8 +233,8 @@ TEST_F(TouchTest, TakeOverCancelsTheOtherClaimants) {
     dispatcher()->takeOverTouch(0, owner);
     dispatcher()->dispatchTouch(Phase::MOVED, 0, Vec2(2, 2));
     dispatcher()->dispatchTouch(Phase::ENDED, 0, Vec2(2, 2));
-    EXPECT_EQ(heard, (std::vector<std::string>{"front began", "back began", "back cancelled", "front moved",
-                                               "front ended"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"front began", "back began", "back cancelled", "front moved", "front ended"}));
 }
 
 TEST_F(TouchTest, ListenersAddedOrRemovedDuringDispatchAreSafe) {
@@ -276,6 +277,55 @@ TEST_F(TouchTest, ListenersOfNodesOffSceneOrDisabledHearNothing) {
     recorder(disabled, "disabled", true, true)->setEnabled(false);
     tap(Vec2(1, 1));
     EXPECT_TRUE(heard.empty());
+}
+
+// The order is worked out once and kept while nothing changes: each change between two touches
+// must still reach the next touch.
+TEST_F(TouchTest, EachChangeOfTheTreeOrTheListenersBetweenTouchesReordersTheNextTouch) {
+    Node* back = Node::create();
+    Node* front = Node::create();
+    scene->addChild(back);
+    scene->addChild(front);
+    recorder(back, "back", false, false);
+    EventListener* frontListener = recorder(front, "front", false, false);
+    Node* newcomer = Node::create();
+    Node* holder = Node::create();
+    std::vector<EventListener*> newcomerListener;
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::vector<std::string> heard;
+    } steps[] = {
+        {"nothing", [] {}, {"front", "back"}},
+        {"z order", [&] { back->setLocalZOrder(1); }, {"back", "front"}},
+        {"added in front", [&] { scene->addChild(newcomer, 2); }, {"back", "front"}},
+        {"listener added",
+         [&] { newcomerListener.push_back(recorder(newcomer, "newcomer", false, false)); },
+         {"newcomer", "back", "front"}},
+        {"disabled", [&] { frontListener->setEnabled(false); }, {"newcomer", "back"}},
+        {"enabled", [&] { frontListener->setEnabled(true); }, {"newcomer", "back", "front"}},
+        {"moved under a back node",
+         [&] {
+             newcomer->retain();
+             newcomer->removeFromParent();
+             scene->addChild(holder, -1);
+             holder->addChild(newcomer);
+             newcomer->release();
+         },
+         {"back", "front", "newcomer"}},
+        {"left the scene", [&] { holder->removeFromParent(); }, {"back", "front"}},
+        {"back in the scene", [&] { scene->addChild(holder, 3); }, {"newcomer", "back", "front"}},
+        {"listener removed", [&] { dispatcher()->removeEventListener(newcomerListener[0]); }, {"back", "front"}},
+    };
+    for (const auto& step : steps) {
+        step.make();
+        heard.clear();
+        dispatcher()->dispatchTouch(Phase::BEGAN, 0, Vec2(1, 1));
+        dispatcher()->dispatchTouch(Phase::CANCELLED, 0, Vec2(1, 1));
+        std::vector<std::string> expected;
+        for (const std::string& name : step.heard) expected.push_back(name + " began");
+        EXPECT_EQ(heard, expected) << "after: " << step.change;
+    }
 }
 
 }  // namespace
