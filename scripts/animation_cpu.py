@@ -121,14 +121,19 @@ def report(name, costs):
     return statistics.median(c[0] for c in costs)
 
 
+def game_window(binary, counter, save, work, name):
+    """The game's window on the save, its log and presents counted in work under name."""
+    with open(os.path.join(work, name + ".log"), "w") as log:
+        return Window([binary, "--lang", "en", "--window", "%dx%d" % idle_cpu.WINDOW, "--save", save],
+                      "^Tessolin$", counter, os.path.join(work, name + "-presents"), log)
+
+
 def measure_taps(binary, counter, taps, work):
     save = os.path.join(work, "board-save")
     os.makedirs(save)
     write_save(save, {"BestStage": 99, "CurrentLife": 5})
     road, colours = headless(binary, save, board_road)
-    with open(os.path.join(work, "board.log"), "w") as log:
-        window = Window([binary, "--lang", "en", "--window", "%dx%d" % idle_cpu.WINDOW, "--save", save],
-                        "^Tessolin$", counter, os.path.join(work, "board-presents"), log)
+    window = game_window(binary, counter, save, work, "board")
     try:
         for box in road:
             window.click_box(box)
@@ -148,9 +153,7 @@ def measure_dialog(binary, counter, work):
     save = os.path.join(work, "new-save")
     os.makedirs(save)
     clicks, last = headless(binary, save, stage_one_road)
-    with open(os.path.join(work, "dialog.log"), "w") as log:
-        window = Window([binary, "--lang", "en", "--window", "%dx%d" % idle_cpu.WINDOW, "--save", save],
-                        "^Tessolin$", counter, os.path.join(work, "dialog-presents"), log)
+    window = game_window(binary, counter, save, work, "dialog")
     try:
         for box in clicks:
             window.click_box(box)
