@@ -90,9 +90,10 @@ test("the page's language follows the game's, the canvas has a label, the title 
 test("a first visit downloads each file once, with a loading picture from the first paint", async () => {
   const page = await browser.newPage(VIEWPORT, folder("first-visit-page"));
   const devtools = await page.page.createCDPSession();
-  // A slow phone network, so that the loading picture has time to show its progress.
+  // A slow phone network (150 ms, 1.6 Mbit/s; the throughputs are in bytes a second), so that
+  // the loading picture has time to show its progress.
   await devtools.send("Network.emulateNetworkConditions", { offline: false, latency: 150,
-    downloadThroughput: 1.6e6, uploadThroughput: 750e3 });
+    downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
   browser.answers.length = 0;
   await page.page.goto(browser.url, { waitUntil: "domcontentloaded" });
   assert.equal(await count(page, () => getComputedStyle(document.getElementById("loading")).display), "flex",
