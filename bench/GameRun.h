@@ -31,8 +31,8 @@ struct GameRun {
     }
 
     std::filesystem::path save;
-    engine::HeadlessRunner runner{engine::HeadlessRunner::Options{TESSOLIN_ASSET_ROOT, save.string(), "en", WINDOW,
-                                                                  1767225600}};
+    engine::HeadlessRunner runner{
+        engine::HeadlessRunner::Options{TESSOLIN_ASSET_ROOT, save.string(), "en", WINDOW, 1767225600}};
     GameApp app;
 };
 

@@ -134,7 +134,8 @@ void drawGameFrames(benchmark::State& state, GameRun& game, Drawn drawn = Drawn:
         canvas.draw(Director::getInstance()->getRunningScene());
         pixels += canvas.renderer().lastDrawnPixels();
     }
-    state.counters["drawn_pixels"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
+    state.counters["drawn_pixels"] =
+        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
     state.counters["draw_calls"] = canvas.renderer().lastDrawCalls();
     state.counters["quads"] = canvas.renderer().lastQuads();
     state.counters["copied_quads"] = canvas.renderer().lastCopiedQuads();
@@ -187,8 +188,8 @@ void BM_BoardTapLateInStage(benchmark::State& state) {
     game.launchToBoardOfStage100();
     SoftwareCanvas canvas(WINDOW);
     auto tap = [&game, &canvas](int colour, long& pixels) {
-        Node* menu = GameScene::sharedGameScene()->getChildByTag(GameScene::kTagGame)->getChildByTag(
-            GameLayer::kTagButtonMenu);
+        Node* menu =
+            GameScene::sharedGameScene()->getChildByTag(GameScene::kTagGame)->getChildByTag(GameLayer::kTagButtonMenu);
         Rect button = menu->getChildByTag(4 + colour)->getWorldBoundingBox();
         game.runner.tap(Vec2(button.getMidX(), button.getMidY()));
         for (int frame = 0; frame < 60; ++frame) {
@@ -207,7 +208,6 @@ void BM_BoardTapLateInStage(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BoardTapLateInStage)->Unit(benchmark::kMillisecond)->Iterations(4);
-
 
 // The same board drawn the plain way: the baseline of the drawing above.
 void BM_BoardScreen15x15Plain(benchmark::State& state) {

@@ -62,10 +62,11 @@ void registerRandomBoards() {
         std::uint64_t seed;
         bool compareWithBreadthFirst;
     };
-    const Case cases[] = {{10, 1, true},   {10, 2, true},   {12, 1, true},   {12, 2, true},   {14, 1, false},
-                          {14, 2, false},  {16, 1, false},  {16, 2, false},  {16, 3, false},  {16, 4, false}};
+    const Case cases[] = {{10, 1, true},  {10, 2, true},  {12, 1, true},  {12, 2, true},  {14, 1, false},
+                          {14, 2, false}, {16, 1, false}, {16, 2, false}, {16, 3, false}, {16, 4, false}};
     for (const Case& c : cases) {
-        const std::string name = "random/" + std::to_string(c.size) + "x" + std::to_string(c.size) + "/seed" + std::to_string(c.seed);
+        const std::string name =
+            "random/" + std::to_string(c.size) + "x" + std::to_string(c.size) + "/seed" + std::to_string(c.seed);
         benchmark::RegisterBenchmark(name.c_str(), [c](benchmark::State& state) {
             solveBoard(state, randomBoard(c.size, c.seed), kRandomStage, c.compareWithBreadthFirst);
         })->Unit(benchmark::kMillisecond);

@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/GameRun.h"
-
-
 #include "engine/render/PictureKeeping.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/runtime/Director.h"
@@ -26,8 +24,9 @@ struct Window {
     Window() {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        window = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(WINDOW.width),
-                                  static_cast<int>(WINDOW.height), SDL_WINDOW_ALLOW_HIGHDPI);
+        window =
+            SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(WINDOW.width),
+                             static_cast<int>(WINDOW.height), SDL_WINDOW_ALLOW_HIGHDPI);
         if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     }
     ~Window() {

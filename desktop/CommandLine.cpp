@@ -132,8 +132,8 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
             return std::nullopt;
         }
     }
-    for (const auto& [given, option] : {std::pair{!options.script.empty(), "--script"},
-                                        std::pair{options.epoch.has_value(), "--epoch"}}) {
+    for (const auto& [given, option] :
+         {std::pair{!options.script.empty(), "--script"}, std::pair{options.epoch.has_value(), "--epoch"}}) {
         if (given && !options.headless) {
             errors << "tessolin: " << option << " needs --headless\n";
             return std::nullopt;
@@ -186,13 +186,9 @@ void writeWrapped(std::ostream& out, std::string_view text, size_t firstColumn, 
 
 }  // namespace
 
-std::span<const CommandLine::OptionHelp> CommandLine::optionHelp() {
-    return OPTIONS;
-}
+std::span<const CommandLine::OptionHelp> CommandLine::optionHelp() { return OPTIONS; }
 
-std::string_view CommandLine::keysHelp() {
-    return KEYS;
-}
+std::string_view CommandLine::keysHelp() { return KEYS; }
 
 void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDirectory) {
     out << "Usage: tessolin [OPTION]...\n"
@@ -210,10 +206,11 @@ void CommandLine::printUsage(std::ostream& out, const std::string& defaultSaveDi
     }
     out << "\n";
     writeWrapped(out,
-                 "Progress is saved in " + defaultSaveDirectory +
-                     "/" + engine::UserDefault::kFileName + " (or in DIR with --save; a headless run without --save keeps "
+                 "Progress is saved in " + defaultSaveDirectory + "/" + engine::UserDefault::kFileName +
+                     " (or in DIR with --save; a headless run without --save keeps "
                      "nothing). The window's size and position are kept beside it in window.txt. The "
-                     "pictures, sounds and stages are read from " + defaultAssetRoot() + ".",
+                     "pictures, sounds and stages are read from " +
+                     defaultAssetRoot() + ".",
                  0, 0);
     out << "\n";
     writeWrapped(out, "Keys: " + std::string(KEYS), 0, 0);

@@ -21,7 +21,7 @@ struct CommandLine {
     std::string script;         // "" runs a short smoke run, "-" reads commands from stdin
     std::string saveDirectory;  // "" = the front end's default
     std::string assetRoot = defaultAssetRoot();
-    std::string language;       // "" = from the locale
+    std::string language;                // "" = from the locale
     std::optional<engine::Size> window;  // nullopt = the last run's size, else the default
     std::optional<int64_t> epoch;
 

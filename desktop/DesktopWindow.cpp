@@ -79,9 +79,7 @@ DesktopWindow::DesktopWindow(const CommandLine& options)
     : _options(options),
       _saveDirectory(options.saveDirectory.empty() ? defaultSaveDirectory() : options.saveDirectory) {}
 
-DesktopWindow::~DesktopWindow() {
-    close();
-}
+DesktopWindow::~DesktopWindow() { close(); }
 
 std::string DesktopWindow::defaultSaveDirectory() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
@@ -206,7 +204,8 @@ void DesktopWindow::setUpEngine() {
     engine::Log::installAndroidLogger();
     int pixelWidth = 0, pixelHeight = 0;
     SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
-    engine::View* view = engine::View::create(TITLE, engine::View::portraitFrame(engine::Size(pixelWidth, pixelHeight)));
+    engine::View* view =
+        engine::View::create(TITLE, engine::View::portraitFrame(engine::Size(pixelWidth, pixelHeight)));
     engine::Director::getInstance()->setOpenGLView(view);
     SDL_SetWindowTitle(_window, view->getTitle().c_str());
     fitView();
@@ -307,9 +306,7 @@ void DesktopWindow::fitView() {
     engine::Director::getInstance()->requestDrawing();
 }
 
-bool DesktopWindow::isFullScreen() const {
-    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-}
+bool DesktopWindow::isFullScreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 
 void DesktopWindow::toggleFullScreen() {
     if (!isFullScreen()) _windowed = currentGeometry();

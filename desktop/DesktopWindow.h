@@ -15,7 +15,7 @@ namespace engine {
 class Application;
 class SceneRenderer;
 class SdlInput;
-}
+}  // namespace engine
 
 // The desktop front end: an SDL window showing the running scene. It draws a frame only when
 // the picture changed and sleeps in the event wait until the next timer, action step or input.

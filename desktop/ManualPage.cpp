@@ -36,10 +36,14 @@ void writeOptions(std::ostream& out) {
 void writeFiles(std::ostream& out) {
     const std::string database = roff(engine::UserDefault::kFileName);
     out << ".SH FILES\n"
-           ".TP\n\\fI$XDG_DATA_HOME/tessolin/" << database << "\\fR\n"
+           ".TP\n\\fI$XDG_DATA_HOME/tessolin/"
+        << database
+        << "\\fR\n"
            "The saved game, kept after every change (\\fI~/.local/share/tessolin/\\fR when "
            "\\fBXDG_DATA_HOME\\fR is not set, or the folder given with \\fB\\-\\-save\\fR). "
-           "\\fB\\-\\-reset\\fR moves it to \\fI" << database << ".backup\\-DATE\\-TIME\\fR beside it.\n"
+           "\\fB\\-\\-reset\\fR moves it to \\fI"
+        << database
+        << ".backup\\-DATE\\-TIME\\fR beside it.\n"
            ".TP\n\\fI$XDG_DATA_HOME/tessolin/window.txt\\fR\n"
            "The window's size and place, restored at the next launch.\n"
            ".TP\n\\fIPREFIX/share/tessolin/assets\\fR\n"

@@ -14,9 +14,7 @@
 
 #include "engine/platform/Log.h"
 
-std::string WindowGeometry::pathIn(const std::string& saveDirectory) {
-    return saveDirectory + "/window.txt";
-}
+std::string WindowGeometry::pathIn(const std::string& saveDirectory) { return saveDirectory + "/window.txt"; }
 
 namespace {
 
@@ -58,8 +56,7 @@ std::optional<WindowGeometry> WindowGeometry::load(const std::string& path) {
     bool sized = geometry.width >= MIN_SIDE && geometry.height >= MIN_SIDE && geometry.width <= MAX_SIDE &&
                  geometry.height <= MAX_SIDE;
     if (!read || !sized || (fields >> rest)) {
-        engine::log("tessolin: %s does not hold a window size (\"x y width height\"); using the default",
-                    path.c_str());
+        engine::log("tessolin: %s does not hold a window size (\"x y width height\"); using the default", path.c_str());
         return std::nullopt;
     }
     return geometry;

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto& numbers = command.numbers;
         if (name == "wait" && !(numbers.at(0) >= 0 && numbers[0] <= engine::ScriptCommand::kMaxSeconds)) std::abort();
         if (name == "drag" && !(numbers.at(4) >= 0 && numbers[4] <= engine::ScriptCommand::kMaxSeconds)) std::abort();
-        if (name == "clock" && (command.integer < 0 || command.integer > engine::ScriptCommand::kMaxClockStep)) std::abort();
+        if (name == "clock" && (command.integer < 0 || command.integer > engine::ScriptCommand::kMaxClockStep))
+            std::abort();
     }
     return 0;
 }

@@ -16,8 +16,8 @@ namespace {
 constexpr float CANVAS_PIXELS = 64;
 
 void copyPictures() {
-    for (const char* name : {"main_image.png", "select_image.png", "inapp_image.png", "ending_image.png",
-                             "setting_image.png"}) {
+    for (const char* name :
+         {"main_image.png", "select_image.png", "inapp_image.png", "ending_image.png", "setting_image.png"}) {
         const std::filesystem::path shipped = std::filesystem::path(TESSOLIN_ASSET_ROOT) / "images" / name;
         std::filesystem::copy_file(shipped, FuzzFiles::instance().folder() + "/" + name,
                                    std::filesystem::copy_options::overwrite_existing);

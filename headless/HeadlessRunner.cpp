@@ -56,9 +56,7 @@ std::function<uint32_t()> repeatableRandomSource() {
     };
 }
 
-EventDispatcher* dispatcher() {
-    return Director::getInstance()->getEventDispatcher();
-}
+EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
 
 std::string describe(const Color4B& color) {
     return "rgba(" + std::to_string(color.r) + ", " + std::to_string(color.g) + ", " + std::to_string(color.b) + ", " +
@@ -119,9 +117,7 @@ void HeadlessRunner::advance(float seconds) {
     for (int frame = framesFor(seconds); frame > 0; --frame) step();
 }
 
-void HeadlessRunner::advanceClock(int64_t seconds) {
-    _now += seconds;
-}
+void HeadlessRunner::advanceClock(int64_t seconds) { _now += seconds; }
 
 void HeadlessRunner::tap(const Vec2& point) {
     dispatcher()->dispatchTouch(EventDispatcher::Phase::BEGAN, TOUCH_ID, point);
@@ -145,9 +141,7 @@ void HeadlessRunner::drag(const Vec2& from, const Vec2& to, float seconds) {
     dispatcher()->dispatchTouch(EventDispatcher::Phase::ENDED, TOUCH_ID, to);
 }
 
-std::string HeadlessRunner::dumpJson() const {
-    return SceneJson::dump(Director::getInstance()->getRunningScene());
-}
+std::string HeadlessRunner::dumpJson() const { return SceneJson::dump(Director::getInstance()->getRunningScene()); }
 
 bool HeadlessRunner::shot(const std::string& pngPath) {
     if (!_canvas) _canvas = std::make_unique<SoftwareCanvas>(_options.windowPixels);
@@ -168,8 +162,6 @@ std::string HeadlessRunner::drawingDifference() {
            describe(_referenceCanvas->pixelAt(x, y));
 }
 
-RecordingAudioBackend& HeadlessRunner::audio() const {
-    return *_audio;
-}
+RecordingAudioBackend& HeadlessRunner::audio() const { return *_audio; }
 
 }  // namespace engine

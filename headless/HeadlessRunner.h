@@ -21,12 +21,12 @@ class SoftwareCanvas;
 class HeadlessRunner {
 public:
     struct Options {
-        std::string assetRoot;             // asset root (folders stages, fonts, images, sounds)
-        std::string saveDirectory;         // where the save database lives (created when missing)
-        std::string language;              // "" = from the environment, else "ja", "en", ...
-        Size windowPixels{640, 1136};      // window size in pixels (laid out as the desktop does)
-        int64_t epoch = 1767225600;        // wall clock at start (seconds since the Unix epoch)
-        bool checkDrawing = false;         // every shot is also drawn the reference way and compared
+        std::string assetRoot;         // asset root (folders stages, fonts, images, sounds)
+        std::string saveDirectory;     // where the save database lives (created when missing)
+        std::string language;          // "" = from the environment, else "ja", "en", ...
+        Size windowPixels{640, 1136};  // window size in pixels (laid out as the desktop does)
+        int64_t epoch = 1767225600;    // wall clock at start (seconds since the Unix epoch)
+        bool checkDrawing = false;     // every shot is also drawn the reference way and compared
     };
     static constexpr float FRAME = 1.0f / 60.0f;
     // The largest frame drawn (4096 x 4096 pixels take 64 MB).

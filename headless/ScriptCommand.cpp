@@ -20,14 +20,10 @@ struct Syntax {
 };
 
 constexpr Syntax SYNTAX[] = {
-    {"wait", 1, "wait SECONDS"},
-    {"clock", 1, "clock +SECONDS"},
-    {"tap", 2, "tap X Y"},
-    {"drag", 5, "drag X1 Y1 X2 Y2 SECONDS"},
-    {"key", 1, "key NAME"},
-    {"ad", 1, "ad CODE"},
-    {"dump", 1, "dump FILE|-"},
-    {"shot", 1, "shot FILE"},
+    {"wait", 1, "wait SECONDS"}, {"clock", 1, "clock +SECONDS"},
+    {"tap", 2, "tap X Y"},       {"drag", 5, "drag X1 Y1 X2 Y2 SECONDS"},
+    {"key", 1, "key NAME"},      {"ad", 1, "ad CODE"},
+    {"dump", 1, "dump FILE|-"},  {"shot", 1, "shot FILE"},
     {"quit", 0, "quit"},
 };
 
@@ -60,9 +56,7 @@ bool parseInteger(const std::string& word, long long& value) {
     return error == std::errc() && stop == end;
 }
 
-std::string badNumber(const std::string& word) {
-    return "bad number " + quotedForMessage(word);
-}
+std::string badNumber(const std::string& word) { return "bad number " + quotedForMessage(word); }
 
 std::string tooLong(const std::string& word, long long limit) {
     return quotedForMessage(word) + " is too long: at most " + std::to_string(limit) + " seconds";
@@ -105,7 +99,8 @@ std::string ScriptCommand::parseArguments(const std::vector<std::string>& argume
         return key == KeyCode::NONE ? "unknown key " + quotedForMessage(arguments[0]) : "";
     }
     if (name == "ad") {
-        if (!parseInteger(arguments[0], integer) || integer < INT_MIN || integer > INT_MAX) return badNumber(arguments[0]);
+        if (!parseInteger(arguments[0], integer) || integer < INT_MIN || integer > INT_MAX)
+            return badNumber(arguments[0]);
         return "";
     }
     for (const std::string& word : arguments) {

@@ -13,17 +13,17 @@ namespace engine {
 // overflow.
 class ScriptCommand {
 public:
-    static constexpr double kMaxSeconds = 1000000;           // about eleven and a half days of frames
-    static constexpr long long kMaxClockStep = 1LL << 32;    // about 136 years
+    static constexpr double kMaxSeconds = 1000000;         // about eleven and a half days of frames
+    static constexpr long long kMaxClockStep = 1LL << 32;  // about 136 years
 
     // "" when the line parsed (a blank or '#' line gives an empty name), else what is wrong.
     static std::string parse(const std::string& line, ScriptCommand& command);
 
     std::string name;
-    std::string path;              // dump, shot
-    std::vector<float> numbers;    // wait, tap, drag
-    long long integer = 0;         // clock, ad
-    KeyCode key = KeyCode::NONE;   // key
+    std::string path;             // dump, shot
+    std::vector<float> numbers;   // wait, tap, drag
+    long long integer = 0;        // clock, ad
+    KeyCode key = KeyCode::NONE;  // key
 
 private:
     std::string parseArguments(const std::vector<std::string>& arguments);

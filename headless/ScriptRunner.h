@@ -10,8 +10,8 @@ class ScriptCommand;
 // Runs a headless script, one command a line:
 //   wait S | clock +S | tap X Y | drag X1 Y1 X2 Y2 S | key NAME | ad CODE | dump FILE|- |
 //   shot FILE | quit
-// (ScriptCommand parses and checks each line). Blank lines and lines starting with '#' are skipped. An unknown command or a bad argument
-// is reported with its line number and ends the run.
+// (ScriptCommand parses and checks each line). Blank lines and lines starting with '#' are skipped. An unknown command
+// or a bad argument is reported with its line number and ends the run.
 class ScriptRunner {
 public:
     static constexpr int BAD_SCRIPT = 2;

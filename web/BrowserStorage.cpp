@@ -16,27 +16,29 @@ constexpr double SYNC_POLL_SECONDS = 0.25;
 EM_JS(void, watchAborts, (), {
     const getDB = IDBFS.getDB;
     IDBFS.getDB = function(name, callback) {
-        getDB(name, function(error, db) {
-            if (db && !db.tessolinWatched) {
-                db.tessolinWatched = true;
-                const transaction = db.transaction.bind(db);
-                db.transaction = function(stores, mode) {
-                    const opened = transaction(stores, mode);
-                    opened.addEventListener("abort", function() {
-                        Module.tessolinStorage.finish(opened.error || "the transaction was aborted");
-                    });
-                    return opened;
-                };
-                db.onclose = function() { delete IDBFS.dbs[name]; };
-            }
-            callback(error, db);
-        });
+        getDB(
+            name, function(error, db) {
+                if (db && !db.tessolinWatched) {
+                    db.tessolinWatched = true;
+                    const transaction = db.transaction.bind(db);
+                    db.transaction = function(stores, mode) {
+                        const opened = transaction(stores, mode);
+                        opened.addEventListener(
+                            "abort", function() {
+                                Module.tessolinStorage.finish(opened.error || "the transaction was aborted");
+                            });
+                        return opened;
+                    };
+                    db.onclose = function() { delete IDBFS.dbs[name]; };
+                }
+                callback(error, db);
+            });
     };
 });
 
 EM_JS(int, hasIndexedDB, (), {
     try {
-        return typeof indexedDB !== "undefined" && indexedDB !== null ? 1 : 0;
+        return typeof indexedDB != = "undefined" && indexedDB != = null ? 1 : 0;
     } catch (error) {
         return 0;
     }
@@ -44,8 +46,9 @@ EM_JS(int, hasIndexedDB, (), {
 
 EM_JS(void, mountAndRead, (const char* path, int persistent), {
     const directory = UTF8ToString(path);
-    const storage = Module.tessolinStorage = {loaded : false, syncing : false, failed : false, persistent : !!persistent, copy : 0};
-    storage.finish = function() {};
+    const storage =
+        Module.tessolinStorage = {loaded : false, syncing : false, failed : false, persistent : !!persistent, copy : 0};
+    storage.finish = function(){};
     FS.mkdirTree(directory);
     if (!persistent) {
         console.warn("storage: no IndexedDB, progress lasts for this visit only");
@@ -54,10 +57,11 @@ EM_JS(void, mountAndRead, (const char* path, int persistent), {
     }
     FS.mount(IDBFS, {}, directory);
     Module.tessolinWhenSaveOwned(function() {
-        FS.syncfs(true, function(error) {
-            if (error) console.warn("storage: cannot read the saved game: " + error);
-            storage.loaded = true;
-        });
+        FS.syncfs(
+            true, function(error) {
+                if (error) console.warn("storage: cannot read the saved game: " + error);
+                storage.loaded = true;
+            });
     });
 });
 
@@ -65,7 +69,8 @@ EM_JS(void, writeBack, (double limitSeconds), {
     const storage = Module.tessolinStorage;
     const copy = ++storage.copy;
     storage.syncing = true;
-    const timer = setTimeout(function() { finish("no answer within " + limitSeconds + " s"); }, limitSeconds * 1000);
+    const timer = setTimeout(
+        function() { finish("no answer within " + limitSeconds + " s"); }, limitSeconds * 1000);
     function finish(error) {
         if (copy != storage.copy || !storage.syncing) return;
         clearTimeout(timer);
@@ -78,7 +83,8 @@ EM_JS(void, writeBack, (double limitSeconds), {
     }
     storage.finish = finish;
     try {
-        FS.syncfs(false, function(error) { finish(error); });
+        FS.syncfs(
+            false, function(error) { finish(error); });
     } catch (error) {
         finish(error);
     }
@@ -104,17 +110,11 @@ void BrowserStorage::load() {
     mountAndRead(_directory.c_str(), persistent ? 1 : 0);
 }
 
-bool BrowserStorage::isLoaded() const {
-    return loaded() != 0;
-}
+bool BrowserStorage::isLoaded() const { return loaded() != 0; }
 
-bool BrowserStorage::isPersistent() const {
-    return persistent() != 0;
-}
+bool BrowserStorage::isPersistent() const { return persistent() != 0; }
 
-bool BrowserStorage::hasFailed() const {
-    return failed() != 0;
-}
+bool BrowserStorage::hasFailed() const { return failed() != 0; }
 
 void BrowserStorage::keep(unsigned long changeCount, double now) {
     if (!isPersistent() || syncing() || !ownsSave()) return;

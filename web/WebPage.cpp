@@ -51,9 +51,7 @@ EM_JS(void, setAudible, (int audible), { Module.tessolinSetAudible(!!audible); }
 // The page's language and the canvas's label follow the language the game shows.
 EM_JS(void, showLanguage, (int japanese), { Module.tessolinShowLanguage(japanese ? "ja" : "en"); });
 
-double secondsNow() {
-    return emscripten_get_now() / 1000;
-}
+double secondsNow() { return emscripten_get_now() / 1000; }
 
 // Whether the current WebGL context keeps its drawing buffer after the browser shows it (the
 // page asks for that); false without one (the software renderer's 2D canvas).
@@ -85,9 +83,10 @@ bool WebPage::start() {
     setUpEngine();
     _sheets.fetch(SheetDensity::forOutput(emscripten_get_device_pixel_ratio()));
     _storage.load();
-    emscripten_set_visibilitychange_callback(this, false, [](int type, const EmscriptenVisibilityChangeEvent* event, void* page) -> EM_BOOL {
-        return visibilityChanged(type, event, page);
-    });
+    emscripten_set_visibilitychange_callback(
+        this, false, [](int type, const EmscriptenVisibilityChangeEvent* event, void* page) -> EM_BOOL {
+            return visibilityChanged(type, event, page);
+        });
     watchKeptPicture();
     SDL_AddEventWatch(&WebPage::eventArrived, this);
     requestStep();

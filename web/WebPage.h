@@ -12,7 +12,7 @@ class FramePacer;
 class SceneRenderer;
 class SdlInput;
 class SdlMixerAudioBackend;
-}
+}  // namespace engine
 
 // The browser front end: the game on the page's canvas, which fills the viewport's safe area
 // at the device's pixel density. The game is laid out once, at launch: on a phone or tablet for

@@ -1,6 +1,6 @@
 #pragma once
-#include <unordered_map>
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/actions/Action.h"

@@ -15,7 +15,6 @@ public:
     void update(float progress) override;
 
 private:
-
 };
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #include "engine/actions/FadeIn.h"
 
 #include "engine/actions/FadeOut.h"
-#include "engine/scene/Node.h"
 #include "engine/actions/OpacityLerp.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -7,7 +7,8 @@ namespace engine {
 // Multiplies the target's scale by a factor; the reverse divides it back.
 class ScaleBy : public ActionInterval {
 public:
-    static ScaleBy* create(float duration, float factor); static ScaleBy* create(float duration, float factorX, float factorY);
+    static ScaleBy* create(float duration, float factor);
+    static ScaleBy* create(float duration, float factorX, float factorY);
     ScaleBy* clone() const override;
     FiniteTimeAction* reverse() const override;
     bool onlyChangesAppearance() const override { return true; }

@@ -7,7 +7,8 @@ namespace engine {
 // Scales the target to a scale (per axis).
 class ScaleTo : public ActionInterval {
 public:
-    static ScaleTo* create(float duration, float scale); static ScaleTo* create(float duration, float scaleX, float scaleY);
+    static ScaleTo* create(float duration, float scale);
+    static ScaleTo* create(float duration, float scaleX, float scaleY);
     ScaleTo* clone() const override;
     FiniteTimeAction* reverse() const override;
     bool onlyChangesAppearance() const override { return true; }

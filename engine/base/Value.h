@@ -1,7 +1,7 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <unordered_map>
-#include <memory>
 #include <variant>
 #include <vector>
 

@@ -24,9 +24,7 @@ AudioEngine* AudioEngine::getInstance() {
 
 AudioEngine::AudioEngine() : _backend(std::make_unique<RecordingAudioBackend>()) {}
 
-void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
-    _backend = std::move(backend);
-}
+void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) { _backend = std::move(backend); }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& file) {
     std::string path = soundPath(file);
@@ -38,21 +36,13 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     if (!path.empty()) _backend->playMusic(path, loop);
 }
 
-void AudioEngine::pauseBackgroundMusic() {
-    _backend->pauseMusic();
-}
+void AudioEngine::pauseBackgroundMusic() { _backend->pauseMusic(); }
 
-void AudioEngine::resumeBackgroundMusic() {
-    _backend->resumeMusic();
-}
+void AudioEngine::resumeBackgroundMusic() { _backend->resumeMusic(); }
 
-void AudioEngine::stopBackgroundMusic(bool releaseData) {
-    _backend->stopMusic(releaseData);
-}
+void AudioEngine::stopBackgroundMusic(bool releaseData) { _backend->stopMusic(releaseData); }
 
-bool AudioEngine::isBackgroundMusicPlaying() const {
-    return _backend->isMusicPlaying();
-}
+bool AudioEngine::isBackgroundMusicPlaying() const { return _backend->isMusicPlaying(); }
 
 void AudioEngine::preloadEffect(const std::string& file) {
     std::string path = soundPath(file);
@@ -65,8 +55,6 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     return _backend->playEffect(path, loop, pitch, pan, gain);
 }
 
-void AudioEngine::stopEffect(unsigned id) {
-    _backend->stopEffect(id);
-}
+void AudioEngine::stopEffect(unsigned id) { _backend->stopEffect(id); }
 
 }  // namespace engine

@@ -18,8 +18,6 @@ int64_t Clock::now() {
     return static_cast<int64_t>(::time(nullptr));
 }
 
-void Clock::setSource(std::function<int64_t()> source) {
-    clockSource() = std::move(source);
-}
+void Clock::setSource(std::function<int64_t()> source) { clockSource() = std::move(source); }
 
 }  // namespace engine

@@ -35,8 +35,6 @@ std::string Device::getLanguage() {
     return languageOf(localeFromEnvironment());
 }
 
-void Device::setLanguageOverride(const std::string& code) {
-    languageOverride() = code;
-}
+void Device::setLanguageOverride(const std::string& code) { languageOverride() = code; }
 
 }  // namespace engine

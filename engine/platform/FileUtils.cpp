@@ -140,9 +140,7 @@ void FileUtils::setResourceRoot(const std::string& directory) {
     _root = error ? directory : absolute.lexically_normal().string();
 }
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
-    _searchPaths = paths;
-}
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { _searchPaths = paths; }
 
 void FileUtils::setWritablePath(const std::string& directory) {
     std::error_code error;
@@ -163,9 +161,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return isRegularFile(inRoot) ? inRoot.string() : "";
 }
 
-bool FileUtils::isFileExist(const std::string& name) const {
-    return !fullPathForFilename(name).empty();
-}
+bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
     std::vector<unsigned char> data = getDataFromFile(name);

@@ -17,9 +17,7 @@ uint32_t systemRandom() {
     return value;
 }
 #else
-uint32_t systemRandom() {
-    return ::arc4random();
-}
+uint32_t systemRandom() { return ::arc4random(); }
 #endif
 
 std::function<uint32_t()>& randomSource() {
@@ -34,8 +32,6 @@ uint32_t Random::next() {
     return systemRandom();
 }
 
-void Random::setSource(std::function<uint32_t()> source) {
-    randomSource() = std::move(source);
-}
+void Random::setSource(std::function<uint32_t()> source) { randomSource() = std::move(source); }
 
 }  // namespace engine

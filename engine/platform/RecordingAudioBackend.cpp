@@ -6,9 +6,7 @@ namespace engine {
 
 namespace {
 
-std::string fileNameOf(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
-}
+std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 }  // namespace
 
@@ -47,9 +45,7 @@ unsigned RecordingAudioBackend::playEffect(const std::string& path, bool loop, f
     return _nextId++;
 }
 
-void RecordingAudioBackend::stopEffect(unsigned) {
-    _events.push_back({"stopEffect", ""});
-}
+void RecordingAudioBackend::stopEffect(unsigned) { _events.push_back({"stopEffect", ""}); }
 
 std::vector<std::string> RecordingAudioBackend::playedEffects() const {
     std::vector<std::string> files;

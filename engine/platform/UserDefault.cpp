@@ -76,7 +76,8 @@ int configure(sqlite3* db) {
     const char* setup[] = {
         "PRAGMA journal_mode=WAL",
         "PRAGMA synchronous=FULL",
-        "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER NOT "
+        "NULL)",
     };
     for (const char* sql : setup) {
         int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -273,9 +274,7 @@ void UserDefault::destroyInstance() {
     sharedInstance = nullptr;
 }
 
-void UserDefault::setDatabasePath(const std::string& path) {
-    databasePathSetting = path;
-}
+void UserDefault::setDatabasePath(const std::string& path) { databasePathSetting = path; }
 
 std::string UserDefault::getDatabasePath() {
     if (!databasePathSetting.empty()) return databasePathSetting;

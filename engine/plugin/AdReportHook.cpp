@@ -11,9 +11,7 @@ std::function<void(int)>& adReportHandler() {
 
 }  // namespace
 
-void AdReportHook::set(std::function<void(int code)> handler) {
-    adReportHandler() = std::move(handler);
-}
+void AdReportHook::set(std::function<void(int code)> handler) { adReportHandler() = std::move(handler); }
 
 bool AdReportHook::deliver(int code) {
     if (!adReportHandler()) return false;

@@ -97,8 +97,8 @@ void AdsAdColony::showAds(const TAdsInfo& adsInfo, int /*position*/) {
 void AdsAdColony::reportLater(int code, const std::string& zoneID) {
     std::string key = "AdsAdColony.report." + std::to_string(++_reportCount);
     Director::getInstance()->getScheduler()->schedule(
-        [this, code, zoneID](float) { deliverAdsResult(getJavaClassName(), code, zoneID, ""); }, this, 0, 0, 0,
-        false, key);
+        [this, code, zoneID](float) { deliverAdsResult(getJavaClassName(), code, zoneID, ""); }, this, 0, 0, 0, false,
+        key);
 }
 
 void AdsAdColony::playVideo(const std::string& zoneID) {
@@ -179,7 +179,8 @@ void AdsAdColony::showOutcome(const std::string& text) {
     const Size size = label->getContentSize();
     auto* note = Node::create();
     auto* plate = LayerColor::create(Color4B(0, 0, 0, 200), size.width + 24, size.height + 14);
-    plate->setPosition(win.width / 2 - plate->getContentSize().width / 2, win.height * kOutcomeHeight - plate->getContentSize().height / 2);
+    plate->setPosition(win.width / 2 - plate->getContentSize().width / 2,
+                       win.height * kOutcomeHeight - plate->getContentSize().height / 2);
     note->addChild(plate);
     label->setPosition(win.width / 2, win.height * kOutcomeHeight);
     note->addChild(label);

@@ -11,7 +11,8 @@ class Node;
 // Desktop stand-in for the AdColony network. After configuration it reports each configured
 // zone available on the next frame; showAds plays a five-second placeholder "video" over the
 // running scene, with a countdown and a skip button: watched to the end it reports 3 (shown),
-// skipped 4 (not shown), and a short note says which it was. Reports go through deliverAdsResult, as the Java wrapper's do.
+// skipped 4 (not shown), and a short note says which it was. Reports go through deliverAdsResult, as the Java wrapper's
+// do.
 class AdsAdColony : public ProtocolAds {
 public:
     static constexpr const char* kPluginName = "AdsAdColony";

@@ -18,13 +18,9 @@ PlayerPointsReceiver& playerPointsReceiver() {
 
 }  // namespace
 
-void setAdsResultReceiver(AdsResultReceiver receiver) {
-    adsResultReceiver() = std::move(receiver);
-}
+void setAdsResultReceiver(AdsResultReceiver receiver) { adsResultReceiver() = std::move(receiver); }
 
-void setPlayerPointsReceiver(PlayerPointsReceiver receiver) {
-    playerPointsReceiver() = std::move(receiver);
-}
+void setPlayerPointsReceiver(PlayerPointsReceiver receiver) { playerPointsReceiver() = std::move(receiver); }
 
 void deliverAdsResult(const std::string& className, int code, const std::string& zoneID, const std::string& msg) {
     if (!adsResultReceiver()) {

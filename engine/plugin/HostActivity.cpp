@@ -13,33 +13,21 @@ std::unique_ptr<HostActivity>& installedHost() {
 
 }  // namespace
 
-HostActivity* HostActivity::getInstance() {
-    return installedHost().get();
-}
+HostActivity* HostActivity::getInstance() { return installedHost().get(); }
 
 void HostActivity::setInstance(std::unique_ptr<HostActivity> host) {
     installedHost() = host ? std::move(host) : std::make_unique<HostActivity>();
 }
 
-void HostActivity::launchTwitter(const std::string& text) {
-    logDebug("host: launchTwitter(%s)", text.c_str());
-}
+void HostActivity::launchTwitter(const std::string& text) { logDebug("host: launchTwitter(%s)", text.c_str()); }
 
-void HostActivity::showIconAd(int code) {
-    logDebug("host: showIconAd(%d)", code);
-}
+void HostActivity::showIconAd(int code) { logDebug("host: showIconAd(%d)", code); }
 
-void HostActivity::showAdSplash(int code) {
-    logDebug("host: showAdSplash(%d)", code);
-}
+void HostActivity::showAdSplash(int code) { logDebug("host: showAdSplash(%d)", code); }
 
-void HostActivity::showApplipromotion() {
-    logDebug("host: showApplipromotion()");
-}
+void HostActivity::showApplipromotion() { logDebug("host: showApplipromotion()"); }
 
-void HostActivity::showLeaderboard() {
-    logDebug("host: showLeaderboard()");
-}
+void HostActivity::showLeaderboard() { logDebug("host: showLeaderboard()"); }
 
 void HostActivity::showAlert(const std::string& title, const std::string& message) {
     logDebug("host: showAlert(%s, %s)", title.c_str(), message.c_str());

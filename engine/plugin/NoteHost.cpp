@@ -74,9 +74,8 @@ void NoteHost::showNote(const std::string& text) {
     label->setPosition(width / 2, height / 2);
     note->addChild(label);
 
-    note->runAction(Sequence::create(DelayTime::create(NOTE_SECONDS),
-                                             FadeOut::create(NOTE_FADE_SECONDS),
-                                             CallFunc::create([note] { note->removeFromParent(); })));
+    note->runAction(Sequence::create(DelayTime::create(NOTE_SECONDS), FadeOut::create(NOTE_FADE_SECONDS),
+                                     CallFunc::create([note] { note->removeFromParent(); })));
     scene->addChild(note, NOTE_Z, NOTE_TAG);
 }
 

@@ -13,12 +13,8 @@ std::atomic<JavaVM*> javaVM{nullptr};
 
 }  // namespace
 
-void PluginJniHelper::setJavaVM(JavaVM* vm) {
-    javaVM = vm;
-}
+void PluginJniHelper::setJavaVM(JavaVM* vm) { javaVM = vm; }
 
-JavaVM* PluginJniHelper::getJavaVM() {
-    return javaVM;
-}
+JavaVM* PluginJniHelper::getJavaVM() { return javaVM; }
 
 }  // namespace engine

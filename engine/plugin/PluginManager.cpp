@@ -14,9 +14,7 @@ PluginManager::PluginManager() {
     registerPlugin(AdsAdColony::kPluginName, [] { return std::make_unique<AdsAdColony>(); });
 }
 
-void PluginManager::registerPlugin(const std::string& name, Factory factory) {
-    _factories[name] = std::move(factory);
-}
+void PluginManager::registerPlugin(const std::string& name, Factory factory) { _factories[name] = std::move(factory); }
 
 PluginProtocol* PluginManager::loadPlugin(const std::string& name) {
     auto loaded = _loaded.find(name);

@@ -1,8 +1,8 @@
 #include "engine/render/SceneRenderer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -30,9 +30,7 @@ SDL_Color displayedColor(const Node& node) {
     return SDL_Color{color.r, color.g, color.b, node.getDisplayedOpacity()};
 }
 
-SDL_FPoint toFPoint(const Vec2& point) {
-    return SDL_FPoint{point.x, point.y};
-}
+SDL_FPoint toFPoint(const Vec2& point) { return SDL_FPoint{point.x, point.y}; }
 
 // Texture pixel coordinates of the picture's corners (bottom left, bottom right, top left,
 // top right). A rotated picture is stored turned 90 degrees clockwise: its bottom edge runs
@@ -316,8 +314,8 @@ void SceneRenderer::collect(Node* root) {
     _letterbox = director->getLetterboxColor();
     _regions.assign(1, _viewport);
     _clips.assign(1, 0);
-    AffineTransform designToPixels{scale, 0, 0, -scale, static_cast<float>(_viewport.x),
-                                   static_cast<float>(_viewport.y + _viewport.h)};
+    AffineTransform designToPixels{
+        scale, 0, 0, -scale, static_cast<float>(_viewport.x), static_cast<float>(_viewport.y + _viewport.h)};
     visit(root, designToPixels.concat(root->getNodeToWorldTransform()));
     hideCoveredQuads();
 }
@@ -699,8 +697,8 @@ void SceneRenderer::addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4], b
     if (!clipQuad(corners, bounds)) return;
     snapToPixels(corners);
     bool opaque = opaquePicture && corners[0].color.a == 255;
-    Quad& quad = _quads.emplace_back(
-        Quad{texture, {}, _clips.back(), opaque, false, pixelsTouched(texture, corners, clip)});
+    Quad& quad =
+        _quads.emplace_back(Quad{texture, {}, _clips.back(), opaque, false, pixelsTouched(texture, corners, clip)});
     std::copy(corners, corners + 4, quad.corners);
 }
 

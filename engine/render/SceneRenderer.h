@@ -22,15 +22,14 @@ class Sprite;
 
 // Draws a scene graph into an SDL renderer with SDL_RenderGeometry. Every node is drawn with
 // its full world transform followed by the design-to-pixel mapping (the view's scale, y
-// flipped, into the view's viewport; the output around it is letterbox); tint and opacity go into the vertex colours. Children are drawn in (z, arrival)
-// order, those with negative z before their parent; invisible subtrees are skipped; a scroll
-// view clips its subtree to its view rectangle. The quads of a frame are collected first; those
-// that later fully opaque quads hide completely are left out. Where the output keeps its
-// picture, a frame draws again only where it differs from the last one. On a software renderer,
-// sheet pictures drawn the same way drawing after drawing are copied from composites, and a
-// still background is kept as pixels under what changes over it (a backdrop); a GPU renderer
-// needs neither (it blends and scales at no cost to the step, and reading its pixels back would
-// wait for it), nor the growth of damage over resampled pictures (its clip cuts no sampling).
+// flipped, into the view's viewport; the output around it is letterbox); tint and opacity go into the vertex colours.
+// Children are drawn in (z, arrival) order, those with negative z before their parent; invisible subtrees are skipped;
+// a scroll view clips its subtree to its view rectangle. The quads of a frame are collected first; those that later
+// fully opaque quads hide completely are left out. Where the output keeps its picture, a frame draws again only where
+// it differs from the last one. On a software renderer, sheet pictures drawn the same way drawing after drawing are
+// copied from composites, and a still background is kept as pixels under what changes over it (a backdrop); a GPU
+// renderer needs neither (it blends and scales at no cost to the step, and reading its pixels back would wait for it),
+// nor the growth of damage over resampled pictures (its clip cuts no sampling).
 class SceneRenderer {
 public:
     enum class Drawing {

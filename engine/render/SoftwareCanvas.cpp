@@ -54,7 +54,8 @@ int SoftwareCanvas::countDifferences(const SoftwareCanvas& other, int& firstX, i
     auto same = [colour](Uint32 a, Uint32 b) { return (a & colour) == (b & colour); };
     int differing = 0;
     for (int y = 0; y < _surface->h; ++y) {
-        auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch);
+        auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch);
         auto* otherRow = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(other._surface->pixels) +
                                                          y * other._surface->pitch);
         if (std::equal(row, row + _surface->w, otherRow, same)) continue;

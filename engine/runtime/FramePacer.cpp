@@ -11,9 +11,7 @@ double FramePacer::timeToNextFrame(double now) const {
     return now - _lastInput >= CALM_AFTER_SECONDS ? std::max(time, CALM_INTERVAL) : time;
 }
 
-double FramePacer::secondsToWait(double now) const {
-    return std::max(0.0, _lastFrame + timeToNextFrame(now) - now);
-}
+double FramePacer::secondsToWait(double now) const { return std::max(0.0, _lastFrame + timeToNextFrame(now) - now); }
 
 bool FramePacer::runDueFrame(double now) {
     if (secondsToWait(now) > 0) return false;

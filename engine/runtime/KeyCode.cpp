@@ -12,9 +12,15 @@ struct NamedKey {
 };
 
 constexpr NamedKey NAMED_KEYS[] = {
-    {"Escape", KeyCode::ESCAPE},   {"Enter", KeyCode::ENTER},         {"Space", KeyCode::SPACE},
-    {"Up", KeyCode::UP},           {"Down", KeyCode::DOWN},           {"PageUp", KeyCode::PAGE_UP},
-    {"PageDown", KeyCode::PAGE_DOWN}, {"Home", KeyCode::HOME},        {"End", KeyCode::END},
+    {"Escape", KeyCode::ESCAPE},
+    {"Enter", KeyCode::ENTER},
+    {"Space", KeyCode::SPACE},
+    {"Up", KeyCode::UP},
+    {"Down", KeyCode::DOWN},
+    {"PageUp", KeyCode::PAGE_UP},
+    {"PageDown", KeyCode::PAGE_DOWN},
+    {"Home", KeyCode::HOME},
+    {"End", KeyCode::END},
 };
 
 }  // namespace

@@ -23,7 +23,7 @@ struct Scheduler::Timer {
     double interval = 0;
     double delay = 0;
     double elapsed = 0;
-    unsigned repeat = 0;         // extra firings after the first; REPEAT_FOREVER for no end
+    unsigned repeat = 0;  // extra firings after the first; REPEAT_FOREVER for no end
     unsigned timesExecuted = 0;
     bool useDelay = false;
     bool removed = false;

@@ -14,8 +14,8 @@ class Scheduler {
 public:
     Scheduler();
     ~Scheduler();
-    void schedule(std::function<void(float)> callback, void* target, float interval, unsigned repeat,
-                  float delay, bool paused, const std::string& key);
+    void schedule(std::function<void(float)> callback, void* target, float interval, unsigned repeat, float delay,
+                  bool paused, const std::string& key);
     void unschedule(const std::string& key, void* target);
     void unscheduleAllForTarget(void* target);
     bool isScheduled(const std::string& key, const void* target) const;

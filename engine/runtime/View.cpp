@@ -40,8 +40,8 @@ void View::applyPolicy() {
     }
     switch (_policy) {
         case ResolutionPolicy::FIXED_WIDTH:
-            _designSize = Size(_requestedDesignSize.width,
-                               _frameSize.height * _requestedDesignSize.width / _frameSize.width);
+            _designSize =
+                Size(_requestedDesignSize.width, _frameSize.height * _requestedDesignSize.width / _frameSize.width);
             break;
     }
 }

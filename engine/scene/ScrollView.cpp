@@ -134,9 +134,12 @@ Vec2 ScrollView::clampOffset(const Vec2& offset) const {
 
 Vec2 ScrollView::restrictToDirection(const Vec2& delta) const {
     switch (_direction) {
-        case Direction::HORIZONTAL: return Vec2(delta.x, 0);
-        case Direction::VERTICAL: return Vec2(0, delta.y);
-        case Direction::BOTH: break;
+        case Direction::HORIZONTAL:
+            return Vec2(delta.x, 0);
+        case Direction::VERTICAL:
+            return Vec2(0, delta.y);
+        case Direction::BOTH:
+            break;
     }
     return delta;
 }
@@ -282,7 +285,8 @@ void ScrollView::scrollByWheel(float steps) {
     if (_dragging) return;
     _container->stopActionByTag(kScrollAnimationTag);
     unschedule(kGlideKey);
-    const Vec2 delta = _direction == Direction::HORIZONTAL ? Vec2(-steps * WHEEL_STEP, 0) : Vec2(0, -steps * WHEEL_STEP);
+    const Vec2 delta =
+        _direction == Direction::HORIZONTAL ? Vec2(-steps * WHEEL_STEP, 0) : Vec2(0, -steps * WHEEL_STEP);
     setContentOffset(clampOffset(getContentOffset() + delta));
 }
 

@@ -77,9 +77,9 @@ private:
     bool _dragging = false;
     bool _touchMoved = false;
     Vec2 _velocity;
-    Vec2 _touchStart;       // where the touch began, in the view's coordinates
-    Vec2 _lastTouch;        // the touch's last location, in the view's coordinates
-    Vec2 _lastSampleOffset; // the offset at the last velocity sample
+    Vec2 _touchStart;        // where the touch began, in the view's coordinates
+    Vec2 _lastTouch;         // the touch's last location, in the view's coordinates
+    Vec2 _lastSampleOffset;  // the offset at the last velocity sample
     EventListenerTouchOneByOne* _listener = nullptr;
 };
 

@@ -44,7 +44,9 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     return nullptr;
 }
 
-bool Sprite::initWithSpriteFrameName(const std::string& frameName) { return initWithSpriteFrame(frameNamed(frameName)); }
+bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
+    return initWithSpriteFrame(frameNamed(frameName));
+}
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
     if (!frame || !Node::init()) return false;

@@ -14,14 +14,10 @@ constexpr int MOUSE_TOUCH_ID = 0;
 
 using Phase = EventDispatcher::Phase;
 
-EventDispatcher* dispatcher() {
-    return Director::getInstance()->getEventDispatcher();
-}
+EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
 
 // Finger ids are 64-bit; touches are numbered from 1, the mouse is 0.
-int touchIdOf(SDL_FingerID finger) {
-    return static_cast<int>(finger % 1000000) + 1;
-}
+int touchIdOf(SDL_FingerID finger) { return static_cast<int>(finger % 1000000) + 1; }
 
 }  // namespace
 

@@ -23,7 +23,7 @@ constexpr const char* kWindowTitle = "LONTIS Game";
 // Frame of a view the shell has to make itself: a tall phone at twice the design size.
 constexpr engine::Size kDefaultFramePixels{640, 1136};
 constexpr const char* kMusic = "main_se_bgm.mp3";
-constexpr const char* kEffects[] = {"main_se_btn.mp3", "main_se_clear.mp3", "main_se_game_miss.mp3",
+constexpr const char* kEffects[] = {"main_se_btn.mp3",  "main_se_clear.mp3", "main_se_game_miss.mp3",
                                     "main_se_miss.mp3", "main_se_tap.wav",   "main_se_star.mp3"};
 constexpr const char* kSpriteSheets[] = {"ending_image.plist", "inapp_image.plist", "setting_image.plist",
                                          "main_image.plist", "select_image.plist"};

@@ -32,7 +32,9 @@ bool BlockSprite::initWithFrame(const std::string& frameName) {
     return true;
 }
 
-void BlockSprite::initBlock() { animationFromPlist(kFramePrefix, 0.1f, Colours::kCodeCount, Colours::kInert, Colours::kLast, kColourTable); }
+void BlockSprite::initBlock() {
+    animationFromPlist(kFramePrefix, 0.1f, Colours::kCodeCount, Colours::kInert, Colours::kLast, kColourTable);
+}
 
 void BlockSprite::animationFromPlist(const std::string& prefix, float delay, int /*count*/, int first, int last,
                                      const std::string& name) {

@@ -57,12 +57,18 @@ constexpr float kLineCaptionRise = 0.45f;
 // How much wider a block of the region is drawn, by board size (2 to 6; 1.2 for any other).
 float mergeGrowthFor(int size) {
     switch (size) {
-        case 2: return 1.735f;
-        case 3: return 1.55f;
-        case 4: return 1.4f;
-        case 5: return 1.3f;
-        case 6: return 1.25f;
-        default: return 1.2f;
+        case 2:
+            return 1.735f;
+        case 3:
+            return 1.55f;
+        case 4:
+            return 1.4f;
+        case 5:
+            return 1.3f;
+        case 6:
+            return 1.25f;
+        default:
+            return 1.2f;
     }
 }
 
@@ -158,9 +164,9 @@ BoardLayout GameLayer::layout() {
 }
 
 void GameLayer::addColourButtons() {
-    const std::array<std::function<void()>, 5> handlers = {
-        [this] { redTapped(); }, [this] { orangeTapped(); }, [this] { greenTapped(); },
-        [this] { blueTapped(); }, [this] { purpleTapped(); }};
+    const std::array<std::function<void()>, 5> handlers = {[this] { redTapped(); }, [this] { orangeTapped(); },
+                                                           [this] { greenTapped(); }, [this] { blueTapped(); },
+                                                           [this] { purpleTapped(); }};
     const BoardLayout board = layout();
     std::vector<engine::MenuItemSprite*> buttons;
     float rowWidth = 0;
@@ -382,8 +388,8 @@ void GameLayer::playLine() {
     setControlButtonEnable(false, 0);
     const BoardLayout board = layout();
     const bool japanese = CommonFunction::isJapanese();
-    auto* caption = engine::Label::createWithSystemFont(japanese ? "お手本 ・ タップでとめる" : "Best line · tap to stop",
-                                                        kFontName, kLineCaptionSize);
+    auto* caption = engine::Label::createWithSystemFont(
+        japanese ? "お手本 ・ タップでとめる" : "Best line · tap to stop", kFontName, kLineCaptionSize);
     caption->setColor(kCaptionGrey);
     caption->setScale(board.scale());
     const float buttonHeight = engine::Sprite::createWithSpriteFrameName(kButtonFrame)->getContentSize().height;
@@ -460,11 +466,21 @@ void GameLayer::takeGuideStep(int colour) {
     }
 }
 
-void GameLayer::showArrow1() { runAction(after(0.5f, [this] { arrow1(); })); }
-void GameLayer::showArrow2() { runAction(after(1.0f, [this] { arrow2(); })); }
-void GameLayer::showArrow3() { runAction(after(1.0f, [this] { arrow3(); })); }
-void GameLayer::showArrow4() { runAction(after(1.0f, [this] { arrow4(); })); }
-void GameLayer::showArrow5() { runAction(after(1.0f, [this] { arrow5(); })); }
+void GameLayer::showArrow1() {
+    runAction(after(0.5f, [this] { arrow1(); }));
+}
+void GameLayer::showArrow2() {
+    runAction(after(1.0f, [this] { arrow2(); }));
+}
+void GameLayer::showArrow3() {
+    runAction(after(1.0f, [this] { arrow3(); }));
+}
+void GameLayer::showArrow4() {
+    runAction(after(1.0f, [this] { arrow4(); }));
+}
+void GameLayer::showArrow5() {
+    runAction(after(1.0f, [this] { arrow5(); }));
+}
 
 void GameLayer::arrow1() { showGuideStep(kGreen, 0); }
 void GameLayer::arrow2() { showGuideStep(kBlue, 1); }
@@ -481,8 +497,8 @@ void GameLayer::showGuideStep(int button, float moveByUnits) {
             sprite->runAction(engine::FadeIn::create(0.25f));
         } else {
             const float step = moveByUnits * _buttonUnit * _boardScale;
-            sprite->runAction(engine::Sequence::create(engine::MoveBy::create(0.1f, {step, 0}),
-                                                       engine::FadeIn::create(0.25f)));
+            sprite->runAction(
+                engine::Sequence::create(engine::MoveBy::create(0.1f, {step, 0}), engine::FadeIn::create(0.25f)));
         }
     }
 }

@@ -32,8 +32,8 @@ int readCell(const engine::ValueMap& stage, int number, int index) {
         return 0;
     }
     if (*colour < 0 || *colour > Colours::kLast) {
-        engine::log("Stage %d.plist: key \"%s\" has colour %lld outside 0..%d; the cell is inert", number,
-                    key.c_str(), *colour, Colours::kLast);
+        engine::log("Stage %d.plist: key \"%s\" has colour %lld outside 0..%d; the cell is inert", number, key.c_str(),
+                    *colour, Colours::kLast);
         return 0;
     }
     return static_cast<int>(*colour);

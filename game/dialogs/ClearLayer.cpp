@@ -179,9 +179,9 @@ float ClearLayer::addFailureElements(const engine::Rect& frame, int best) {
 }
 
 float ClearLayer::addClearButtons(const engine::Rect& frame) {
-    const float buttonScale = (frame.size.width / 2) /
-                              (engine::Sprite::createWithSpriteFrameName("ending_back.png")->getBoundingBox().size.width *
-                               kButtonOverlap);
+    const float buttonScale =
+        (frame.size.width / 2) /
+        (engine::Sprite::createWithSpriteFrameName("ending_back.png")->getBoundingBox().size.width * kButtonOverlap);
     auto makeButton = [buttonScale](const char* picture, const char* caption, int tag, std::function<void()> tapped) {
         auto* normal = frameSprite(picture, true, false);
         auto* item = engine::MenuItemSprite::create(normal, frameSprite(picture, true, true),
@@ -217,7 +217,8 @@ engine::Rect ClearLayer::addLifeRow(const engine::Rect& frame, float lifeFrameY,
     const int lives = PrivateUserDefault::getLife();
     const float cell = box.size.width / LifeRules::kMaxLives;
     for (int i = 1; i <= LifeRules::kMaxLives; ++i) {
-        auto* heart = engine::Sprite::createWithSpriteFrameName(i <= lives ? "select_life_on.png" : "select_life_off.png");
+        auto* heart =
+            engine::Sprite::createWithSpriteFrameName(i <= lives ? "select_life_on.png" : "select_life_off.png");
         heart->setScale(1.2f);
         const float y = failed ? box.getMinY() + heightOf(heart) / 2 + 7 : box.getMinY() + box.size.height / 2;
         heart->setPosition(box.getMinX() + i * cell - cell / 2, y);
@@ -250,12 +251,13 @@ void ClearLayer::addStarTable(const engine::Rect& frame, const engine::Rect& lif
         turns->setPosition(frame.getMaxX() - 15, rowY - 5);
         addChild(turns, 10, 10);
         if (row == _starCount) {
-            turns->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::ScaleTo::create(0.15f, 1.5f),
+            turns->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
+                                                      engine::ScaleTo::create(0.15f, 1.5f),
                                                       engine::ScaleTo::create(0.1f, 1.0f)));
         }
     }
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.75f),
-                                       engine::CallFunc::create([this] { showStars(); })));
+    runAction(
+        engine::Sequence::create(engine::DelayTime::create(0.75f), engine::CallFunc::create([this] { showStars(); })));
 }
 
 void ClearLayer::showStars() {
@@ -269,9 +271,9 @@ void ClearLayer::showStars() {
         addChild(star, 13, 13);
         const float delay = k * kStarInterval;
         star->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::FadeIn::create(0.1f)));
-        star->runAction(engine::Sequence::create(engine::DelayTime::create(delay),
-                                                 engine::CallFunc::create([this] { playSoundStar(); }),
-                                                 engine::ScaleTo::create(0.15f, 3.25f), engine::ScaleTo::create(0.25f, 1.0f)));
+        star->runAction(engine::Sequence::create(
+            engine::DelayTime::create(delay), engine::CallFunc::create([this] { playSoundStar(); }),
+            engine::ScaleTo::create(0.15f, 3.25f), engine::ScaleTo::create(0.25f, 1.0f)));
     }
     runAction(engine::Sequence::create(engine::DelayTime::create((_starCount - 1) * kStarsToButtons),
                                        engine::CallFunc::create([this] { showButton(); })));
@@ -289,7 +291,8 @@ void ClearLayer::showButton() {
     next->runAction(engine::Sequence::create(engine::DelayTime::create(0.24f),
                                              engine::CallFunc::create([this] { enableButton(); }),
                                              engine::DelayTime::create(splashDelay), engine::CallFunc::create([this] {
-                                                 if (_stage >= kFirstStageWithSplash) NativeInterface::showAdSplash(kSplashCode);
+                                                 if (_stage >= kFirstStageWithSplash)
+                                                     NativeInterface::showAdSplash(kSplashCode);
                                              })));
 }
 

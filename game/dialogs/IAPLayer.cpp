@@ -37,9 +37,7 @@ engine::Label* greyLabel(const char* japanese, const char* english, float size) 
 
 }  // namespace
 
-IAPLayer* IAPLayer::create() {
-    return engine::createAutoreleased<IAPLayer>();
-}
+IAPLayer* IAPLayer::create() { return engine::createAutoreleased<IAPLayer>(); }
 
 IAPLayer::~IAPLayer() {
     // However the dialog goes, the video service must not keep it as its delegate.

@@ -37,9 +37,9 @@ constexpr float kLongNumberSize = 15;
 constexpr float kStripStretch = 13.75f;
 // Undoes most of the strip's stretch so pins look undistorted (13.75 x 0.073 = 1.00375).
 constexpr float kPinMenuScaleY = 0.073f;
-constexpr float kPinStep = 1.75f;        // pin units between two stages
-constexpr float kTopMargin = 2.25f;      // pin units above stage 100
-constexpr float kTopRoom = 4.0f;         // pin units of content above the strip
+constexpr float kPinStep = 1.75f;         // pin units between two stages
+constexpr float kTopMargin = 2.25f;       // pin units above stage 100
+constexpr float kTopRoom = 4.0f;          // pin units of content above the strip
 constexpr float kFewStagesShare = 0.08f;  // share of the content shown below the view for b <= 4
 constexpr float kFallbackX = 0.5f;
 constexpr float kRadiansToDegrees = 57.29578f;
@@ -315,8 +315,8 @@ void SelectionLayer::addEndRow(engine::MenuItemSprite* pin, bool above) const {
         auto* decoration = engine::Sprite::createWithSpriteFrameName("select_back_1.png");
         const float x = 5.0f * CommonFunction::getRandInt(5, 8) + x0;
         x0 += 1.25f * decoration->getBoundingBox().size.width;
-        const float y = above ? CommonFunction::getRandInt(2, 4) * _pinUnit
-                              : -0.5f * CommonFunction::getRandInt(3, 4) * _pinUnit;
+        const float y =
+            above ? CommonFunction::getRandInt(2, 4) * _pinUnit : -0.5f * CommonFunction::getRandInt(3, 4) * _pinUnit;
         decoration->setPosition(x, y);
         pin->addChild(decoration);
     }
@@ -381,8 +381,8 @@ void SelectionLayer::updateUnlockedStage(int bestStage) {
         const bool movedOn = !hub()->getIsReplyOldLvl() && current > b;
         if (movedOn) {
             newPin->setScale(0);
-            newPin->runAction(engine::Sequence::create(engine::DelayTime::create(kPopInDelay),
-                                                       engine::ScaleTo::create(0.2f, 1)));
+            newPin->runAction(
+                engine::Sequence::create(engine::DelayTime::create(kPopInDelay), engine::ScaleTo::create(0.2f, 1)));
         }
         newLabel = numberLabel(b + 1);
         newLabel->setPosition(_pinUnit / 2, _pinUnit / 2);
@@ -444,7 +444,8 @@ void SelectionLayer::updateStarForOldStage(int stage) {
     auto* label = numberLabel(stage);
     moveLabelLow(label);
     pin->addChild(label);
-    if (engine::Sprite* stars = addStars(pin, PrivateUserDefault::getStar(stage), kStarZOrder)) _addedStars.push_back(stars);
+    if (engine::Sprite* stars = addStars(pin, PrivateUserDefault::getStar(stage), kStarZOrder))
+        _addedStars.push_back(stars);
     addPinInOwnMenu(pin);
     hub()->setIsReplyOldLvl(false);
 }

@@ -58,10 +58,11 @@ void SettingLayer::initInterfaces(bool mapFace) {
     auto* soundOn = engine::MenuItemSprite::create(CommonFunction::sprite("select_setting_sounds.png"),
                                                    CommonFunction::greySprite("select_setting_sounds.png"), nullptr);
     // Off has a picture of its own, a crossed-out speaker: a grey tint would read as disabled.
-    auto* soundOff = engine::MenuItemSprite::create(CommonFunction::sprite("select_setting_sounds_off.png"),
-                                                    CommonFunction::greySprite("select_setting_sounds_off.png"), nullptr);
-    auto* sound = engine::MenuItemToggle::createWithCallback([this](engine::Ref*) { soundTapped(); },
-                                                             {soundOn, soundOff});
+    auto* soundOff =
+        engine::MenuItemSprite::create(CommonFunction::sprite("select_setting_sounds_off.png"),
+                                       CommonFunction::greySprite("select_setting_sounds_off.png"), nullptr);
+    auto* sound =
+        engine::MenuItemToggle::createWithCallback([this](engine::Ref*) { soundTapped(); }, {soundOn, soundOff});
     sound->setTag(kTagSoundToggle);
     sound->setSelectedIndex(PrivateUserDefault::getSound() ? 0 : 1);
     auto* moreApps = button("select_setting_moreapps.png", [this] { moreAppTapped(); });
@@ -70,7 +71,8 @@ void SettingLayer::initInterfaces(bool mapFace) {
     auto* restart = button("main_pause_restart.png", [this] { restartTapped(); });
 
     const float g = leaderboard->getBoundingBox().size.height;
-    auto* menu = mapFace ? engine::Menu::create(share, sound, moreApps, leaderboard) : engine::Menu::create(resume, restart);
+    auto* menu =
+        mapFace ? engine::Menu::create(share, sound, moreApps, leaderboard) : engine::Menu::create(resume, restart);
     menu->alignItemsVerticallyWithPadding(g / 2);
     menu->setAnchorPoint(engine::Vec2(0.5f, 0));
     menu->setPosition(win.width / 2, board->getPositionY() - g / 2);
@@ -87,7 +89,8 @@ engine::MenuItem* SettingLayer::getMainButton() const {
 }
 
 std::string SettingLayer::shareText(int bestStage) {
-    return engine::stringFormat("ベストスコア%d%s Android アプリゲーム「%s」 #%s", bestStage, "", kGameTitle, kGameTitle);
+    return engine::stringFormat("ベストスコア%d%s Android アプリゲーム「%s」 #%s", bestStage, "", kGameTitle,
+                                kGameTitle);
 }
 
 bool SettingLayer::mayAct() const { return hub()->mayUseDialog(this); }

@@ -60,17 +60,18 @@ void TargetLayer::initInterfaces(int stage) {
     addChild(stageLabel, kTagLabel, kTagLabel);
 
     auto* targetLabel = greyLabel(engine::stringFormat(japanese ? "目標 %d ターン" : "Aim to %d turn", target));
-    targetLabel->setPosition(win.width / 2,
-                             stageLabel->getPositionY() - targetLabel->getBoundingBox().size.height - 2);
+    targetLabel->setPosition(win.width / 2, stageLabel->getPositionY() - targetLabel->getBoundingBox().size.height - 2);
     addChild(targetLabel, kTagLabel, kTagLabel);
 
     const int earned = PrivateUserDefault::getStar(stage);
     float spacing = 0;
     float starBottom = 0;
     for (int i = 1; i <= kShownStars; ++i) {
-        auto* star = engine::Sprite::createWithSpriteFrameName(i <= earned ? "select_bigstar_2.png" : "select_bigstar_1.png");
+        auto* star =
+            engine::Sprite::createWithSpriteFrameName(i <= earned ? "select_bigstar_2.png" : "select_bigstar_1.png");
         if (i == 1) spacing = 1.5f * star->getBoundingBox().size.width;
-        star->setPosition(win.width / 2 + (i - 2) * spacing, win.height / 2 + 0.1f * star->getBoundingBox().size.height);
+        star->setPosition(win.width / 2 + (i - 2) * spacing,
+                          win.height / 2 + 0.1f * star->getBoundingBox().size.height);
         addChild(star, kTagStar, kTagStar);
         starBottom = star->getBoundingBox().getMinY();
     }

@@ -25,8 +25,8 @@ void AdColonyAdsIntenelListener::onAdsResult(AdColonyAdsResultCode code, const c
     }
 }
 
-void AdColonyAdsIntenelListener::onPlayerGetPoints(engine::ProtocolAds* /*plugin*/, const char* /*text*/,
-                                                   bool success, const char* name, int amount) {
+void AdColonyAdsIntenelListener::onPlayerGetPoints(engine::ProtocolAds* /*plugin*/, const char* /*text*/, bool success,
+                                                   const char* name, int amount) {
     AdColonyAdsListener* listener = AdColonyAgent::getInstance()->getAdsListener();
     if (listener) listener->onAdColonyV4VCReward(success, name, amount);
 }

@@ -52,16 +52,16 @@ void AdColonyNativeCallbacks::onPlayerGetPoints(const std::string& className, co
 extern "C" {
 
 JNIEXPORT void JNICALL Java_org_tessolin_plugin_AdsAdColony_nativeOnAdsResult(JNIEnv* env, jobject /*caller*/,
-                                                                                jstring className, jint code,
-                                                                                jstring zoneID, jstring msg) {
+                                                                              jstring className, jint code,
+                                                                              jstring zoneID, jstring msg) {
     engine::deliverAdsResult(PluginUtils::jstring2string(env, className), code,
                              PluginUtils::jstring2string(env, zoneID), PluginUtils::jstring2string(env, msg));
 }
 
 JNIEXPORT void JNICALL Java_org_tessolin_plugin_AdsAdColony_nativeOnPlayerGetPoints(JNIEnv* env, jobject /*caller*/,
-                                                                                     jstring className, jstring text,
-                                                                                     jboolean success, jstring name,
-                                                                                     jint amount) {
+                                                                                    jstring className, jstring text,
+                                                                                    jboolean success, jstring name,
+                                                                                    jint amount) {
     engine::deliverPlayerPoints(PluginUtils::jstring2string(env, className), PluginUtils::jstring2string(env, text),
                                 success == JNI_TRUE, PluginUtils::jstring2string(env, name), amount);
 }

@@ -20,10 +20,10 @@ public:
 
 extern "C" {
 JNIEXPORT void JNICALL Java_org_tessolin_plugin_AdsAdColony_nativeOnAdsResult(JNIEnv* env, jobject caller,
-                                                                                jstring className, jint code,
-                                                                                jstring zoneID, jstring msg);
+                                                                              jstring className, jint code,
+                                                                              jstring zoneID, jstring msg);
 JNIEXPORT void JNICALL Java_org_tessolin_plugin_AdsAdColony_nativeOnPlayerGetPoints(JNIEnv* env, jobject caller,
-                                                                                     jstring className, jstring text,
-                                                                                     jboolean success, jstring name,
-                                                                                     jint amount);
+                                                                                    jstring className, jstring text,
+                                                                                    jboolean success, jstring name,
+                                                                                    jint amount);
 }

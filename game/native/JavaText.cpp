@@ -5,7 +5,7 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 
 struct Sequence {
-    int length;                    // bytes in all; 0 for a byte that cannot start one
+    int length;                           // bytes in all; 0 for a byte that cannot start one
     unsigned char secondLow, secondHigh;  // the range the second byte must lie in
 };
 

@@ -70,42 +70,28 @@ void endCall(StaticMethod& found, const char* name) {
     found.env->DeleteLocalRef(found.hostClass);
 }
 
-bool hasJavaVM() {
-    return engine::PluginJniHelper::getJavaVM() != nullptr;
-}
+bool hasJavaVM() { return engine::PluginJniHelper::getJavaVM() != nullptr; }
 
 }  // namespace
 
-void NativeInterface::launchTwitter(const char* text) {
-    launchTwitterJNI(text);
-}
+void NativeInterface::launchTwitter(const char* text) { launchTwitterJNI(text); }
 
 void NativeInterface::attachIconAd() {}
 
-bool NativeInterface::getReachability() {
-    return true;
-}
+bool NativeInterface::getReachability() { return true; }
 
-bool NativeInterface::getNeedToDisplayAd() {
-    return true;
-}
+bool NativeInterface::getNeedToDisplayAd() { return true; }
 
 // The Android host shows no alert and no leaderboard; a host without a Java VM may.
 void NativeInterface::showAlert(const char* title, const char* message) {
     if (!hasJavaVM()) engine::HostActivity::getInstance()->showAlert(title ? title : "", message ? message : "");
 }
 
-void NativeInterface::showIconAd(int code) {
-    showIconAdJNI(code);
-}
+void NativeInterface::showIconAd(int code) { showIconAdJNI(code); }
 
-void NativeInterface::showAdSplash(int code) {
-    showAdSplashJNI(code);
-}
+void NativeInterface::showAdSplash(int code) { showAdSplashJNI(code); }
 
-void NativeInterface::showAppliPromotion() {
-    showApplipromotionJNI();
-}
+void NativeInterface::showAppliPromotion() { showApplipromotionJNI(); }
 
 void NativeInterface::leaderBoard() {
     if (!hasJavaVM()) engine::HostActivity::getInstance()->showLeaderboard();
@@ -121,7 +107,8 @@ void launchTwitterJNI(const char* text) {
     StaticMethod found;
     if (!getStaticMethod(found, "launchTwitter", "(Ljava/lang/String;)V")) return;
     const std::u16string units = JavaText::fromUtf8(text ? text : "");
-    jstring javaText = found.env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+    jstring javaText =
+        found.env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
     found.env->CallStaticVoidMethod(found.hostClass, found.method, javaText);
     found.env->DeleteLocalRef(javaText);
     endCall(found, "launchTwitter");

@@ -37,9 +37,7 @@ void VideoAdUtil::showAdVideo(VideoAdDelegate* delegate) {
     _delegate = delegate;
 }
 
-bool VideoAdUtil::confirmIsVideoAvalable() {
-    return _available && NativeInterface::getReachability();
-}
+bool VideoAdUtil::confirmIsVideoAvalable() { return _available && NativeInterface::getReachability(); }
 
 bool VideoAdUtil::withdrawDelegate(VideoAdDelegate* delegate) {
     if (!delegate || _delegate != delegate) return false;
@@ -49,13 +47,11 @@ bool VideoAdUtil::withdrawDelegate(VideoAdDelegate* delegate) {
 
 void VideoAdUtil::onAdColonyAdAvailabilityChange(bool success, const char* zoneID, const char* msg) {
     engine::logDebug("%s, success: %d, zoneID: %s, msg: %s", "onAdColonyAdAvailabilityChange", success ? 1 : 0, zoneID,
-                msg);
+                     msg);
     _available = success;
 }
 
-void VideoAdUtil::onAdColonyAdStarted() {
-    engine::logDebug("%s", "onAdColonyAdStarted");
-}
+void VideoAdUtil::onAdColonyAdStarted() { engine::logDebug("%s", "onAdColonyAdStarted"); }
 
 void VideoAdUtil::onAdColonyAdAttemptFinished(bool adShown) {
     engine::logDebug("%s, adShown: %d", "onAdColonyAdAttemptFinished", adShown ? 1 : 0);

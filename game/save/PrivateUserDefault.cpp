@@ -35,9 +35,7 @@ int readInRange(const std::string& key, int defaultValue, int low, int high) {
 }
 }  // namespace
 
-std::string PrivateUserDefault::getKeyName(std::string key) {
-    return std::string(kPrefix) + kSeparator + key;
-}
+std::string PrivateUserDefault::getKeyName(std::string key) { return std::string(kPrefix) + kSeparator + key; }
 
 std::string PrivateUserDefault::getKeyName(std::string format, int n) {
     return getKeyName(engine::stringFormat(format.c_str(), n));

@@ -5,9 +5,9 @@
 #include "game/save/PrivateUserDefault.h"
 
 PlayJudgement::Verdict Progress::recordPlay(int stage, int turns, int best) {
-    const PlayJudgement::Verdict verdict = PlayJudgement::judge(
-        {stage, turns, best, PrivateUserDefault::getStar(stage), PrivateUserDefault::getBestStage(),
-         PrivateUserDefault::getBestTurns(stage)});
+    const PlayJudgement::Verdict verdict =
+        PlayJudgement::judge({stage, turns, best, PrivateUserDefault::getStar(stage),
+                              PrivateUserDefault::getBestStage(), PrivateUserDefault::getBestTurns(stage)});
     if (verdict.failed()) {
         spendLife();
         return verdict;

@@ -186,5 +186,5 @@ private:
     StageCache _stages;
     TouchGate _gate;
     std::vector<std::function<void()>> _waitingDialogs;  // opening requests, oldest first
-    std::vector<int> _bestLine;  // the line the board plays while a best line is shown
+    std::vector<int> _bestLine;                          // the line the board plays while a best line is shown
 };

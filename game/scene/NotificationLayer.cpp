@@ -29,9 +29,7 @@ engine::Label* textLabel(const char* japanese, const char* english, bool caption
 
 }  // namespace
 
-NotificationLayer* NotificationLayer::create() {
-    return engine::createAutoreleased<NotificationLayer>();
-}
+NotificationLayer* NotificationLayer::create() { return engine::createAutoreleased<NotificationLayer>(); }
 
 bool NotificationLayer::init() {
     if (!engine::Layer::init()) return false;

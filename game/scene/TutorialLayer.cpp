@@ -25,7 +25,8 @@ bool TutorialLayer::init() {
 
 void TutorialLayer::initInterfaces() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    auto* picture = engine::Sprite::createWithSpriteFrameName(CommonFunction::isJapanese() ? "help_jp.png" : "help_en.png");
+    auto* picture =
+        engine::Sprite::createWithSpriteFrameName(CommonFunction::isJapanese() ? "help_jp.png" : "help_en.png");
     picture->setPosition(win.width / 2, win.height * 0.6f);
     addChild(picture, kTagPicture, kTagPicture);
 }

@@ -51,8 +51,15 @@ TEST_F(WindowGeometryTest, NoFileIsAFirstLaunchAndSaysNothing) {
 }
 
 TEST_F(WindowGeometryTest, ADamagedFileGivesTheDefaultWithALogLine) {
-    const char* damaged[] = {"", "garbage", "10 20 640", "10 20 640 x", "10 20 640 1136 7", "10 20 99 1136",
-                             "10 20 640 16385", "10 20 -640 1136", "10 20 99999999999999999999 1136"};
+    const char* damaged[] = {"",
+                             "garbage",
+                             "10 20 640",
+                             "10 20 640 x",
+                             "10 20 640 1136 7",
+                             "10 20 99 1136",
+                             "10 20 640 16385",
+                             "10 20 -640 1136",
+                             "10 20 99999999999999999999 1136"};
     for (const char* text : damaged) {
         SCOPED_TRACE(text);
         std::ofstream(path, std::ios::trunc) << text << "\n";

@@ -135,8 +135,8 @@ TEST_F(ActionsTest, RepeatForeverCarriesTheOverrunIntoTheNextRound) {
     Node* other = Node::create();
     scene->addChild(other);
     int rounds = 0;
-    other->runAction(RepeatForever::create(
-        Sequence::create(DelayTime::create(0.7f), CallFunc::create([&] { ++rounds; }))));
+    other->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.7f), CallFunc::create([&] { ++rounds; }))));
     for (int i = 0; i < 28; ++i) Director::getInstance()->mainLoop(0.25f);
     EXPECT_EQ(rounds, 10);
 }
@@ -198,7 +198,8 @@ TEST_F(ActionsTest, CallFuncRemovingItsOwnTargetFreesItAfterTheStep) {
     CountedNode* victim = CountedNode::create(&destroyed);
     scene->addChild(victim);
     Director::getInstance()->mainLoop(kFrame);  // drains the pool: the scene holds the only reference
-    victim->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([victim] { victim->removeFromParent(); }),
+    victim->runAction(Sequence::create(DelayTime::create(0.1f),
+                                       CallFunc::create([victim] { victim->removeFromParent(); }),
                                        CallFunc::create([&] { after = true; })));
     victim->runAction(MoveBy::create(1, Vec2(100, 0)));
     frames(6);
@@ -270,8 +271,8 @@ TEST_F(ActionsTest, AHiddenNodesLookWaitsAndCatchesUpExactlyWhenShown) {
     scene->addChild(holder);
     Node* decoration = Node::create();
     holder->addChild(decoration);
-    decoration->runAction(RepeatForever::create(
-        Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(-10, 0)))));
+    decoration->runAction(
+        RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(-10, 0)))));
     int calls = 0;
     node->runAction(
         RepeatForever::create(Sequence::create(DelayTime::create(kFrame), CallFunc::create([&] { ++calls; }))));

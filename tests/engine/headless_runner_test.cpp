@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -211,7 +211,7 @@ TEST_F(HeadlessRunnerTest, DumpDescribesEveryNodeInDrawOrder) {
         sprite->setVisible(false);
         layer->addChild(sprite, -1, 3);
         auto* item = MenuItemSprite::create(Sprite::createWithSpriteFrameName("button.png"),
-                                           Sprite::createWithSpriteFrameName("button.png"), nullptr);
+                                            Sprite::createWithSpriteFrameName("button.png"), nullptr);
         item->setEnabled(false);
         layer->addChild(Menu::create(item), 0, 4);
     });
@@ -363,9 +363,8 @@ TEST_F(HeadlessRunnerTest, EachRunKeepsItsSaveDataInItsOwnDirectory) {
 }
 
 TEST_F(HeadlessRunnerTest, ShotWritesTheFrameAsPng) {
-    HeadlessRunner& run = start([](Scene* scene) {
-        scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 160, 568));
-    });
+    HeadlessRunner& run =
+        start([](Scene* scene) { scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 160, 568)); });
     run.advance(HeadlessRunner::FRAME);
     std::string path = (base / "frame.png").string();
     ASSERT_TRUE(run.shot(path));
@@ -378,7 +377,7 @@ TEST_F(HeadlessRunnerTest, ShotWritesTheFrameAsPng) {
     auto pixel = [&](int x, int y) { return static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4; };
     EXPECT_EQ(pixel(100, 500)[0], 255);  // left half red
     EXPECT_EQ(pixel(100, 500)[1], 0);
-    EXPECT_EQ(pixel(500, 500)[0], 0);    // right half black
+    EXPECT_EQ(pixel(500, 500)[0], 0);  // right half black
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(image);
 

@@ -1,8 +1,8 @@
 // The tessolin binary run headless with scripts: errors, a full script and a conversation;
 // its information options, its console and --reset.
 #include <SDL_image.h>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -131,34 +131,35 @@ TEST_P(BadScriptTest, StopsWithTheLineNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, BadScriptTest,
-    ::testing::Values(BadScript{"UnknownCommand", "jump 3", 1, "unknown command 'jump'"},
-                      BadScript{"MissingArgument", "wait 0.1\n\n# a comment\ntap 10", 4, "expected: tap X Y"},
-                      BadScript{"ExtraArgument", "wait 1 2", 1, "expected: wait"},
-                      BadScript{"NotANumber", "wait soon", 1, "bad number 'soon'"},
-                      BadScript{"NumberWithJunk", "tap 10 20px", 1, "bad number '20px'"},
-                      BadScript{"NegativeWait", "wait -1", 1, "bad number '-1'"},
-                      BadScript{"ClockBackwards", "clock -5", 1, "bad number '-5'"},
-                      BadScript{"FractionalClock", "clock +1.5", 1, "bad number '+1.5'"},
-                      BadScript{"BadDragTime", "drag 0 0 10 10 x", 1, "bad number 'x'"},
-                      BadScript{"BadAdCode", "ad one", 1, "bad number 'one'"},
-                      BadScript{"UnknownKey", "key Escape\nkey F13", 2, "unknown key 'F13'"},
-                      BadScript{"KeyWithoutName", "key", 1, "expected: key NAME"},
-                      BadScript{"WaitBeyondAnIntOfFrames", "wait 35791395", 1,
-                                "'35791395' is too long: at most 1000000 seconds"},
-                      BadScript{"DragBeyondAnIntOfFrames", "drag 0 0 10 10 4e7", 1,
-                                "'4e7' is too long: at most 1000000 seconds"},
-                      BadScript{"ClockOverflow", "clock +9223372036854775807", 1,
-                                "'+9223372036854775807' is too long: at most 4294967296 seconds"},
-                      BadScript{"DumpWithoutTarget", "dump", 1, "expected: dump"},
-                      BadScript{"UnwritableShot", "shot /no/such/dir/x.png", 1, "cannot write"},
-                      BadScript{"ShotOntoAFullDisk", "shot /dev/full", 1, "cannot write /dev/full"},
-                      BadScript{"HugeBadNumber", kHugeBadNumber.c_str(), 1, "bad number '9999"}),
+    ::testing::Values(
+        BadScript{"UnknownCommand", "jump 3", 1, "unknown command 'jump'"},
+        BadScript{"MissingArgument", "wait 0.1\n\n# a comment\ntap 10", 4, "expected: tap X Y"},
+        BadScript{"ExtraArgument", "wait 1 2", 1, "expected: wait"},
+        BadScript{"NotANumber", "wait soon", 1, "bad number 'soon'"},
+        BadScript{"NumberWithJunk", "tap 10 20px", 1, "bad number '20px'"},
+        BadScript{"NegativeWait", "wait -1", 1, "bad number '-1'"},
+        BadScript{"ClockBackwards", "clock -5", 1, "bad number '-5'"},
+        BadScript{"FractionalClock", "clock +1.5", 1, "bad number '+1.5'"},
+        BadScript{"BadDragTime", "drag 0 0 10 10 x", 1, "bad number 'x'"},
+        BadScript{"BadAdCode", "ad one", 1, "bad number 'one'"},
+        BadScript{"UnknownKey", "key Escape\nkey F13", 2, "unknown key 'F13'"},
+        BadScript{"KeyWithoutName", "key", 1, "expected: key NAME"},
+        BadScript{"WaitBeyondAnIntOfFrames", "wait 35791395", 1, "'35791395' is too long: at most 1000000 seconds"},
+        BadScript{"DragBeyondAnIntOfFrames", "drag 0 0 10 10 4e7", 1, "'4e7' is too long: at most 1000000 seconds"},
+        BadScript{"ClockOverflow", "clock +9223372036854775807", 1,
+                  "'+9223372036854775807' is too long: at most 4294967296 seconds"},
+        BadScript{"DumpWithoutTarget", "dump", 1, "expected: dump"},
+        BadScript{"UnwritableShot", "shot /no/such/dir/x.png", 1, "cannot write"},
+        BadScript{"ShotOntoAFullDisk", "shot /dev/full", 1, "cannot write /dev/full"},
+        BadScript{"HugeBadNumber", kHugeBadNumber.c_str(), 1, "bad number '9999"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeadlessScriptTest, ScriptRunsTheGameDumpsAndShootsUntilQuit) {
     std::string dump = (directory / "scene.json").string(), shot = (directory / "scene.png").string();
-    Finished finished = runScript("wait 0.5\ntap 160 284\ndrag 100 300 100 200 0.3\nclock +600\nad 0\nwait 0.25\n"
-                                  "dump " + dump + "\nshot " + shot + "\nquit\nthis line is never read\n");
+    Finished finished = runScript(
+        "wait 0.5\ntap 160 284\ndrag 100 300 100 200 0.3\nclock +600\nad 0\nwait 0.25\n"
+        "dump " +
+        dump + "\nshot " + shot + "\nquit\nthis line is never read\n");
     EXPECT_EQ(finished.exitCode, 0) << finished.errors;
     std::string json = readFile(dump);
     EXPECT_EQ(json.rfind("{\"type\": \"Scene\"", 0), 0u) << json.substr(0, 200);
@@ -195,22 +196,23 @@ TEST_P(CommandLineTest, SmokeRunsSucceedAndBadOptionsAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineTest,
-    ::testing::Values(CommandLineCase{"Smoke", {"--headless"}, true},
-                      CommandLineCase{"SmokeShortWindowJapanese", {"--headless", "--window", "640x960", "--lang", "ja"}, true},
-                      CommandLineCase{"UnknownOption", {"--headless", "--fast"}, false},
-                      CommandLineCase{"MissingValue", {"--headless", "--epoch"}, false},
-                      CommandLineCase{"BadLanguage", {"--headless", "--lang", "fr"}, false},
-                      CommandLineCase{"BadWindow", {"--headless", "--window", "640by960"}, false},
-                      CommandLineCase{"EmptyWindow", {"--headless", "--window", "0x960"}, false},
-                      CommandLineCase{"MissingScript", {"--headless", "--script", "/no/such/script"}, false},
-                      CommandLineCase{"ScriptIsAFolder", {"--headless", "--script", "/"}, false, "cannot read the script"},
-                      CommandLineCase{"EpochWithoutHeadless", {"--epoch", "5"}, false, "--epoch needs --headless"},
-                      CommandLineCase{"EpochAtTheEndOfTime", {"--headless", "--epoch", "9223372036854775807"}, false,
-                                      "bad value '9223372036854775807' for --epoch"},
-                      CommandLineCase{"HugeHeadlessWindow", {"--headless", "--window", "14000x14000"}, false,
-                                      "at most 4096x4096"},
-                      CommandLineCase{"HugeBadValue", {"--headless", "--lang", std::string(100000, 'x')}, false,
-                                      "bad value 'xxxx"}),
+    ::testing::Values(
+        CommandLineCase{"Smoke", {"--headless"}, true},
+        CommandLineCase{"SmokeShortWindowJapanese", {"--headless", "--window", "640x960", "--lang", "ja"}, true},
+        CommandLineCase{"UnknownOption", {"--headless", "--fast"}, false},
+        CommandLineCase{"MissingValue", {"--headless", "--epoch"}, false},
+        CommandLineCase{"BadLanguage", {"--headless", "--lang", "fr"}, false},
+        CommandLineCase{"BadWindow", {"--headless", "--window", "640by960"}, false},
+        CommandLineCase{"EmptyWindow", {"--headless", "--window", "0x960"}, false},
+        CommandLineCase{"MissingScript", {"--headless", "--script", "/no/such/script"}, false},
+        CommandLineCase{"ScriptIsAFolder", {"--headless", "--script", "/"}, false, "cannot read the script"},
+        CommandLineCase{"EpochWithoutHeadless", {"--epoch", "5"}, false, "--epoch needs --headless"},
+        CommandLineCase{"EpochAtTheEndOfTime",
+                        {"--headless", "--epoch", "9223372036854775807"},
+                        false,
+                        "bad value '9223372036854775807' for --epoch"},
+        CommandLineCase{"HugeHeadlessWindow", {"--headless", "--window", "14000x14000"}, false, "at most 4096x4096"},
+        CommandLineCase{"HugeBadValue", {"--headless", "--lang", std::string(100000, 'x')}, false, "bad value 'xxxx"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct InformationCase {
@@ -273,7 +275,8 @@ TEST_F(HeadlessScriptTest, ResetKeepsABackupAndStartsAFreshGame) {
 
     std::vector<std::filesystem::path> backups;
     for (const auto& entry : std::filesystem::directory_iterator(save))
-        if (entry.path().filename().string().rfind("UserDefault.sqlite.backup-", 0) == 0) backups.push_back(entry.path());
+        if (entry.path().filename().string().rfind("UserDefault.sqlite.backup-", 0) == 0)
+            backups.push_back(entry.path());
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(storedBestStage(backups[0]), 7) << "the backup holds the old game";
     EXPECT_LE(storedBestStage(save / "UserDefault.sqlite"), 0) << "the new game has no stage cleared";
@@ -301,7 +304,8 @@ TEST_F(HeadlessScriptTest, ResetAtATerminalAsksFirst) {
     };
 
     EXPECT_EQ(answer("n"), 1);
-    EXPECT_NE(readFile(directory / "terminal.txt").find("[y/N]"), std::string::npos) << readFile(directory / "terminal.txt");
+    EXPECT_NE(readFile(directory / "terminal.txt").find("[y/N]"), std::string::npos)
+        << readFile(directory / "terminal.txt");
     EXPECT_EQ(backups(), 0);
     EXPECT_EQ(answer("y"), 0) << readFile(directory / "terminal.txt");
     EXPECT_EQ(backups(), 1);
@@ -331,10 +335,13 @@ TEST_F(HeadlessScriptTest, ConversationOnStandardInputAnswersEachDump) {
     int toGame[2], fromGame[2];
     ASSERT_EQ(::pipe(toGame), 0);
     ASSERT_EQ(::pipe(fromGame), 0);
-    pid_t child = spawn(withSave({"--headless", "--script", "-"}), toGame[0], "", directory / "errors.txt", fromGame[1]);
+    pid_t child =
+        spawn(withSave({"--headless", "--script", "-"}), toGame[0], "", directory / "errors.txt", fromGame[1]);
     ::close(toGame[0]);
     ::close(fromGame[1]);
-    auto say = [&](const std::string& text) { ASSERT_EQ(::write(toGame[1], text.data(), text.size()), ssize_t(text.size())); };
+    auto say = [&](const std::string& text) {
+        ASSERT_EQ(::write(toGame[1], text.data(), text.size()), ssize_t(text.size()));
+    };
 
     say("dump -\n");
     std::string first = readAnswer(fromGame[0]);

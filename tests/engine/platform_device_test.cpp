@@ -74,7 +74,8 @@ TEST_F(DeviceLanguageTest, TheFirstNonEmptyLocaleVariableDecides) {
         apply(e);
         EXPECT_EQ(Device::getLanguage(), e.expected)
             << "LANGUAGE=" << (e.language ? e.language : "(unset)") << " LC_ALL=" << (e.lcAll ? e.lcAll : "(unset)")
-            << " LC_MESSAGES=" << (e.lcMessages ? e.lcMessages : "(unset)") << " LANG=" << (e.lang ? e.lang : "(unset)");
+            << " LC_MESSAGES=" << (e.lcMessages ? e.lcMessages : "(unset)")
+            << " LANG=" << (e.lang ? e.lang : "(unset)");
     }
 }
 

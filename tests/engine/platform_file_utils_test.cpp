@@ -2,15 +2,15 @@
 #include <plist/plist.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,8 +255,7 @@ TEST_P(FileUtilsNestingTest, TheDepthLimitHoldsAtItsBoundary) {
 INSTANTIATE_TEST_SUITE_P(Depths, FileUtilsNestingTest,
                          ::testing::Values(Nesting{"dictionaries32", true, 32, true},
                                            Nesting{"dictionaries33", true, 33, false},
-                                           Nesting{"arrays32", false, 32, true},
-                                           Nesting{"arrays33", false, 33, false}),
+                                           Nesting{"arrays32", false, 32, true}, Nesting{"arrays33", false, 33, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Indexing a parsed binary array is linear per item; 100k items took half a minute that way.
@@ -311,9 +310,9 @@ struct TextConversion {
 
 TEST(ValueTextTest, TextConvertsLikeAtoiAndAtof) {
     const TextConversion cases[] = {
-        {"12", 12, 12.0f, true},    {"0.35", 0, 0.35f, true}, {"7.9", 7, 7.9f, true},  {"-3", -3, -3.0f, true},
-        {"abc", 0, 0.0f, true},     {"", 0, 0.0f, false},     {"0", 0, 0.0f, false},   {"12px", 12, 12.0f, true},
-        {"false", 0, 0.0f, false},
+        {"12", 12, 12.0f, true}, {"0.35", 0, 0.35f, true},  {"7.9", 7, 7.9f, true},
+        {"-3", -3, -3.0f, true}, {"abc", 0, 0.0f, true},    {"", 0, 0.0f, false},
+        {"0", 0, 0.0f, false},   {"12px", 12, 12.0f, true}, {"false", 0, 0.0f, false},
     };
     for (const auto& c : cases) {
         Value value(c.text);

@@ -58,7 +58,7 @@ TEST_F(FontMeasurerTest, JapaneseTextUsesTheCjkFont) {
     };
     const Case cases[] = {
         {"Life -1!", "LiberationSans"},
-        {"caf\xC3\xA9", "LiberationSans"},  // Latin-1 stays in the Latin font
+        {"caf\xC3\xA9", "LiberationSans"},                        // Latin-1 stays in the Latin font
         {"\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\x95", "NotoSansCJK"},  // ライフ
         {"Stage \xE3\x82\xB9", "NotoSansCJK"},
     };

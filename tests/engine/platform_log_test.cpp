@@ -58,7 +58,8 @@ TEST_F(LogTest, TheAndroidLogReachesTheSinkWithItsTag) {
         lines.clear();
         engine::Log::setVerbose(verbose);
         ::testing::internal::CaptureStderr();
-        __android_log_print(ANDROID_LOG_DEBUG, "NativeInterface", "Failed to find static method id of %s", "showIconAd");
+        __android_log_print(ANDROID_LOG_DEBUG, "NativeInterface", "Failed to find static method id of %s",
+                            "showIconAd");
         __android_log_write(ANDROID_LOG_WARN, "ads", "no fill");
         __android_log_write(ANDROID_LOG_ERROR, "main", "started");
         std::string err = ::testing::internal::GetCapturedStderr();

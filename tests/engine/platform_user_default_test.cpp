@@ -207,18 +207,15 @@ TEST_F(UserDefaultTest, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
 
 TEST_F(UserDefaultTest, KeysAreDataNotSql) {
     const std::vector<std::string> keys = {
-        "it's",
-        "\"quoted\"",
-        "x'); DROP TABLE entries; --",
-        "a' OR '1'='1",
-        "Tessolin_StarWithStage%d",
+        "it's", "\"quoted\"", "x'); DROP TABLE entries; --", "a' OR '1'='1", "Tessolin_StarWithStage%d",
     };
     UserDefault* store = UserDefault::getInstance();
     store->setIntegerForKey("Other", 42);
     for (size_t i = 0; i < keys.size(); ++i) store->setIntegerForKey(keys[i], static_cast<int>(i) + 1);
 
     store = reopen();
-    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(store->getIntegerForKey(keys[i], 0), static_cast<int>(i) + 1) << keys[i];
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(store->getIntegerForKey(keys[i], 0), static_cast<int>(i) + 1) << keys[i];
     EXPECT_EQ(store->getIntegerForKey("Other", 0), 42);
     EXPECT_FALSE(store->hasKey("a"));
 }

@@ -43,10 +43,8 @@ protected:
         const SDL_Color tint{static_cast<Uint8>(n), static_cast<Uint8>(n >> 8), 255, 255};
         const float side = SIDE;
         // Bottom left, bottom right, top left, top right.
-        const SDL_Vertex corners[4] = {{{0, side}, tint, {0, 1}},
-                                       {{side, side}, tint, {1, 1}},
-                                       {{0, 0}, tint, {0, 0}},
-                                       {{side, 0}, tint, {1, 0}}};
+        const SDL_Vertex corners[4] = {
+            {{0, side}, tint, {0, 1}}, {{side, side}, tint, {1, 1}}, {{0, 0}, tint, {0, 0}}, {{side, 0}, tint, {1, 0}}};
         return cache->get(sheet, corners, true, nullptr, *pending);
     }
 

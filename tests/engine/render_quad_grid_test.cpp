@@ -45,14 +45,13 @@ TEST_P(QuadGridTest, FindsTheQuadAWalkBackFinds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lookups, QuadGridTest,
-    ::testing::Values(Lookup{"inside the picture across cells", 4, {30, 30, 4, 4}, 1},
-                      Lookup{"only the quads before count", 1, {30, 30, 4, 4}, 0},
-                      Lookup{"the small picture in its cell", 4, {71, 71, 2, 2}, 2},
-                      Lookup{"beside the small picture, in the same cell", 4, {66, 66, 3, 3}, 0},
-                      Lookup{"the strip, inside the output", 4, {190, 42, 5, 5}, 3},
-                      Lookup{"outside the output", 4, {210, 42, 5, 5}, QuadGrid::NONE},
-                      Lookup{"nothing before the first", 0, {30, 30, 4, 4}, QuadGrid::NONE}));
+INSTANTIATE_TEST_SUITE_P(Lookups, QuadGridTest,
+                         ::testing::Values(Lookup{"inside the picture across cells", 4, {30, 30, 4, 4}, 1},
+                                           Lookup{"only the quads before count", 1, {30, 30, 4, 4}, 0},
+                                           Lookup{"the small picture in its cell", 4, {71, 71, 2, 2}, 2},
+                                           Lookup{"beside the small picture, in the same cell", 4, {66, 66, 3, 3}, 0},
+                                           Lookup{"the strip, inside the output", 4, {190, 42, 5, 5}, 3},
+                                           Lookup{"outside the output", 4, {210, 42, 5, 5}, QuadGrid::NONE},
+                                           Lookup{"nothing before the first", 0, {30, 30, 4, 4}, QuadGrid::NONE}));
 
 }  // namespace

@@ -41,9 +41,7 @@ constexpr int PICTURE_W = 20, PICTURE_H = 10;
 constexpr int SHEET = 32, FRAME_X = 5, FRAME_Y = 7;
 const Color4B WHITE(255, 255, 255, 255), GREEN(0, 255, 0, 255), RED(255, 0, 0, 255);
 
-Color4B picturePixel(int column, int /*row*/) {
-    return column < PICTURE_W / 2 ? WHITE : GREEN;
-}
+Color4B picturePixel(int column, int /*row*/) { return column < PICTURE_W / 2 ? WHITE : GREEN; }
 
 void putPixel(SDL_Surface* surface, int x, int y, Color4B c) {
     auto* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
@@ -52,9 +50,7 @@ void putPixel(SDL_Surface* surface, int x, int y, Color4B c) {
 
 // Pixels of the picture left fully transparent by a sheet with a hole: columns 8..11, rows
 // 3..6 (row 0 at the top), around the line between white and green.
-bool inHole(int column, int row) {
-    return column >= 8 && column < 12 && row >= 3 && row < 7;
-}
+bool inHole(int column, int row) { return column >= 8 && column < 12 && row >= 3 && row < 7; }
 
 // Writes a sheet holding the picture at (FRAME_X, FRAME_Y), stored turned 90 degrees
 // clockwise when `rotated`, with a transparent hole in it when `hole`.
@@ -78,14 +74,12 @@ std::string writeSheet(const std::string& path, bool rotated, bool hole) {
     if (std::abs(actual.r - expected.r) <= TOLERANCE && std::abs(actual.g - expected.g) <= TOLERANCE &&
         std::abs(actual.b - expected.b) <= TOLERANCE)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << int(actual.r) << ", " << int(actual.g) << ", "
-                                         << int(actual.b) << "), expected (" << int(expected.r) << ", "
-                                         << int(expected.g) << ", " << int(expected.b) << ")";
+    return ::testing::AssertionFailure() << "pixel (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
+                                         << "), expected (" << int(expected.r) << ", " << int(expected.g) << ", "
+                                         << int(expected.b) << ")";
 }
 
-bool isBlack(Color4B c) {
-    return c.r <= TOLERANCE && c.g <= TOLERANCE && c.b <= TOLERANCE;
-}
+bool isBlack(Color4B c) { return c.r <= TOLERANCE && c.g <= TOLERANCE && c.b <= TOLERANCE; }
 
 class RenderTest : public ::testing::Test {
 protected:
@@ -350,9 +344,9 @@ TEST_F(RenderTest, OverlappingBlocksAtAFractionalScaleLeaveNoSeamBetweenThem) {
     const Color4B blue(0, 0, 255, 255);
     writeSheet(sheetPath("blocks.png"), false, false);
     // The green half of the picture: 10 x 10 pixels, 5 x 5 points.
-    SpriteFrame* frame = SpriteFrame::create("green block", sheetPath("blocks.png"),
-                                             Rect(FRAME_X + PICTURE_W / 2, FRAME_Y, 10, 10), false, Vec2::ZERO,
-                                             Size(10, 10));
+    SpriteFrame* frame =
+        SpriteFrame::create("green block", sheetPath("blocks.png"), Rect(FRAME_X + PICTURE_W / 2, FRAME_Y, 10, 10),
+                            false, Vec2::ZERO, Size(10, 10));
     scene->addChild(LayerColor::create(blue, 100, 100));
     for (int row = 0; row < ROWS; ++row)
         for (int column = 0; column < COLUMNS; ++column) {
@@ -456,9 +450,9 @@ TEST_F(RenderTest, ChildrenDrawInZOrderAroundTheirParentAndHiddenSubtreesAreSkip
     canvas.draw(scene);
 
     auto at = [&](float x, float y) { return canvas.pixelAt(int(x * SCALE), int(CANVAS - y * SCALE)); };
-    EXPECT_TRUE(near(at(15, 20), Color4B(0, 0, 255, 255)));   // above covers the parent
-    EXPECT_TRUE(near(at(35, 20), WHITE));   // parent covers below
-    EXPECT_TRUE(near(at(55, 20), Color4B(0, 255, 0, 255)));   // below alone
+    EXPECT_TRUE(near(at(15, 20), Color4B(0, 0, 255, 255)));  // above covers the parent
+    EXPECT_TRUE(near(at(35, 20), WHITE));                    // parent covers below
+    EXPECT_TRUE(near(at(55, 20), Color4B(0, 255, 0, 255)));  // below alone
     EXPECT_TRUE(isBlack(at(80, 80)));
 }
 
@@ -599,8 +593,7 @@ void PrintTo(const CompositeCase& c, std::ostream* out) { *out << c.name; }
 // The output formats of SDL's software renderer here: the canvas's, and an X11 window's.
 const Uint32 OUTPUT_FORMATS[] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888};
 
-class CompositeTest : public RenderTest,
-                      public ::testing::WithParamInterface<std::tuple<CompositeCase, Uint32>> {};
+class CompositeTest : public RenderTest, public ::testing::WithParamInterface<std::tuple<CompositeCase, Uint32>> {};
 
 const Color4B BLUE(0, 0, 255, 255);
 
@@ -629,69 +622,83 @@ TEST_P(CompositeTest, WholeDrawingsFromCompositesLeaveThePlainDrawingsPixels) {
     EXPECT_EQ(reference.renderer().lastCopiedQuads(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Beneath, CompositeTest,
-    ::testing::Combine(::testing::Values(
-        CompositeCase{"on_a_fill", onBlue, 1},
-        CompositeCase{"tinted_and_faded_on_a_fill",
-                      [](Scene* scene, Sprite* picture) {
-                          picture->setColor(Color3B(200, 120, 40));
-                          picture->setOpacity(170);
-                          onBlue(scene, picture);
-                      },
-                      1},
-        CompositeCase{"opaque_on_anything",
-                      [](Scene* scene, Sprite* picture) {
-                          picture->setSpriteFrame(SpriteFrame::create(
-                              "solid", picture->getSpriteFrame()->getTexturePath(),
-                              Rect(FRAME_X, FRAME_Y, PICTURE_W, 3), false, Vec2::ZERO, Size(PICTURE_W, 3)));
-                          scene->addChild(picture);
-                      },
-                      1},
-        // A picture drawn between the fill and this one: what lies beneath is not one colour.
-        CompositeCase{"over_another_picture",
-                      [](Scene* scene, Sprite* picture) {
-                          scene->addChild(LayerColor::create(BLUE, 100, 100));
-                          Sprite* red = Sprite::createWithSpriteFrame(SpriteFrame::create(
-                              "red corner", picture->getSpriteFrame()->getTexturePath(), Rect(0, 0, 4, 4), false,
-                              Vec2::ZERO, Size(4, 4)));
-                          red->setScale(2);
-                          red->setPosition(48, 53);
-                          scene->addChild(red);
-                          scene->addChild(picture);
-                      },
-                      1},  // the opaque red square alone
-        CompositeCase{"half_over_a_fill",
-                      [](Scene* scene, Sprite* picture) {
-                          scene->addChild(LayerColor::create(BLUE, 100, 52));
-                          scene->addChild(picture);
-                      },
-                      0},
-        CompositeCase{"under_a_faded_layer",
-                      [](Scene* scene, Sprite* picture) {
-                          onBlue(scene, picture);
-                          scene->addChild(LayerColor::create(Color4B(255, 0, 0, 100), 100, 100));
-                      },
-                      1},
-        CompositeCase{"flipped_on_a_fill",
-                      [](Scene* scene, Sprite* picture) {
-                          picture->setFlippedX(true);
-                          onBlue(scene, picture);
-                      },
-                      0},
-        CompositeCase{"cut_by_a_scroll_view",
-                      [](Scene* scene, Sprite* picture) {
-                          Node* content = Node::create();
-                          content->addChild(LayerColor::create(BLUE, 100, 100));
-                          content->addChild(picture);
-                          ScrollView* view = ScrollView::create(Size(100, 50), content);
-                          scene->addChild(view);
-                      },
-                      1}),  // the part inside the view is a plain copy too
-                       ::testing::ValuesIn(OUTPUT_FORMATS)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" +
-               (std::get<1>(info.param) == SDL_PIXELFORMAT_RGB888 ? "rgb888" : "argb8888");
-    });
+INSTANTIATE_TEST_SUITE_P(Beneath, CompositeTest,
+                         ::testing::Combine(::testing::Values(CompositeCase{"on_a_fill", onBlue, 1},
+                                                              CompositeCase{"tinted_and_faded_on_a_fill",
+                                                                            [](Scene* scene, Sprite* picture) {
+                                                                                picture->setColor(
+                                                                                    Color3B(200, 120, 40));
+                                                                                picture->setOpacity(170);
+                                                                                onBlue(scene, picture);
+                                                                            },
+                                                                            1},
+                                                              CompositeCase{
+                                                                  "opaque_on_anything",
+                                                                  [](Scene* scene, Sprite* picture) {
+                                                                      picture->setSpriteFrame(SpriteFrame::create(
+                                                                          "solid",
+                                                                          picture->getSpriteFrame()->getTexturePath(),
+                                                                          Rect(FRAME_X, FRAME_Y, PICTURE_W, 3), false,
+                                                                          Vec2::ZERO, Size(PICTURE_W, 3)));
+                                                                      scene->addChild(picture);
+                                                                  },
+                                                                  1},
+                                                              // A picture drawn between the fill and this one: what
+                                                              // lies beneath is not one colour.
+                                                              CompositeCase{"over_another_picture",
+                                                                            [](Scene* scene, Sprite* picture) {
+                                                                                scene->addChild(
+                                                                                    LayerColor::create(BLUE, 100, 100));
+                                                                                Sprite* red =
+                                                                                    Sprite::createWithSpriteFrame(
+                                                                                        SpriteFrame::create(
+                                                                                            "red corner",
+                                                                                            picture->getSpriteFrame()
+                                                                                                ->getTexturePath(),
+                                                                                            Rect(0, 0, 4, 4), false,
+                                                                                            Vec2::ZERO, Size(4, 4)));
+                                                                                red->setScale(2);
+                                                                                red->setPosition(48, 53);
+                                                                                scene->addChild(red);
+                                                                                scene->addChild(picture);
+                                                                            },
+                                                                            1},  // the opaque red square alone
+                                                              CompositeCase{"half_over_a_fill",
+                                                                            [](Scene* scene, Sprite* picture) {
+                                                                                scene->addChild(
+                                                                                    LayerColor::create(BLUE, 100, 52));
+                                                                                scene->addChild(picture);
+                                                                            },
+                                                                            0},
+                                                              CompositeCase{"under_a_faded_layer",
+                                                                            [](Scene* scene, Sprite* picture) {
+                                                                                onBlue(scene, picture);
+                                                                                scene->addChild(LayerColor::create(
+                                                                                    Color4B(255, 0, 0, 100), 100, 100));
+                                                                            },
+                                                                            1},
+                                                              CompositeCase{"flipped_on_a_fill",
+                                                                            [](Scene* scene, Sprite* picture) {
+                                                                                picture->setFlippedX(true);
+                                                                                onBlue(scene, picture);
+                                                                            },
+                                                                            0},
+                                                              CompositeCase{
+                                                                  "cut_by_a_scroll_view",
+                                                                  [](Scene* scene, Sprite* picture) {
+                                                                      Node* content = Node::create();
+                                                                      content->addChild(
+                                                                          LayerColor::create(BLUE, 100, 100));
+                                                                      content->addChild(picture);
+                                                                      ScrollView* view =
+                                                                          ScrollView::create(Size(100, 50), content);
+                                                                      scene->addChild(view);
+                                                                  },
+                                                                  1}),  // the part inside the view is a plain copy too
+                                            ::testing::ValuesIn(OUTPUT_FORMATS)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    (std::get<1>(info.param) == SDL_PIXELFORMAT_RGB888 ? "rgb888" : "argb8888");
+                         });
 
 }  // namespace

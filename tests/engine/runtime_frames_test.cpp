@@ -204,36 +204,36 @@ TEST_P(HiddenDecorationChange, WakesTheLoopExactlyWhileTheDecorationIsOnScreen) 
     EXPECT_EQ(framesRun, GetParam().turnsOnScreen ? 30 : 0) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, HiddenDecorationChange,
-    ::testing::Values(TreeChange{"the holder shown", [](Node* holder, Sprite*, Scene*) { holder->setVisible(true); },
-                                 true},
-                      TreeChange{"the decoration moved to the scene",
-                                 [](Node*, Sprite* decoration, Scene* scene) {
-                                     decoration->retain();
-                                     decoration->removeFromParentAndCleanup(false);
-                                     scene->addChild(decoration);
-                                     decoration->release();
-                                 },
-                                 true},
-                      TreeChange{"the holder shown and the decoration hidden",
-                                 [](Node* holder, Sprite* decoration, Scene*) {
-                                     holder->setVisible(true);
-                                     decoration->setVisible(false);
-                                 },
-                                 false},
-                      TreeChange{"the holder shown inside a hidden node",
-                                 [](Node* holder, Sprite*, Scene* scene) {
-                                     Node* hidden = Node::create();
-                                     hidden->setVisible(false);
-                                     scene->addChild(hidden);
-                                     holder->retain();
-                                     holder->removeFromParentAndCleanup(false);
-                                     hidden->addChild(holder);
-                                     holder->release();
-                                     holder->setVisible(true);
-                                 },
-                                 false}));
+INSTANTIATE_TEST_SUITE_P(Changes, HiddenDecorationChange,
+                         ::testing::Values(TreeChange{"the holder shown",
+                                                      [](Node* holder, Sprite*, Scene*) { holder->setVisible(true); },
+                                                      true},
+                                           TreeChange{"the decoration moved to the scene",
+                                                      [](Node*, Sprite* decoration, Scene* scene) {
+                                                          decoration->retain();
+                                                          decoration->removeFromParentAndCleanup(false);
+                                                          scene->addChild(decoration);
+                                                          decoration->release();
+                                                      },
+                                                      true},
+                                           TreeChange{"the holder shown and the decoration hidden",
+                                                      [](Node* holder, Sprite* decoration, Scene*) {
+                                                          holder->setVisible(true);
+                                                          decoration->setVisible(false);
+                                                      },
+                                                      false},
+                                           TreeChange{"the holder shown inside a hidden node",
+                                                      [](Node* holder, Sprite*, Scene* scene) {
+                                                          Node* hidden = Node::create();
+                                                          hidden->setVisible(false);
+                                                          scene->addChild(hidden);
+                                                          holder->retain();
+                                                          holder->removeFromParentAndCleanup(false);
+                                                          hidden->addChild(holder);
+                                                          holder->release();
+                                                          holder->setVisible(true);
+                                                      },
+                                                      false}));
 
 TEST_F(FramesTest, WhatMovesOnItsOwnSlowsToThirtyFramesASecondWhenInputIsStill) {
     input([&] { sprite->runAction(RepeatForever::create(RotateBy::create(1, 360))); });

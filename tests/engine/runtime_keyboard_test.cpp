@@ -125,12 +125,23 @@ TEST(KeyCodeTest, NamesAndCharacters) {
         const char* name;
         KeyCode key;
     };
-    const Case cases[] = {{"1", KeyCode('1')},          {"5", KeyCode('5')},          {"r", KeyCode('r')},
-                          {"R", KeyCode('r')},          {"Escape", KeyCode::ESCAPE},  {"enter", KeyCode::ENTER},
-                          {"Space", KeyCode::SPACE},    {"Up", KeyCode::UP},          {"Down", KeyCode::DOWN},
-                          {"PageUp", KeyCode::PAGE_UP}, {"PageDown", KeyCode::PAGE_DOWN}, {"Home", KeyCode::HOME},
-                          {"End", KeyCode::END},        {"F12", KeyCode::NONE},       {"", KeyCode::NONE},
-                          {"#", KeyCode::NONE},         {"Esc", KeyCode::NONE}};
+    const Case cases[] = {{"1", KeyCode('1')},
+                          {"5", KeyCode('5')},
+                          {"r", KeyCode('r')},
+                          {"R", KeyCode('r')},
+                          {"Escape", KeyCode::ESCAPE},
+                          {"enter", KeyCode::ENTER},
+                          {"Space", KeyCode::SPACE},
+                          {"Up", KeyCode::UP},
+                          {"Down", KeyCode::DOWN},
+                          {"PageUp", KeyCode::PAGE_UP},
+                          {"PageDown", KeyCode::PAGE_DOWN},
+                          {"Home", KeyCode::HOME},
+                          {"End", KeyCode::END},
+                          {"F12", KeyCode::NONE},
+                          {"", KeyCode::NONE},
+                          {"#", KeyCode::NONE},
+                          {"Esc", KeyCode::NONE}};
     for (const Case& c : cases) EXPECT_EQ(keyForName(c.name), c.key) << c.name;
     EXPECT_EQ(characterOfKey(keyForCharacter('7')), '7');
     EXPECT_EQ(characterOfKey(keyForCharacter('Q')), 'q');

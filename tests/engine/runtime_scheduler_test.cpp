@@ -50,18 +50,19 @@ TEST_F(SchedulerTest, ACallbackKeepsItsOwnStateAcrossFiringsAndReschedulingItsel
 
     // Rescheduling its own key from inside the call replaces it without breaking the firing.
     int replaced = 0;
-    node->schedule(
-        [&](float) { node->schedule([&](float) { ++replaced; }, 1.0f, "countdown"); }, 1.0f, "countdown");
+    node->schedule([&](float) { node->schedule([&](float) { ++replaced; }, 1.0f, "countdown"); }, 1.0f, "countdown");
     run(3.0f);
     EXPECT_EQ(replaced, 2);
 }
 
 TEST_F(SchedulerTest, EveryFrameTimersAndOneShotTimers) {
     int frames = 0, once = 0;
-    node->schedule([&](float dt) {
-        EXPECT_FLOAT_EQ(dt, kFrame);
-        ++frames;
-    }, 0, "frame");
+    node->schedule(
+        [&](float dt) {
+            EXPECT_FLOAT_EQ(dt, kFrame);
+            ++frames;
+        },
+        0, "frame");
     node->scheduleOnce([&](float) { ++once; }, 0.75f, "later");
     run(0.7f);
     EXPECT_EQ(once, 0);
@@ -82,9 +83,11 @@ TEST_F(SchedulerTest, ReschedulingAKeyChangesItsIntervalAndUnscheduleFromInsideI
     EXPECT_EQ(fired, 4);
 
     int selfStopping = 0;
-    node->schedule([&](float) {
-        if (++selfStopping == 3) node->unschedule("self");
-    }, 0, "self");
+    node->schedule(
+        [&](float) {
+            if (++selfStopping == 3) node->unschedule("self");
+        },
+        0, "self");
     run(1);
     EXPECT_EQ(selfStopping, 3);
 }
@@ -169,10 +172,10 @@ TEST(ViewTest, AnotherOutputSizeKeepsTheFramesShapeCentred) {
         Rect viewport;
     };
     const Case cases[] = {
-        {Size(640, 1136), Rect(0, 0, 640, 1136)},     // the frame itself
-        {Size(1280, 2272), Rect(0, 0, 1280, 2272)},   // twice the pixels (HiDPI, full screen)
-        {Size(1000, 700), Rect(303, 0, 394, 700)},    // landscape: bars left and right
-        {Size(640, 1400), Rect(0, 132, 640, 1136)},   // taller: bars above and below
+        {Size(640, 1136), Rect(0, 0, 640, 1136)},    // the frame itself
+        {Size(1280, 2272), Rect(0, 0, 1280, 2272)},  // twice the pixels (HiDPI, full screen)
+        {Size(1000, 700), Rect(303, 0, 394, 700)},   // landscape: bars left and right
+        {Size(640, 1400), Rect(0, 132, 640, 1136)},  // taller: bars above and below
     };
     View* view = View::create("t", Size(640, 1136));
     view->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_WIDTH);

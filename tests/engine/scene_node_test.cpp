@@ -25,9 +25,7 @@ constexpr float kFrame = 1.0f / 60;
 
 class NodeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetDirectorWithView();
-    }
+    void SetUp() override { resetDirectorWithView(); }
     void TearDown() override { Director::reset(); }
 };
 

@@ -119,10 +119,10 @@ TEST_F(SpriteTest, ASheetsOwnDensityGivesItsPicturesTheirSizeInPoints) {
         Size button;
         bool logged;
     };
-    for (const Case& c : {Case{"", Size(62, 32), false},
-                          Case{"<key>pixelsPerPoint</key><integer>4</integer>", Size(31, 16), false},
-                          Case{"<key>pixelsPerPoint</key><real>0</real>", Size(62, 32), true},
-                          Case{"<key>pixelsPerPoint</key><string>dense</string>", Size(62, 32), true}}) {
+    for (const Case& c :
+         {Case{"", Size(62, 32), false}, Case{"<key>pixelsPerPoint</key><integer>4</integer>", Size(31, 16), false},
+          Case{"<key>pixelsPerPoint</key><real>0</real>", Size(62, 32), true},
+          Case{"<key>pixelsPerPoint</key><string>dense</string>", Size(62, 32), true}}) {
         SCOPED_TRACE(c.metadata);
         std::string sheet = kSheet;
         sheet.replace(sheet.find("<key>size</key>"), 0, c.metadata);
@@ -251,9 +251,7 @@ TEST_F(SpriteTest, MenuItemSpriteShowsOnePictureForItsState) {
     auto* item = MenuItemSprite::create(normal, pressed, disabled, [](Ref*) {});
     EXPECT_EQ(item->getContentSize(), Size(50, 30));
     EXPECT_EQ(normal->getBoundingBox(), Rect(0, 0, 50, 30)) << "pictures fill the item";
-    auto shown = [&] {
-        return std::vector<bool>{normal->isVisible(), pressed->isVisible(), disabled->isVisible()};
-    };
+    auto shown = [&] { return std::vector<bool>{normal->isVisible(), pressed->isVisible(), disabled->isVisible()}; };
     EXPECT_EQ(shown(), (std::vector<bool>{true, false, false}));
     item->selected();
     EXPECT_EQ(shown(), (std::vector<bool>{false, true, false}));

@@ -103,7 +103,7 @@ TEST(Board, SixBySixColumnsOnATallPhone) {
 // plain block scale. The star sits on the top-left block at 0.75 of the block scale.
 TEST(Board, RegionGrowthByBoardSizeAndTheStartStar) {
     const std::vector<std::pair<int, float>> growthBySize = {{2, 1.735f}, {3, 1.55f}, {4, 1.4f}, {5, 1.3f},
-                                                             {6, 1.25f}, {7, 1.2f},   {12, 1.2f}};
+                                                             {6, 1.25f},  {7, 1.2f},  {12, 1.2f}};
     for (const auto& [size, growth] : growthBySize) {
         GameHarness game;
         std::vector<std::vector<int>> rows = uniformRows(size, 4);
@@ -217,23 +217,36 @@ void PrintTo(const LookCase& c, std::ostream* out) { *out << c.name; }
 const LookCase kLookCases[] = {
     // Orange runs four blocks leftwards along the third row: its last block joins in the third
     // pass, behind the scan.
-    {"JoinsLeftInTheLastPass", 7, {{1, 2, 2, 2}, {3, 3, 3, 2}, {2, 2, 2, 2}, {3, 3, 3, 3}}, "#...............",
+    {"JoinsLeftInTheLastPass",
+     7,
+     {{1, 2, 2, 2}, {3, 3, 3, 2}, {2, 2, 2, 2}, {3, 3, 3, 3}},
+     "#...............",
      {{2, "####...#####...."}, {3, "################"}}},
     // Orange climbs the last column: its top block joins in the third pass, behind the scan.
-    {"JoinsUpInTheLastPass", 7, {{1, 3, 3, 2}, {2, 3, 3, 2}, {2, 3, 3, 2}, {2, 2, 2, 2}}, "#...............",
+    {"JoinsUpInTheLastPass",
+     7,
+     {{1, 3, 3, 2}, {2, 3, 3, 2}, {2, 3, 3, 2}, {2, 2, 2, 2}},
+     "#...............",
      {{2, "#..##..##..#####"}, {3, "################"}}},
     // Stage 39's fifth pass for blue reaches the start of the third row behind the scan.
-    {"JoinsInTheFifthPassOnStage39", 39,
-     {{1, 4, 4, 4, 4, 4}, {3, 3, 3, 3, 3, 4}, {4, 4, 4, 4, 4, 4}, {3, 3, 3, 3, 3, 3}, {5, 5, 5, 5, 5, 5},
+    {"JoinsInTheFifthPassOnStage39",
+     39,
+     {{1, 4, 4, 4, 4, 4},
+      {3, 3, 3, 3, 3, 4},
+      {4, 4, 4, 4, 4, 4},
+      {3, 3, 3, 3, 3, 3},
+      {5, 5, 5, 5, 5, 5},
       {5, 5, 5, 5, 5, 5}},
      "#...................................",
      {{4, "######.....#######.................."},
       {3, "########################............"},
       {5, "####################################"}}},
     // The starting region's third marking pass takes in a block behind the scan.
-    {"JoinsTheStartingRegionInTheLastPass", 7,
+    {"JoinsTheStartingRegionInTheLastPass",
+     7,
      {{2, 2, 2, 2, 2}, {3, 3, 3, 3, 2}, {2, 2, 2, 2, 2}, {3, 3, 3, 3, 3}, {3, 3, 3, 3, 3}},
-     "#####....#.####..........", {{3, "##########.##############"}, {2, "#########################"}}},
+     "#####....#.####..........",
+     {{3, "##########.##############"}, {2, "#########################"}}},
 };
 }  // namespace
 
@@ -342,13 +355,11 @@ std::string stageWithBest(const std::string& best) {
 
 const BrokenStageCase kBrokenStages[] = {
     {"MissingFile", "", "7.plist"},
-    {"WrongRootKey",
-     "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>stage_8</key><dict/></dict></plist>",
+    {"WrongRootKey", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>stage_8</key><dict/></dict></plist>",
      "no key \"stage_7\""},
     {"NoSize", plist("<key>1</key><integer>1</integer><key>best</key><integer>1</integer>"), "key \"size\" is missing"},
     {"TooLarge", plist("<key>size</key><integer>25</integer>"), "outside 1..20"},
-    {"NoBest", plist("<key>size</key><integer>1</integer><key>1</key><integer>1</integer>"),
-     "key \"best\" is missing"},
+    {"NoBest", plist("<key>size</key><integer>1</integer><key>1</key><integer>1</integer>"), "key \"best\" is missing"},
     {"BestNotANumber", stageWithBest("<string>abc</string>"), "key \"best\" is \"abc\""},
     {"BestZero", stageWithBest("<integer>0</integer>"), "key \"best\" is \"0\""},
     {"BestNegative", stageWithBest("<integer>-3</integer>"), "key \"best\" is \"-3\""},
@@ -382,9 +393,10 @@ std::vector<int> builtColours(GameHarness& game, const std::string& stageBody) {
 
 TEST(Board, BadCellsBecomeInert) {
     GameHarness game;
-    const std::vector<int> colours = builtColours(game, "<key>size</key><string>2</string><key>1</key><string>1</string>"
-                                                        "<key>2</key><integer>9</integer><key>4</key><integer>1</integer>"
-                                                        "<key>best</key><integer>1</integer>");
+    const std::vector<int> colours = builtColours(game,
+                                                  "<key>size</key><string>2</string><key>1</key><string>1</string>"
+                                                  "<key>2</key><integer>9</integer><key>4</key><integer>1</integer>"
+                                                  "<key>best</key><integer>1</integer>");
     EXPECT_EQ(colours, (std::vector<int>{1, 0, 0, 1}));
     EXPECT_TRUE(game.logContains("7.plist: key \"2\" has colour 9"));
     EXPECT_TRUE(game.logContains("7.plist: key \"3\" is missing"));
@@ -393,9 +405,10 @@ TEST(Board, BadCellsBecomeInert) {
 // Codes that are not numbers once read as colour 0 without a word.
 TEST(Board, CellsThatAreNotNumbersAreInertAndLogged) {
     GameHarness game;
-    const std::vector<int> colours = builtColours(game, "<key>size</key><integer>2</integer><key>1</key><integer>1</integer>"
-                                                        "<key>2</key><string>abc</string><key>3</key><string></string>"
-                                                        "<key>4</key><string>1</string><key>best</key><integer>1</integer>");
+    const std::vector<int> colours = builtColours(game,
+                                                  "<key>size</key><integer>2</integer><key>1</key><integer>1</integer>"
+                                                  "<key>2</key><string>abc</string><key>3</key><string></string>"
+                                                  "<key>4</key><string>1</string><key>best</key><integer>1</integer>");
     EXPECT_EQ(colours, (std::vector<int>{1, 0, 0, 1}));
     EXPECT_TRUE(game.logContains("7.plist: key \"2\" is \"abc\", not a number"));
     EXPECT_TRUE(game.logContains("7.plist: key \"3\" is \"\", not a number"));

@@ -6,9 +6,9 @@
 #include "engine/platform/RecordingAudioBackend.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
-#include "game/dialogs/ClearLayer.h"
 #include "game/board/BlockSprite.h"
 #include "game/board/GameLayer.h"
+#include "game/dialogs/ClearLayer.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 #include "tests/game/support/GameHarness.h"
@@ -45,7 +45,8 @@ public:
         _game.audio().clear();
     }
     void tapColour(int colour) {
-        _game.tap(_game.hubChild({GameScene::kTagGame, GameLayer::kTagButtonMenu, GameLayer::kTagFirstButton + colour - 1}));
+        _game.tap(
+            _game.hubChild({GameScene::kTagGame, GameLayer::kTagButtonMenu, GameLayer::kTagFirstButton + colour - 1}));
     }
     GameHarness& game() { return _game; }
     GameLayer* board() const { return _board; }
@@ -73,20 +74,25 @@ struct FloodCase {
 void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.name; }
 
 const FloodCase kFloodCases[] = {
-    {"ThreeByThreeInTwo", 7, kThreeByThree,
+    {"ThreeByThreeInTwo",
+     7,
+     kThreeByThree,
      {{2, "#####.#..", "222221211", false}, {1, "#########", "111111111", true}}},
     // The orange block at the start of the third row is four steps leftwards: three passes miss it.
-    {"FiveByFiveInThree", 7, kFiveByFive,
+    {"FiveByFiveInThree",
+     7,
+     kFiveByFive,
      {{2, "#####....#.####..........", "2222233332222223333333333", false},
       {3, "##########.##############", "3333333333233333333333333", false},
       {2, "#########################", "2222222222222222222222222", true}}},
     // Stage 39 runs a fourth pass, which reaches that block in the first tap.
-    {"FiveByFiveOnStage39InTwo", 39, kFiveByFive,
+    {"FiveByFiveOnStage39InTwo",
+     39,
+     kFiveByFive,
      {{2, "#####....######..........", "2222233332222223333333333", false},
       {3, "#########################", "3333333333333333333333333", true}}},
     // Inert cells never join and never keep the board from being clear.
-    {"InertCells", 7, kWithInertCells,
-     {{2, "#.####.#.", "202222021", false}, {1, "#.####.##", "101111011", true}}},
+    {"InertCells", 7, kWithInertCells, {{2, "#.####.#.", "202222021", false}, {1, "#.####.##", "101111011", true}}},
 };
 }  // namespace
 
@@ -162,8 +168,9 @@ TEST(Turn, TapsBeforeTheResultDialogDoNothingAndOneDialogOpens) {
 
     // The buttons are off now, and even a direct call is ignored while the dialog is open.
     for (int colour = 1; colour <= 5; ++colour) {
-        auto* button = static_cast<engine::MenuItem*>(
-            flood.board()->getChildByTag(GameLayer::kTagButtonMenu)->getChildByTag(GameLayer::kTagFirstButton + colour - 1));
+        auto* button = static_cast<engine::MenuItem*>(flood.board()
+                                                          ->getChildByTag(GameLayer::kTagButtonMenu)
+                                                          ->getChildByTag(GameLayer::kTagFirstButton + colour - 1));
         EXPECT_FALSE(button->isEnabled()) << colour;
     }
     const std::string before = colours(flood.board());
@@ -177,7 +184,8 @@ TEST(Turn, ColourButtonsAreSwitchedOneAgainstTheOthers) {
     auto enabled = [&] {
         std::string marks;
         for (int colour = 1; colour <= 5; ++colour) {
-            marks += static_cast<engine::MenuItem*>(flood.board()->getChildByTag(GameLayer::kTagButtonMenu)
+            marks += static_cast<engine::MenuItem*>(flood.board()
+                                                        ->getChildByTag(GameLayer::kTagButtonMenu)
                                                         ->getChildByTag(GameLayer::kTagFirstButton + colour - 1))
                              ->isEnabled()
                          ? '1'

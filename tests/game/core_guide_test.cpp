@@ -15,11 +15,12 @@ constexpr float kButtonUnit = 63;  // width of main_box_1.png in points
 std::string pressable(GameLayer* board) {
     std::string marks;
     for (int colour = 1; colour <= 5; ++colour) {
-        marks += static_cast<engine::MenuItem*>(board->getChildByTag(GameLayer::kTagButtonMenu)
-                                                    ->getChildByTag(GameLayer::kTagFirstButton + colour - 1))
-                         ->isEnabled()
-                     ? '1'
-                     : '0';
+        marks +=
+            static_cast<engine::MenuItem*>(
+                board->getChildByTag(GameLayer::kTagButtonMenu)->getChildByTag(GameLayer::kTagFirstButton + colour - 1))
+                    ->isEnabled()
+                ? '1'
+                : '0';
     }
     return marks;
 }
@@ -43,7 +44,11 @@ TEST(Guide, LeadsTheFirstFiveMovesOneButtonAtATime) {
     engine::Node* arrow = board->getChildByTag(GameLayer::kTagArrow);
     ASSERT_NE(tapSign, nullptr);
     ASSERT_NE(arrow, nullptr);
-    struct Step { int colour; std::string pressable; float unitsFromGreen; };
+    struct Step {
+        int colour;
+        std::string pressable;
+        float unitsFromGreen;
+    };
     const Step steps[] = {{3, "00100", 0}, {4, "00010", 1}, {2, "01000", -1}, {1, "10000", -2}, {3, "00100", 0}};
     int turn = 0;
     game.advance(0.5f);  // step 1 shows 0.5 s after the overlay has gone
@@ -54,7 +59,8 @@ TEST(Guide, LeadsTheFirstFiveMovesOneButtonAtATime) {
         EXPECT_EQ(arrow->getOpacity(), 255);
         EXPECT_NEAR(tapSign->getPositionX(), 2.5f * kButtonUnit + 3 + step.unitsFromGreen * kButtonUnit, 1e-3);
         EXPECT_NEAR(arrow->getPositionX(), tapSign->getPositionX(), 1e-3);
-        game.tap(board->getChildByTag(GameLayer::kTagButtonMenu)->getChildByTag(GameLayer::kTagFirstButton + step.colour - 1));
+        game.tap(board->getChildByTag(GameLayer::kTagButtonMenu)
+                     ->getChildByTag(GameLayer::kTagFirstButton + step.colour - 1));
         EXPECT_EQ(game.hub()->getTurn(), ++turn);
         EXPECT_EQ(pressable(board), "00000");
         game.advance(0.3f);

@@ -106,15 +106,14 @@ TEST_P(Header, ShowsLivesHeartsAndTheClockInTheDeviceLanguage) {
     EXPECT_FLOAT_EQ(game.hubChild({GameScene::kTagResultHeader})->getBoundingBox().getMinY(), H);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LanguagesAndLives, Header,
-    testing::Values(HeaderCase{"en", 5, -1, " UNTIL YOUR NEXT LIFE", "00:00"},
-                    HeaderCase{"en", 3, 75, " UNTIL YOUR NEXT LIFE", "08:45"},
-                    HeaderCase{"ja", 5, -1, "次のライフ回復まで ", "00:00"},
-                    HeaderCase{"ja", 0, 591, "次のライフ回復まで ", "00:09"}),
-    [](const testing::TestParamInfo<HeaderCase>& info) {
-        return info.param.language + "_" + std::to_string(info.param.lives) + "_lives";
-    });
+INSTANTIATE_TEST_SUITE_P(LanguagesAndLives, Header,
+                         testing::Values(HeaderCase{"en", 5, -1, " UNTIL YOUR NEXT LIFE", "00:00"},
+                                         HeaderCase{"en", 3, 75, " UNTIL YOUR NEXT LIFE", "08:45"},
+                                         HeaderCase{"ja", 5, -1, "次のライフ回復まで ", "00:00"},
+                                         HeaderCase{"ja", 0, 591, "次のライフ回復まで ", "00:09"}),
+                         [](const testing::TestParamInfo<HeaderCase>& info) {
+                             return info.param.language + "_" + std::to_string(info.param.lives) + "_lives";
+                         });
 
 // The board appears exactly when the cover is opaque (0.5 s after the call) and the cover is
 // clear again 1.0 s after it.
@@ -149,7 +148,8 @@ TEST(HeaderFaces, SwitchWithTheBoard) {
         ASSERT_TRUE(game.launch());
         GameScene* hub = game.hub();
         ASSERT_NE(game.openBoard(7), nullptr);
-        EXPECT_EQ(label(game, GameScene::kTagTarget)->getString(), language == "ja" ? "目標 5 ターン" : "Aim to 5 turn");
+        EXPECT_EQ(label(game, GameScene::kTagTarget)->getString(),
+                  language == "ja" ? "目標 5 ターン" : "Aim to 5 turn");
         for (int tag : {GameScene::kTagTarget, GameScene::kTagTurnPlate, GameScene::kTagTurnLabel}) {
             EXPECT_TRUE(game.hubChild({tag})->isVisible()) << tag;
         }

@@ -8,9 +8,9 @@
 #include "engine/scene/Sprite.h"
 #include "game/board/GameLayer.h"
 #include "game/dialogs/IAPLayer.h"
+#include "game/rules/LifeRules.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
-#include "game/rules/LifeRules.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -23,7 +23,8 @@ std::vector<engine::Node*> fullHearts(GameHarness& game) {
 
 std::string shownHearts(GameHarness& game) {
     std::string marks;
-    for (auto* heart : fullHearts(game)) marks += heart->getOpacity() == 255 ? '#' : heart->getOpacity() == 0 ? '.' : '?';
+    for (auto* heart : fullHearts(game))
+        marks += heart->getOpacity() == 255 ? '#' : heart->getOpacity() == 0 ? '.' : '?';
     return marks;
 }
 

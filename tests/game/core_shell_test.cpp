@@ -53,11 +53,11 @@ TEST_P(ScreenRatio, FollowsTheWindow) {
     EXPECT_NEAR(ratio.y, c.ratioY, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ScreenRatio,
-                         testing::Values(WindowCase{{640, 1136}, {320, 568}, 1, 1},
-                                         WindowCase{{640, 960}, {320, 480}, 1, 480.0f / 568},
-                                         WindowCase{{640, 1280}, {320, 640}, 1, 568.0f / 640},
-                                         WindowCase{{960, 640}, {320, 320.0f * 640 / 361}, 1, 320.0f * 640 / 361 / 568}));
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ScreenRatio,
+    testing::Values(WindowCase{{640, 1136}, {320, 568}, 1, 1}, WindowCase{{640, 960}, {320, 480}, 1, 480.0f / 568},
+                    WindowCase{{640, 1280}, {320, 640}, 1, 568.0f / 640},
+                    WindowCase{{960, 640}, {320, 320.0f * 640 / 361}, 1, 320.0f * 640 / 361 / 568}));
 
 // A front end that hands over a landscape frame as it is (an activity turned sideways) gets the
 // landscape design: 480 x 320 points, content scale 2.
@@ -175,7 +175,10 @@ TEST(SoundGate, SilentWhileTheSwitchIsOff) {
 }
 
 TEST(RandInt, StaysWithinItsBounds) {
-    struct Case { int low, high; std::set<int> expected; };
+    struct Case {
+        int low, high;
+        std::set<int> expected;
+    };
     const std::vector<Case> cases = {{2, 4, {2, 3, 4}}, {5, 5, {5}}, {-3, -1, {-3, -2, -1}}};
     uint32_t next = 0;
     engine::Random::setSource([&next] { return next++ * 2654435761u; });

@@ -51,7 +51,8 @@ std::vector<int> parMoves(GameScene* hub, int stage) {
 
 class Player {
 public:
-    Player(engine::HeadlessRunner& runner, unsigned seed, int reportFd) : _runner(runner), _random(seed), _reportFd(reportFd) {}
+    Player(engine::HeadlessRunner& runner, unsigned seed, int reportFd)
+        : _runner(runner), _random(seed), _reportFd(reportFd) {}
 
     [[noreturn]] void playForever() {
         _runner.advance(0.5f);
@@ -98,7 +99,8 @@ private:
         for (int i = 0; i < wasted; ++i) tapColour(1 + (i + stage) % 5);
         for (int colour : parMoves(hub(), stage)) tapColour(colour);
         for (int colour = 1; colour <= 40 && !hub()->getClearLayer(); ++colour) tapColour(1 + colour % 5);
-        for (int frame = 0; frame < 120 && !hub()->getClearLayer(); ++frame) _runner.advance(engine::HeadlessRunner::FRAME);
+        for (int frame = 0; frame < 120 && !hub()->getClearLayer(); ++frame)
+            _runner.advance(engine::HeadlessRunner::FRAME);
         ClearLayer* result = hub()->getClearLayer();
         if (!result) return;
         _runner.advance(1.0f);
@@ -160,10 +162,12 @@ std::string checkDatabase(const std::string& path, Progress& stored) {
     std::string verdict;
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW) verdict += reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        verdict += reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
     sqlite3_finalize(statement);
-    sqlite3_prepare_v2(db, "SELECT key, value FROM entries WHERE key = 'Tessolin_BestStage' OR key LIKE 'Tessolin_StarWithStage%'",
-                       -1, &statement, nullptr);
+    sqlite3_prepare_v2(
+        db, "SELECT key, value FROM entries WHERE key = 'Tessolin_BestStage' OR key LIKE 'Tessolin_StarWithStage%'", -1,
+        &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW) {
         const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         const int value = sqlite3_column_int(statement, 1);

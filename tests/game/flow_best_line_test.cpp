@@ -192,7 +192,7 @@ TEST_P(BestLineStop, StopsAtOnceAndReturnsToTheTargetDialog) {
     if (c.key.empty()) {
         game.tap(c.tap);
     } else {
-        game.runner().pressKey(c.key == "Escape" ? engine::KeyCode::ESCAPE
+        game.runner().pressKey(c.key == "Escape"  ? engine::KeyCode::ESCAPE
                                : c.key == "Enter" ? engine::KeyCode::ENTER
                                                   : engine::KeyCode::SPACE);
     }
@@ -207,14 +207,12 @@ TEST_P(BestLineStop, StopsAtOnceAndReturnsToTheTargetDialog) {
     EXPECT_EQ(savedEntries(game), saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, BestLineStop,
-                         testing::Values(StopCase{"TapOnABlock", "", {160, 350}},
-                                         StopCase{"TapOnAColourButton", "", {160, 88}},
-                                         StopCase{"TapOnTheSettingsButton", "", {300, 550}},
-                                         StopCase{"TapBelowTheButtons", "", {160, 10}},
-                                         StopCase{"Escape", "Escape", {}}, StopCase{"Enter", "Enter", {}},
-                                         StopCase{"Space", "Space", {}}),
-                         [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, BestLineStop,
+    testing::Values(StopCase{"TapOnABlock", "", {160, 350}}, StopCase{"TapOnAColourButton", "", {160, 88}},
+                    StopCase{"TapOnTheSettingsButton", "", {300, 550}}, StopCase{"TapBelowTheButtons", "", {160, 10}},
+                    StopCase{"Escape", "Escape", {}}, StopCase{"Enter", "Enter", {}}, StopCase{"Space", "Space", {}}),
+    [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
 // W presses the button; while the line plays, further taps and keys start nothing new.
 TEST(BestLine, TheKeyWStartsItAndADoubleTapPlaysItOnce) {
@@ -258,11 +256,12 @@ std::string stageText(const OfferCase& c) {
     std::string body = "<key>size</key><integer>" + std::to_string(c.rows.size()) + "</integer>";
     int key = 1;
     for (const auto& row : c.rows) {
-        for (int colour : row) body += "<key>" + std::to_string(key++) + "</key><integer>" + std::to_string(colour) + "</integer>";
+        for (int colour : row)
+            body += "<key>" + std::to_string(key++) + "</key><integer>" + std::to_string(colour) + "</integer>";
     }
     body += "<key>best</key><integer>" + std::to_string(c.best) + "</integer>" + c.lineXml;
-    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>stage_" + std::to_string(c.stage) + "</key><dict>" +
-           body + "</dict></dict></plist>";
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>stage_" + std::to_string(c.stage) +
+           "</key><dict>" + body + "</dict></dict></plist>";
 }
 
 const Rows kThreeByThree = {{1, 2, 2}, {2, 2, 1}, {2, 1, 1}};  // cleared by orange, red
@@ -279,7 +278,8 @@ const OfferCase kOfferCases[] = {
     {"LongerThanThePar", 7, kFiveByFive, 3, 1, lineOf({2, 3, 2, 1}), "the line has 4 taps, the par is 3", false},
     {"ColourSix", 7, kFiveByFive, 3, 1, lineOf({2, 6, 2}), "the line's tap 2 is \"6\"", false},
     {"InertColour", 7, kFiveByFive, 3, 1, lineOf({0, 3, 2}), "the line's tap 1 is \"0\"", false},
-    {"NotAColour", 7, kFiveByFive, 3, 1, "<key>line</key><array><integer>2</integer><string>x</string><integer>2</integer></array>",
+    {"NotAColour", 7, kFiveByFive, 3, 1,
+     "<key>line</key><array><integer>2</integer><string>x</string><integer>2</integer></array>",
      "the line's tap 2 is \"x\"", false},
     {"DoesNotClear", 7, kFiveByFive, 3, 1, lineOf({1, 1, 1}), "the line does not clear the board", false},
     {"ClearsBeforeItsEnd", 7, kThreeByThree, 3, 1, lineOf({2, 1, 3}), "clears the board at tap 2 of 3", false},
@@ -332,7 +332,8 @@ TEST(BestLine, TheButtonAndTheFewestTurnsCoverNothingOfTheDialog) {
             if (auto* label = dynamic_cast<engine::Label*>(child)) {
                 parts.emplace_back(label->getString(), child->getWorldBoundingBox());
             } else if (auto* menu = dynamic_cast<engine::Menu*>(child)) {
-                parts.emplace_back("menu " + std::to_string(menu->getTag()), menu->getChildren().front()->getWorldBoundingBox());
+                parts.emplace_back("menu " + std::to_string(menu->getTag()),
+                                   menu->getChildren().front()->getWorldBoundingBox());
             } else if (child->getTag() != TargetLayer::kTagFrame) {
                 parts.emplace_back("star", child->getWorldBoundingBox());
             }
@@ -342,7 +343,8 @@ TEST(BestLine, TheButtonAndTheFewestTurnsCoverNothingOfTheDialog) {
         const engine::Rect frame = target->getChildByTag(TargetLayer::kTagFrame)->getWorldBoundingBox();
         for (size_t i = 0; i < parts.size(); ++i) {
             for (size_t j = i + 1; j < parts.size(); ++j) {
-                EXPECT_FALSE(parts[i].second.intersectsRect(parts[j].second)) << parts[i].first << " / " << parts[j].first;
+                EXPECT_FALSE(parts[i].second.intersectsRect(parts[j].second))
+                    << parts[i].first << " / " << parts[j].first;
             }
         }
         const engine::Rect button = bestLineButton(watch.game())->getWorldBoundingBox();

@@ -37,13 +37,13 @@ constexpr int kFixtureStage = 2;
 const std::vector<std::vector<int>> kTwoMoveBoard = {{kRed, kOrange}, {kOrange, kRed}};
 
 enum class Act {
-    Wait,        // value: seconds
-    Pin,         // value: stage
-    Play,        // the target dialog's play button
-    Settings,    // the header's settings button
-    Restart,     // the settings popup's restart button
-    GiveUpOk,    // the give-up dialog's button
-    Next,        // the result dialog's buttons
+    Wait,      // value: seconds
+    Pin,       // value: stage
+    Play,      // the target dialog's play button
+    Settings,  // the header's settings button
+    Restart,   // the settings popup's restart button
+    GiveUpOk,  // the give-up dialog's button
+    Next,      // the result dialog's buttons
     Retry,
     Back,
     Colour,      // value: colour code
@@ -80,7 +80,8 @@ void PrintTo(const Symptom& s, std::ostream* out) { *out << s.name; }
 
 // The stage map's newest pin of a stage: pins laid later sit on top and take the taps.
 engine::Node* topPin(GameHarness& game, int stage) {
-    auto* view = static_cast<engine::ScrollView*>(game.hub()->getSelectionLayer()->getChildByTag(SelectionLayer::kTagScrollView));
+    auto* view = static_cast<engine::ScrollView*>(
+        game.hub()->getSelectionLayer()->getChildByTag(SelectionLayer::kTagScrollView));
     engine::Node* found = nullptr;
     for (engine::Node* menu : view->getContainer()->getChildByTag(SelectionLayer::kTagStrip)->getChildren()) {
         for (engine::Node* item : menu->getChildren()) {
@@ -98,32 +99,43 @@ engine::Node* firstItem(engine::Node* dialog, int menuTag) {
 engine::Node* nodeFor(GameHarness& game, const Step& step) {
     GameScene* hub = game.hub();
     switch (step.act) {
-        case Act::Pin: return topPin(game, static_cast<int>(step.value));
-        case Act::Play: return firstItem(hub->getTargetLayer(), TargetLayer::kTagMenu);
-        case Act::Settings: return hub->getChildByTag(GameScene::kTagHeaderMenu)->getChildren().front();
+        case Act::Pin:
+            return topPin(game, static_cast<int>(step.value));
+        case Act::Play:
+            return firstItem(hub->getTargetLayer(), TargetLayer::kTagMenu);
+        case Act::Settings:
+            return hub->getChildByTag(GameScene::kTagHeaderMenu)->getChildren().front();
         case Act::Restart: {
-            engine::Node* menu = hub->getSettingLayer() ? hub->getSettingLayer()->getChildByTag(SettingLayer::kTagMenu) : nullptr;
+            engine::Node* menu =
+                hub->getSettingLayer() ? hub->getSettingLayer()->getChildByTag(SettingLayer::kTagMenu) : nullptr;
             return menu && menu->getChildren().size() == 2 ? menu->getChildren().back() : nullptr;
         }
-        case Act::GiveUpOk: return firstItem(hub->getNotifyLayer(), NotificationLayer::kTagMenu);
+        case Act::GiveUpOk:
+            return firstItem(hub->getNotifyLayer(), NotificationLayer::kTagMenu);
         case Act::Next:
         case Act::Retry: {
-            engine::Node* menu = hub->getClearLayer() ? hub->getClearLayer()->getChildByTag(ClearLayer::kTagMenu) : nullptr;
-            return menu ? menu->getChildByTag(step.act == Act::Next ? ClearLayer::kTagNext : ClearLayer::kTagRetry) : nullptr;
+            engine::Node* menu =
+                hub->getClearLayer() ? hub->getClearLayer()->getChildByTag(ClearLayer::kTagMenu) : nullptr;
+            return menu ? menu->getChildByTag(step.act == Act::Next ? ClearLayer::kTagNext : ClearLayer::kTagRetry)
+                        : nullptr;
         }
-        case Act::Back: return firstItem(hub->getClearLayer(), ClearLayer::kTagMenu);
+        case Act::Back:
+            return firstItem(hub->getClearLayer(), ClearLayer::kTagMenu);
         case Act::Colour:
             return game.hubChild({GameScene::kTagGame, GameLayer::kTagButtonMenu,
                                   GameLayer::kTagFirstButton + static_cast<int>(step.value) - 1});
-        case Act::Heart: return firstItem(hub->getIAPLayer(), IAPLayer::kTagHeartMenu);
-        default: return nullptr;
+        case Act::Heart:
+            return firstItem(hub->getIAPLayer(), IAPLayer::kTagHeartMenu);
+        default:
+            return nullptr;
     }
 }
 
 bool anyDialogSliding(GameScene* hub) {
     for (int tag : {GameScene::kTagTargetDialog, GameScene::kTagSetting, GameScene::kTagClear, GameScene::kTagIAP,
                     GameScene::kTagNotify}) {
-        if (engine::Node* dialog = hub->getChildByTag(tag); dialog && dialog->getPositionY() < -50) return true;  // below the drop-in's dip
+        if (engine::Node* dialog = hub->getChildByTag(tag); dialog && dialog->getPositionY() < -50)
+            return true;  // below the drop-in's dip
     }
     return false;
 }
@@ -135,16 +147,26 @@ void runFramesUntil(GameHarness& game, const std::function<bool()>& done) {
 // Taps the step's control where it is now; a control that is not there is not tapped.
 void perform(GameHarness& game, const Step& step) {
     switch (step.act) {
-        case Act::Wait: game.advance(step.value); return;
-        case Act::TapAt: game.tap(engine::Vec2(20, 20)); return;
-        case Act::ClockJump: game.advanceClock(static_cast<int64_t>(step.value)); return;
-        case Act::Enter: game.pressKey(engine::KeyCode::ENTER); return;
+        case Act::Wait:
+            game.advance(step.value);
+            return;
+        case Act::TapAt:
+            game.tap(engine::Vec2(20, 20));
+            return;
+        case Act::ClockJump:
+            game.advanceClock(static_cast<int64_t>(step.value));
+            return;
+        case Act::Enter:
+            game.pressKey(engine::KeyCode::ENTER);
+            return;
         case Act::NextTick: {
             const std::string shown = game.hub()->getCountTimingLabel()->getString();
             runFramesUntil(game, [&] { return game.hub()->getCountTimingLabel()->getString() != shown; });
             return;
         }
-        case Act::SlidingOut: runFramesUntil(game, [&] { return anyDialogSliding(game.hub()); }); return;
+        case Act::SlidingOut:
+            runFramesUntil(game, [&] { return anyDialogSliding(game.hub()); });
+            return;
         default:
             if (engine::Node* node = nodeFor(game, step)) game.tap(node);
     }
@@ -152,10 +174,12 @@ void perform(GameHarness& game, const Step& step) {
 
 int fullHeartsShown(GameHarness& game) {
     return static_cast<int>(game.findAll([](const engine::Node* node) {
-                                auto* sprite = dynamic_cast<const engine::Sprite*>(node);
-                                return sprite && node->getTag() == GameScene::kTagHeart &&
-                                       sprite->getSpriteFrameName() == "select_life_on.png" && node->getOpacity() > 0;
-                            }).size());
+                                    auto* sprite = dynamic_cast<const engine::Sprite*>(node);
+                                    return sprite && node->getTag() == GameScene::kTagHeart &&
+                                           sprite->getSpriteFrameName() == "select_life_on.png" &&
+                                           node->getOpacity() > 0;
+                                })
+                                .size());
 }
 
 bool videoPlaying() {
@@ -164,7 +188,8 @@ bool videoPlaying() {
 
 int musicPauses(GameHarness& game) {
     const auto& events = game.audio().events();
-    return static_cast<int>(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.operation == "pauseMusic"; }));
+    return static_cast<int>(
+        std::count_if(events.begin(), events.end(), [](const auto& e) { return e.operation == "pauseMusic"; }));
 }
 
 // To the board of the fixture stage, its target dialog opened from the pin.
@@ -181,14 +206,21 @@ std::vector<Step> join(std::initializer_list<std::vector<Step>> parts) {
 
 // A result button, then the settings popup's restart and the give-up dialog's OK during the switch.
 std::vector<Step> giveUpDuringTheSwitchAfter(Act resultButton) {
-    return join({kToBoard, kClear,
-                 {{resultButton}, wait(0.2f), {Act::Settings}, wait(0.15f), {Act::Restart}, wait(0.3f), {Act::GiveUpOk},
+    return join({kToBoard,
+                 kClear,
+                 {{resultButton},
+                  wait(0.2f),
+                  {Act::Settings},
+                  wait(0.15f),
+                  {Act::Restart},
+                  wait(0.3f),
+                  {Act::GiveUpOk},
                   wait(2.0f)}});
 }
 
 // A life comes back 0.25 s after play, while the heart's gain still runs when the board opens.
-const std::vector<Step> kLifeBackJustBeforeTheBoard = {
-    wait(0.5f), pin(kFixtureStage), wait(0.6f), {Act::NextTick}, wait(0.75f), {Act::ClockJump, 600}, {Act::Play}, wait(1.5f)};
+const std::vector<Step> kLifeBackJustBeforeTheBoard = {wait(0.5f),  pin(kFixtureStage),    wait(0.6f),  {Act::NextTick},
+                                                       wait(0.75f), {Act::ClockJump, 600}, {Act::Play}, wait(1.5f)};
 
 std::function<void(GameHarness&)> expectNoHeartOnTheStageFace(int lives) {
     return [lives](GameHarness& game) {
@@ -233,23 +265,46 @@ const Symptom kSymptoms[] = {
     {"SettingsAndRestartRightAfterGivingUp",
      {.lives = 1, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 2},
      join({kToBoard,
-           {colour(kGreen), wait(0.1f), {Act::Settings}, wait(0.6f), {Act::Restart}, wait(0.6f), {Act::GiveUpOk},
-            wait(0.1f), {Act::Settings}, wait(0.3f), {Act::Restart}, wait(0.6f), {Act::GiveUpOk}, wait(2.0f)}}),
+           {colour(kGreen),
+            wait(0.1f),
+            {Act::Settings},
+            wait(0.6f),
+            {Act::Restart},
+            wait(0.6f),
+            {Act::GiveUpOk},
+            wait(0.1f),
+            {Act::Settings},
+            wait(0.3f),
+            {Act::Restart},
+            wait(0.6f),
+            {Act::GiveUpOk},
+            wait(2.0f)}}),
      [](GameHarness& game) {
          EXPECT_EQ(PrivateUserDefault::getLife(), 0);
          EXPECT_EQ(game.hub()->getLifeLabel()->getString(), "0");
          EXPECT_EQ(game.hub()->getNotifyLayer(), nullptr);
          EXPECT_NE(game.hub()->getIAPLayer(), nullptr);
      }},
-    {"GiveUpDuringTheSwitchAfterNext", {.bestStage = 1, .fixtureBest = 2}, giveUpDuringTheSwitchAfter(Act::Next),
+    {"GiveUpDuringTheSwitchAfterNext",
+     {.bestStage = 1, .fixtureBest = 2},
+     giveUpDuringTheSwitchAfter(Act::Next),
      expectNoPopupAndNoLifeSpent},
-    {"GiveUpDuringTheSwitchAfterRetry", {.bestStage = 1, .fixtureBest = 2}, giveUpDuringTheSwitchAfter(Act::Retry),
+    {"GiveUpDuringTheSwitchAfterRetry",
+     {.bestStage = 1, .fixtureBest = 2},
+     giveUpDuringTheSwitchAfter(Act::Retry),
      expectNoPopupAndNoLifeSpent},
     {"SettingsBetweenTheClearingMoveAndTheResult",
      {.bestStage = 1, .fixtureBest = 2},
      join({kToBoard,
-           {colour(kOrange), colour(kRed), wait(0.1f), {Act::Settings}, wait(0.6f), {Act::Restart}, wait(0.6f),
-            {Act::GiveUpOk}, wait(2.0f)}}),
+           {colour(kOrange),
+            colour(kRed),
+            wait(0.1f),
+            {Act::Settings},
+            wait(0.6f),
+            {Act::Restart},
+            wait(0.6f),
+            {Act::GiveUpOk},
+            wait(2.0f)}}),
      [](GameHarness& game) {
          expectNoPopupAndNoLifeSpent(game);
          EXPECT_NE(game.hub()->getClearLayer(), nullptr);
@@ -271,10 +326,12 @@ const Symptom kSymptoms[] = {
      }},
     {"SettingsDuringTheSwitchAfterNext",
      {.bestStage = 1, .fixtureBest = 2},
-     join({kToBoard, kClear, {{Act::Next}, wait(0.2f), {Act::Settings}, wait(1.5f)}}), expectTheMapWithoutPopup},
+     join({kToBoard, kClear, {{Act::Next}, wait(0.2f), {Act::Settings}, wait(1.5f)}}),
+     expectTheMapWithoutPopup},
     {"SettingsDuringTheSwitchAfterBack",
      {.lives = 3, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 1},
-     join({kToBoard, kFailWithParOne, {{Act::Back}, wait(0.2f), {Act::Settings}, wait(1.5f)}}), expectTheMapWithoutPopup},
+     join({kToBoard, kFailWithParOne, {{Act::Back}, wait(0.2f), {Act::Settings}, wait(1.5f)}}),
+     expectTheMapWithoutPopup},
     {"PinTappedBetweenTheTargetDialogAndTheBoard",
      {.bestStage = 4},
      {wait(0.5f), pin(5), wait(0.6f), {Act::Play}, wait(0.3f), pin(3), wait(1.5f)},
@@ -290,10 +347,14 @@ const Symptom kSymptoms[] = {
          EXPECT_EQ(game.hub()->getSettingLayer(), nullptr);
          EXPECT_NE(game.hub()->getGameLayer(), nullptr);
      }},
-    {"LifeBackJustBeforeTheBoardFromThreeLives", {.lives = 3, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 2},
-     kLifeBackJustBeforeTheBoard, expectNoHeartOnTheStageFace(4)},
-    {"LifeBackJustBeforeTheBoardFromFourLives", {.lives = 4, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 2},
-     kLifeBackJustBeforeTheBoard, expectNoHeartOnTheStageFace(5)},
+    {"LifeBackJustBeforeTheBoardFromThreeLives",
+     {.lives = 3, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 2},
+     kLifeBackJustBeforeTheBoard,
+     expectNoHeartOnTheStageFace(4)},
+    {"LifeBackJustBeforeTheBoardFromFourLives",
+     {.lives = 4, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 2},
+     kLifeBackJustBeforeTheBoard,
+     expectNoHeartOnTheStageFace(5)},
     {"PinBehindTheTargetDialog",
      {.bestStage = 2},
      {wait(0.5f), pin(1), wait(0.6f), pin(2), wait(0.5f)},
@@ -314,8 +375,16 @@ const Symptom kSymptoms[] = {
     {"RefillHeartDuringTheSwitchAfterGivingUpTheLastLife",
      {.lives = 1, .lifeTimeAgo = 0, .bestStage = 1, .fixtureBest = 2},
      join({kToBoard,
-           {colour(kGreen), wait(0.1f), {Act::Settings}, wait(0.6f), {Act::Restart}, wait(0.6f), {Act::GiveUpOk},
-            wait(0.85f), {Act::Enter}, wait(0.5f)}}),
+           {colour(kGreen),
+            wait(0.1f),
+            {Act::Settings},
+            wait(0.6f),
+            {Act::Restart},
+            wait(0.6f),
+            {Act::GiveUpOk},
+            wait(0.85f),
+            {Act::Enter},
+            wait(0.5f)}}),
      [](GameHarness& game) {
          EXPECT_NE(game.hub()->getIAPLayer(), nullptr);
          EXPECT_FALSE(videoPlaying());
@@ -338,7 +407,8 @@ TEST_P(TouchTiming, NothingActsOutOfTurn) {
     GameHarness game;
     if (symptom.setup.fixtureBest >= 0) game.writeStage(kFixtureStage, kTwoMoveBoard, symptom.setup.fixtureBest);
     PrivateUserDefault::setLife(symptom.setup.lives);
-    if (symptom.setup.lifeTimeAgo >= 0) PrivateUserDefault::setLifeTime(static_cast<int>(game.now()) - symptom.setup.lifeTimeAgo);
+    if (symptom.setup.lifeTimeAgo >= 0)
+        PrivateUserDefault::setLifeTime(static_cast<int>(game.now()) - symptom.setup.lifeTimeAgo);
     PrivateUserDefault::setBestStage(symptom.setup.bestStage);
     ASSERT_TRUE(game.launch());
     PlayWatch watch(game);

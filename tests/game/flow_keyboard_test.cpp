@@ -63,16 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // aka/ao and midori/murasaki share their first letters; only orenji is alone.
                       LetterCase{"ja", 'o', 2}, LetterCase{"ja", 'a', 0}, LetterCase{"ja", 'm', 0},
                       LetterCase{"ja", 'r', 0}),
-    [](const auto& info) {
-        return std::string(info.param.language) + "_" + std::string(1, info.param.key);
-    });
+    [](const auto& info) { return std::string(info.param.language) + "_" + std::string(1, info.param.key); });
 
 class KeyboardFlowTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(game.launch()); }
     GameScene* hub() { return game.hub(); }
     engine::ScrollView* mapView() {
-        return static_cast<engine::ScrollView*>(hub()->getSelectionLayer()->getChildByTag(SelectionLayer::kTagScrollView));
+        return static_cast<engine::ScrollView*>(
+            hub()->getSelectionLayer()->getChildByTag(SelectionLayer::kTagScrollView));
     }
 
     GameHarness game;

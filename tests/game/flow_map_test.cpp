@@ -22,7 +22,8 @@
 
 namespace {
 engine::ScrollView* mapView(GameHarness& game) {
-    return static_cast<engine::ScrollView*>(game.hub()->getSelectionLayer()->getChildByTag(SelectionLayer::kTagScrollView));
+    return static_cast<engine::ScrollView*>(
+        game.hub()->getSelectionLayer()->getChildByTag(SelectionLayer::kTagScrollView));
 }
 
 // Every pin item of a stage, oldest first.
@@ -222,7 +223,8 @@ TEST(StageMap, ReplayFlagFollowsTheLastPinTapped) {
 TEST(StageMap, BadMapEntriesAreLoggedAndThePinsStandMidWindow) {
     GameHarness game;
     game.writeStage(2, {{1, 2}, {2, 1}}, 2);
-    const auto mapFile = std::filesystem::path(game.saveDirectory()).parent_path() / "assets" / "stages" / "selection_map.plist";
+    const auto mapFile =
+        std::filesystem::path(game.saveDirectory()).parent_path() / "assets" / "stages" / "selection_map.plist";
     std::filesystem::remove(mapFile);
     std::ofstream(mapFile) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>1</key><dict>"
                               "<key>x</key><string>0.25</string></dict></dict></plist>";
@@ -272,9 +274,11 @@ TEST(Dialogs, OpenOnceCloseOnceAndButtonsDoNotDismiss) {
     // Stars: left and middle earned, right empty.
     std::vector<std::string> stars;
     for (engine::Node* child : target->getChildren()) {
-        if (child->getTag() == TargetLayer::kTagStar) stars.push_back(static_cast<engine::Sprite*>(child)->getSpriteFrameName());
+        if (child->getTag() == TargetLayer::kTagStar)
+            stars.push_back(static_cast<engine::Sprite*>(child)->getSpriteFrameName());
     }
-    EXPECT_EQ(stars, (std::vector<std::string>{"select_bigstar_2.png", "select_bigstar_2.png", "select_bigstar_1.png"}));
+    EXPECT_EQ(stars,
+              (std::vector<std::string>{"select_bigstar_2.png", "select_bigstar_2.png", "select_bigstar_1.png"}));
 
     game.hub()->showTargetLayer(1);
     EXPECT_EQ(game.hub()->getTargetLayer(), target);
@@ -321,9 +325,10 @@ TEST_P(UnlockAfterClear, NewPinOverTheOldOneAnimatedOnlyWhenMovingOn) {
     game.hub()->setIsReplyOldLvl(c.replay);
     SelectionLayer* map = game.hub()->getSelectionLayer();
     const size_t markersBefore = game.findAll([](const engine::Node* n) {
-        auto* s = dynamic_cast<const engine::Sprite*>(n);
-        return s && s->getSpriteFrameName() == "select_stage_pin.png";
-    }).size();
+                                         auto* s = dynamic_cast<const engine::Sprite*>(n);
+                                         return s && s->getSpriteFrameName() == "select_stage_pin.png";
+                                     })
+                                     .size();
     map->updateUnlockedStage(3);
 
     const auto pins4 = pinsOf(game, 4);

@@ -88,9 +88,11 @@ TEST_P(MonkeyRuns, AlwaysAWayOnOneDialogAtMostAndNoStrayLife) {
         Monkey monkey(game, save, seed);
         const std::string problem = monkey.run(actions);
         const PlayWatch& watch = monkey.watch();
-        std::cout << "monkey: save=" << Monkey::nameOf(save) << " seed=" << seed
-                  << " actions=" << actions << " commands=" << monkey.script().size() << " plays=" << watch.plays() << " clears=" << watch.clears()
-                  << " lives_spent=" << watch.livesSpent() << " best_lines=" << watch.bestLines() << " result=" << (problem.empty() ? "ok" : "FAIL") << std::endl;
+        std::cout << "monkey: save=" << Monkey::nameOf(save) << " seed=" << seed << " actions=" << actions
+                  << " commands=" << monkey.script().size() << " plays=" << watch.plays()
+                  << " clears=" << watch.clears() << " lives_spent=" << watch.livesSpent()
+                  << " best_lines=" << watch.bestLines() << " result=" << (problem.empty() ? "ok" : "FAIL")
+                  << std::endl;
         if (problem.empty()) {
             fs::remove_all(folder);
             continue;
@@ -99,7 +101,8 @@ TEST_P(MonkeyRuns, AlwaysAWayOnOneDialogAtMostAndNoStrayLife) {
         std::string assets;
         if (game.assetRoot() != TESSOLIN_ASSET_ROOT) {
             fs::remove_all(folder / "assets");
-            fs::copy(game.assetRoot(), folder / "assets", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            fs::copy(game.assetRoot(), folder / "assets",
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
             assets = " --assets " + (folder / "assets").string();
         }
         const fs::path script = folder / "script.txt";
@@ -109,7 +112,8 @@ TEST_P(MonkeyRuns, AlwaysAWayOnOneDialogAtMostAndNoStrayLife) {
         file.close();
         ADD_FAILURE() << "seed " << seed << ", save " << Monkey::nameOf(save) << ", after " << monkey.script().size()
                       << " commands: " << problem << "\nreplay: rm -rf /tmp/replay-save && cp -r "
-                      << (folder / "save").string() << " /tmp/replay-save && " TESSOLIN_BINARY_DIR
+                      << (folder / "save").string()
+                      << " /tmp/replay-save && " TESSOLIN_BINARY_DIR
                          "/desktop/tessolin --headless --lang en --window 640x1136 --epoch "
                       << GameHarness::Options{}.epoch << " --save /tmp/replay-save" << assets << " --script "
                       << script.string();

@@ -31,7 +31,8 @@ constexpr int kRed = 1, kOrange = 2, kGreen = 3, kBlue = 4;
 
 // The stage map's newest pin of a stage: pins laid later sit on top and take the taps.
 engine::MenuItemSprite* topPin(GameHarness& game, int stage) {
-    auto* view = static_cast<engine::ScrollView*>(game.hub()->getSelectionLayer()->getChildByTag(SelectionLayer::kTagScrollView));
+    auto* view = static_cast<engine::ScrollView*>(
+        game.hub()->getSelectionLayer()->getChildByTag(SelectionLayer::kTagScrollView));
     engine::MenuItemSprite* found = nullptr;
     for (engine::Node* menu : view->getContainer()->getChildByTag(SelectionLayer::kTagStrip)->getChildren()) {
         for (engine::Node* item : menu->getChildren()) {
@@ -102,12 +103,14 @@ public:
         _game.advance(1.1f);  // the cover fades in, the board is built, the cover fades out
     }
     void tapColour(int colour) {
-        _game.tap(_game.hubChild({GameScene::kTagGame, GameLayer::kTagButtonMenu, GameLayer::kTagFirstButton + colour - 1}));
+        _game.tap(
+            _game.hubChild({GameScene::kTagGame, GameLayer::kTagButtonMenu, GameLayer::kTagFirstButton + colour - 1}));
         _game.advance(0.1f);
     }
     // Runs frames until the result dialog exists; false after 2 s without it.
     bool waitForResult() {
-        for (int frame = 0; frame < 120 && !_game.hub()->getClearLayer(); ++frame) _game.advance(engine::HeadlessRunner::FRAME);
+        for (int frame = 0; frame < 120 && !_game.hub()->getClearLayer(); ++frame)
+            _game.advance(engine::HeadlessRunner::FRAME);
         return _game.hub()->getClearLayer() != nullptr;
     }
     engine::Node* resultButton(int tag) const {
@@ -246,12 +249,14 @@ void playTurns(Road& road, int turns) {
 
 struct VerdictCase {
     int turns;
-    int stars;        // 0: failure
+    int stars;  // 0: failure
     int livesBefore;
     int livesAfter;
     bool clockStarts;
 };
-void PrintTo(const VerdictCase& c, std::ostream* out) { *out << c.turns << " turns with " << c.livesBefore << " lives"; }
+void PrintTo(const VerdictCase& c, std::ostream* out) {
+    *out << c.turns << " turns with " << c.livesBefore << " lives";
+}
 
 class Verdicts : public testing::TestWithParam<VerdictCase> {};
 
@@ -361,9 +366,10 @@ TEST_P(BestTurnsKept, AreTheFewestOfEveryClear) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ParTen, BestTurnsKept,
-                         testing::Values(BestTurnsCase{0, 12, 12, "Best: 12 turns"}, BestTurnsCase{11, 12, 11, "Best: 11 turns"},
-                                         BestTurnsCase{11, 10, 10, "Best: 10 turns"}, BestTurnsCase{11, 13, 11, "Best: 11 turns"},
-                                         BestTurnsCase{0, 13, 0, ""}));
+                         testing::Values(BestTurnsCase{0, 12, 12, "Best: 12 turns"},
+                                         BestTurnsCase{11, 12, 11, "Best: 11 turns"},
+                                         BestTurnsCase{11, 10, 10, "Best: 10 turns"},
+                                         BestTurnsCase{11, 13, 11, "Best: 11 turns"}, BestTurnsCase{0, 13, 0, ""}));
 
 // In Japanese the result header reads "N ターン"; the next result writes its own turns.
 TEST(StageRoad, TheResultHeaderShowsTheTurnsOfEachResultInJapanese) {

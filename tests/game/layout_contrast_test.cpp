@@ -1,8 +1,7 @@
 // Grey captions on the pale dialog boards, measured in the drawn frame: the darkest pixel of
 // each caption (its letters) against the lightest (the board) reads at 4.5:1 or better.
-#include <gtest/gtest.h>
-
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,7 +35,8 @@ std::vector<const engine::Label*> greyCaptions(const engine::Node* root) {
     std::function<void(const engine::Node*)> walk = [&](const engine::Node* node) {
         if (!node->isVisible()) return;
         auto* label = dynamic_cast<const engine::Label*>(node);
-        if (label && label->getColor() == kCaptionGrey && label->getDisplayedOpacity() == 255) captions.push_back(label);
+        if (label && label->getColor() == kCaptionGrey && label->getDisplayedOpacity() == 255)
+            captions.push_back(label);
         for (const engine::Node* child : node->getChildren()) walk(child);
     };
     walk(root);

@@ -10,21 +10,21 @@
 #include "engine/render/SoftwareCanvas.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/View.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "game/common/CommonFunction.h"
 #include "game/board/BlockSprite.h"
 #include "game/board/GameLayer.h"
+#include "game/common/CommonFunction.h"
+#include "game/dialogs/ClearLayer.h"
 #include "game/menus/SelectionLayer.h"
 #include "game/menus/SettingLayer.h"
-#include "game/dialogs/ClearLayer.h"
-#include "game/scene/NotificationLayer.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/NotificationLayer.h"
 #include "game/scene/TutorialLayer.h"
 #include "tests/game/support/GameHarness.h"
 
@@ -43,9 +43,8 @@ void PrintTo(const Shape& s, std::ostream* out) {
 
 std::vector<Shape> everyShape() {
     // Phones old and new, 3:4 tablets, a small phone, and landscape windows (letterboxed).
-    const engine::Size windows[] = {{640, 1136},  {640, 960},   {768, 1024},  {1536, 2048}, {2048, 2732},
-                                    {1080, 1920}, {1080, 2400}, {1170, 2532}, {1440, 3200}, {480, 800},
-                                    {1136, 640},  {2048, 1536}};
+    const engine::Size windows[] = {{640, 1136},  {640, 960},   {768, 1024},  {1536, 2048}, {2048, 2732}, {1080, 1920},
+                                    {1080, 2400}, {1170, 2532}, {1440, 3200}, {480, 800},   {1136, 640},  {2048, 1536}};
     std::vector<Shape> shapes;
     for (const char* language : {"en", "ja"}) {
         for (const engine::Size& window : windows) shapes.push_back({window, language});
@@ -120,14 +119,15 @@ std::vector<std::vector<int>> stripes(int n) {
 class Layout : public testing::TestWithParam<Shape> {
 protected:
     void SetUp() override {
-        game = std::make_unique<GameHarness>(GameHarness::Options{.language = GetParam().language,
-                                                                  .windowPixels = GetParam().pixels});
+        game = std::make_unique<GameHarness>(
+            GameHarness::Options{.language = GetParam().language, .windowPixels = GetParam().pixels});
         game->writeStage(kBigStage, stripes(15), 20);
         game->writeStage(kSmallStage, {{1, 1, 2}, {1, 2, 3}, {4, 5, 1}}, 4);
     }
     GameScene* hub() const { return game->hub(); }
     engine::Node* colourButton(int colour) const {
-        return game->hubChild({GameScene::kTagGame, GameLayer::kTagButtonMenu, GameLayer::kTagFirstButton + colour - 1});
+        return game->hubChild(
+            {GameScene::kTagGame, GameLayer::kTagButtonMenu, GameLayer::kTagFirstButton + colour - 1});
     }
     void closeBoard() {
         hub()->showBackOfGameLayer(false, false);
@@ -263,9 +263,8 @@ TEST_P(Layout, TheHeaderStaysInsideTheWindow) {
     const auto expectHeaderInside = [&](const char* face) {
         SCOPED_TRACE(face);
         for (int tag = GameScene::kTagHeaderFrame; tag <= GameScene::kTagTurnLabel; ++tag) {
-            for (const engine::Node* node : game->findAll([&](const engine::Node* n) {
-                     return n->getParent() == hub() && n->getTag() == tag;
-                 })) {
+            for (const engine::Node* node :
+                 game->findAll([&](const engine::Node* n) { return n->getParent() == hub() && n->getTag() == tag; })) {
                 for (const engine::Node* part : shownParts(node)) {
                     EXPECT_TRUE(insideWindow(part->getWorldBoundingBox())) << describe(part);
                 }
@@ -365,10 +364,10 @@ TEST(Letterbox, ALandscapeWindowShowsThePortraitGameBetweenBars) {
 TEST(Pictures, EveryPictureWithWordsHasAJapaneseForm) {
     GameHarness game({.language = "ja"});
     ASSERT_TRUE(game.launch());
-    for (const char* name : {"select_play", "ending_next_txt", "ending_retry_txt", "ending_btn_back",
-                             "select_setting_twitter", "select_setting_sounds", "select_setting_sounds_off",
-                             "select_setting_moreapps", "setting_gamecenter", "main_pause_resume",
-                             "main_pause_restart", "TAP"}) {
+    for (const char* name :
+         {"select_play", "ending_next_txt", "ending_retry_txt", "ending_btn_back", "select_setting_twitter",
+          "select_setting_sounds", "select_setting_sounds_off", "select_setting_moreapps", "setting_gamecenter",
+          "main_pause_resume", "main_pause_restart", "TAP"}) {
         EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame(std::string(name) + "_jp.png")) << name;
         EXPECT_EQ(CommonFunction::pictureName(std::string(name) + ".png"), std::string(name) + "_jp.png");
     }

@@ -92,8 +92,8 @@ TEST_F(VideoAdService, ShowAsksForAnInterstitialInTheZoneAtPositionZero) {
     network->positions.clear();
     VideoAdUtil::getInstance()->showAdVideo(&first);
     ASSERT_EQ(network->shows.size(), 1u);
-    EXPECT_EQ(network->shows[0], (engine::TAdsInfo{{"AdColonyAdType", "interstitial"},
-                                                   {"AdColonyZoneID", TESSOLIN_ADCOLONY_ZONE_ID}}));
+    EXPECT_EQ(network->shows[0],
+              (engine::TAdsInfo{{"AdColonyAdType", "interstitial"}, {"AdColonyZoneID", TESSOLIN_ADCOLONY_ZONE_ID}}));
     EXPECT_EQ(network->positions[0], 0);
 }
 
@@ -142,9 +142,16 @@ TEST_F(VideoAdService, ResultCodesReachTheWaitingDelegate) {
          {1, 0, 0, 0, false}},
         // Codes outside the enumeration's range were undefined values before it had a fixed type.
         {"codes far outside the table change nothing",
-         {{S::kShowFirst}, {S::kReport, -1}, {S::kReport, 8}, {S::kReport, 1 << 30}, {S::kReport, INT_MIN}, {S::kReport, 3}},
+         {{S::kShowFirst},
+          {S::kReport, -1},
+          {S::kReport, 8},
+          {S::kReport, 1 << 30},
+          {S::kReport, INT_MIN},
+          {S::kReport, 3}},
          {1, 0, 0, 0, false}},
-        {"a withdrawn delegate hears nothing", {{S::kShowFirst}, {S::kWithdrawFirst}, {S::kReport, 3}}, {0, 0, 0, 0, false}},
+        {"a withdrawn delegate hears nothing",
+         {{S::kShowFirst}, {S::kWithdrawFirst}, {S::kReport, 3}},
+         {0, 0, 0, 0, false}},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,10 +160,18 @@ TEST_F(VideoAdService, ResultCodesReachTheWaitingDelegate) {
         second = {};
         for (const Step& step : c.steps) {
             switch (step.kind) {
-                case Step::kShowFirst: VideoAdUtil::getInstance()->showAdVideo(&first); break;
-                case Step::kShowSecond: VideoAdUtil::getInstance()->showAdVideo(&second); break;
-                case Step::kWithdrawFirst: EXPECT_TRUE(VideoAdUtil::getInstance()->withdrawDelegate(&first)); break;
-                case Step::kReport: report(step.code); break;
+                case Step::kShowFirst:
+                    VideoAdUtil::getInstance()->showAdVideo(&first);
+                    break;
+                case Step::kShowSecond:
+                    VideoAdUtil::getInstance()->showAdVideo(&second);
+                    break;
+                case Step::kWithdrawFirst:
+                    EXPECT_TRUE(VideoAdUtil::getInstance()->withdrawDelegate(&first));
+                    break;
+                case Step::kReport:
+                    report(step.code);
+                    break;
             }
         }
         const Outcome got{first.succeeded, first.failed, second.succeeded, second.failed,

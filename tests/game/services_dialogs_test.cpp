@@ -235,7 +235,8 @@ TEST(GiveUp, ConfirmingSpendsALifeAndStartsTheClockOnlyFromFull) {
         stage.game.advance(2.0f);
         giveUp(stage);
         EXPECT_EQ(PrivateUserDefault::getLife(), c.livesAfter);
-        EXPECT_EQ(PrivateUserDefault::getLifeTime(), c.clockStartsNow ? static_cast<int>(stage.game.now()) : earlierStart);
+        EXPECT_EQ(PrivateUserDefault::getLifeTime(),
+                  c.clockStartsNow ? static_cast<int>(stage.game.now()) : earlierStart);
         stage.game.advance(0.7f);
         EXPECT_EQ(stage.hub()->getIAPLayer(), nullptr);
         stage.game.advance(0.1f);
@@ -282,8 +283,9 @@ TEST(RefillDialog, WithNoRunningPeriodClosesAtTheFirstTick) {
     ASSERT_EQ(PrivateUserDefault::getLifeTime(), 0);
     game.game.advance(0.75f);
     ASSERT_NE(game.hub()->getIAPLayer(), nullptr);
-    EXPECT_EQ(static_cast<engine::Label*>(game.game.hubChild({GameScene::kTagIAP, IAPLayer::kTagCountdown}))->getString(),
-              "00:00");
+    EXPECT_EQ(
+        static_cast<engine::Label*>(game.game.hubChild({GameScene::kTagIAP, IAPLayer::kTagCountdown}))->getString(),
+        "00:00");
     game.game.advance(0.9f);
     EXPECT_NE(game.hub()->getIAPLayer(), nullptr);
     game.game.advance(0.4f);
@@ -375,7 +377,8 @@ std::vector<std::string> shownVideoTexts() {
 }
 
 std::string outcomeNote() {
-    engine::Node* note = engine::Director::getInstance()->getRunningScene()->getChildByTag(engine::AdsAdColony::kOutcomeTag);
+    engine::Node* note =
+        engine::Director::getInstance()->getRunningScene()->getChildByTag(engine::AdsAdColony::kOutcomeTag);
     if (!note) return "";
     for (engine::Node* child : note->getChildren()) {
         if (auto* label = dynamic_cast<engine::Label*>(child)) return label->getString();
@@ -389,7 +392,8 @@ TEST(RefillDialog, TheStandInVideoIsReadableAndSaysHowItEnded) {
     Game watched(0, 100);
     watchVideo(watched);
     watched.game.advance(1.0f);
-    EXPECT_EQ(shownVideoTexts(), (std::vector<std::string>{"Rewarded video", "Watch to the end for your reward", "4", "Skip"}));
+    EXPECT_EQ(shownVideoTexts(),
+              (std::vector<std::string>{"Rewarded video", "Watch to the end for your reward", "4", "Skip"}));
     watched.game.advance(4.1f);
     EXPECT_EQ(outcomeNote(), "Video watched");
     watched.game.advance(2.0f);

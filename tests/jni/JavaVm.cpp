@@ -1,7 +1,7 @@
 #include "tests/jni/JavaVm.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/plugin/PluginJniHelper.h"
 

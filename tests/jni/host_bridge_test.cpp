@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "engine/platform/Log.h"
@@ -45,8 +45,8 @@ void expectLastTweet(const std::u16string& expected) {
     jclass host = env->FindClass("org/tessolin/game/TessolinActivity");
     auto received = static_cast<jstring>(
         env->CallStaticObjectMethod(host, env->GetStaticMethodID(host, "lastTweet", "()Ljava/lang/String;")));
-    jstring expectedJava = env->NewString(reinterpret_cast<const jchar*>(expected.data()),
-                                          static_cast<jsize>(expected.size()));
+    jstring expectedJava =
+        env->NewString(reinterpret_cast<const jchar*>(expected.data()), static_cast<jsize>(expected.size()));
     EXPECT_TRUE(JavaVm::javaEquals(received, expectedJava));
     EXPECT_EQ(env->GetStringLength(received), static_cast<jsize>(expected.size()));
 }
@@ -58,8 +58,8 @@ TEST(HostBridge, EachOperationReachesItsStaticJavaMethod) {
     showApplipromotionJNI();
     NativeInterface::showIconAd(0);
     NativeInterface::showAppliPromotion();
-    EXPECT_EQ(JavaVm::takeHostCalls(),
-              (Calls{"showIconAd(2)", "showAdSplash(3)", "showApplipromotion()", "showIconAd(0)", "showApplipromotion()"}));
+    EXPECT_EQ(JavaVm::takeHostCalls(), (Calls{"showIconAd(2)", "showAdSplash(3)", "showApplipromotion()",
+                                              "showIconAd(0)", "showApplipromotion()"}));
 }
 
 TEST(HostBridge, AJapaneseShareTextReachesJavaUnchanged) {

@@ -33,7 +33,6 @@ std::vector<int> allCellsBut(int cellCount, int leftOut = -1) {
 // The board as the game holds it: every block has its own colour and checked flag, and
 // region blocks are repainted.
 struct PaintedCells : PlainCells {
-
     std::vector<int> members() const {
         std::vector<int> members;
         for (std::size_t i = 0; i < checked.size(); ++i) {
@@ -78,12 +77,18 @@ TEST_P(FloodRuleExamples, RegionAfterEachTapAndFewestTaps) {
 INSTANTIATE_TEST_SUITE_P(
     Boards, FloodRuleExamples,
     testing::Values(
-        TapCase{"SmallBoardOrangeThenRed", kSmallBoard, kPlainStage, {kOrange, kRed},
-                {{0, 1, 2, 3, 4, 6}, allCellsBut(9)}},
+        TapCase{
+            "SmallBoardOrangeThenRed", kSmallBoard, kPlainStage, {kOrange, kRed}, {{0, 1, 2, 3, 4, 6}, allCellsBut(9)}},
         // Three passes take four blocks leftwards along the third row; the fifth waits.
-        TapCase{"LeftwardRunNeedsAThirdTap", kLeftwardBoard, kPlainStage, {kOrange, kGreen, kOrange},
+        TapCase{"LeftwardRunNeedsAThirdTap",
+                kLeftwardBoard,
+                kPlainStage,
+                {kOrange, kGreen, kOrange},
                 {{0, 1, 2, 3, 4, 9, 11, 12, 13, 14}, allCellsBut(25, 10), allCellsBut(25)}},
-        TapCase{"FourthPassOfStage39ReachesIt", kLeftwardBoard, 39, {kOrange, kGreen},
+        TapCase{"FourthPassOfStage39ReachesIt",
+                kLeftwardBoard,
+                39,
+                {kOrange, kGreen},
                 {{0, 1, 2, 3, 4, 9, 10, 11, 12, 13, 14}, allCellsBut(25)}}),
     [](const auto& info) { return info.param.name; });
 

@@ -19,9 +19,7 @@ namespace {
 
 struct Rgba {
     Uint8 r, g, b, a;
-    bool operator==(const Rgba& other) const {
-        return r == other.r && g == other.g && b == other.b && a == other.a;
-    }
+    bool operator==(const Rgba& other) const { return r == other.r && g == other.g && b == other.b && a == other.a; }
 };
 
 const Rgba RED{255, 0, 0, 255}, BLUE{0, 0, 255, 255}, GREEN{0, 255, 0, 255};
@@ -50,8 +48,8 @@ protected:
 
     // Runs the packer; its exit status.
     int run(const std::string& options, const std::vector<std::string>& frames) {
-        std::string command = std::string(TESSOLIN_BINARY_DIR) + "/tools/art/sheetpack " + options + " packed " +
-                              directory.string();
+        std::string command =
+            std::string(TESSOLIN_BINARY_DIR) + "/tools/art/sheetpack " + options + " packed " + directory.string();
         for (const std::string& frame : frames) command += " " + (directory / frame).string();
         return std::system((command + " 2>/dev/null").c_str());
     }
@@ -76,7 +74,8 @@ protected:
     SDL_Rect frameRect(const std::string& name) {
         std::smatch found;
         const std::string plist = plistText();
-        std::regex entry("<key>" + name + R"(</key>\s*<dict>\s*<key>frame</key>\s*<string>\{\{(\d+),(\d+)\},\{(\d+),(\d+)\}\})");
+        std::regex entry("<key>" + name +
+                         R"(</key>\s*<dict>\s*<key>frame</key>\s*<string>\{\{(\d+),(\d+)\},\{(\d+),(\d+)\}\})");
         EXPECT_TRUE(std::regex_search(plist, found, entry)) << plist;
         return SDL_Rect{std::stoi(found[1]), std::stoi(found[2]), std::stoi(found[3]), std::stoi(found[4])};
     }
@@ -131,8 +130,9 @@ TEST_F(SheetPackerTest, TheSheetSaysItsDensityAndGrowsWiderWithIt) {
         SCOPED_TRACE(c.options);
         ASSERT_EQ(run(c.options, {"a.png", "b.png", "c.png"}), 0);
         const std::string plist = plistText();
-        EXPECT_NE(plist.find("<key>pixelsPerPoint</key>\n    <integer>" + std::to_string(c.pixelsPerPoint) + "</integer>"),
-                  std::string::npos)
+        EXPECT_NE(
+            plist.find("<key>pixelsPerPoint</key>\n    <integer>" + std::to_string(c.pixelsPerPoint) + "</integer>"),
+            std::string::npos)
             << plist;
         SDL_Surface* packed = IMG_Load((directory / "packed.png").c_str());
         ASSERT_NE(packed, nullptr);

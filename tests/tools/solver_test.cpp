@@ -1,3 +1,5 @@
+#include "tools/stages/Solver.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include "tools/stages/BreadthFirstSearch.h"
 #include "tools/stages/LowerBound.h"
 #include "tools/stages/SearchLimitError.h"
-#include "tools/stages/Solver.h"
 #include "tools/stages/StateTable.h"
 
 namespace {
@@ -26,8 +27,8 @@ struct RandomCase {
 };
 
 void PrintTo(const RandomCase& c, std::ostream* out) {
-    *out << "seed " << c.seed << ", " << c.size << " x " << c.size << ", " << c.colours << " colours, " << c.inertPercent
-         << "% inert, stage " << c.stage;
+    *out << "seed " << c.seed << ", " << c.size << " x " << c.size << ", " << c.colours << " colours, "
+         << c.inertPercent << "% inert, stage " << c.stage;
 }
 
 // A random board with every block reachable: inert cells that wall a block off are dropped.
@@ -128,11 +129,14 @@ TEST(LowerBound, PassesNeverReachBeyondAFullFloodFill) {
         const RandomCase c{random(), 3 + static_cast<int>(random() % 8), 5, 10, round % 4 == 0 ? 39 : 2};
         const Board board = randomBoard(c);
         CellSet passes = board.startingRegion();
-        CellSet full = floodFill(board, [&] {
-            CellSet start;
-            start.insert(0);
-            return start;
-        }(), board.colourAt(0));
+        CellSet full = floodFill(
+            board,
+            [&] {
+                CellSet start;
+                start.insert(0);
+                return start;
+            }(),
+            board.colourAt(0));
         for (int tap = 0; tap < 10; ++tap) {
             ASSERT_TRUE(passes.isSubsetOf(full)) << "round " << round << " tap " << tap;
             const int colour = 1 + static_cast<int>(random() % 5);
@@ -223,16 +227,22 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"ColoursLeftNextToTheRegion", 3, {1, 2, 3, 1, 2, 3, 1, 2, 3}, {}, 2},
         // A chain of areas 1 - 2 - 3 - 2 - 3: the last area is four steps away, so at least
         // three taps go before it and one takes it, though only two colours are left.
-        BoundCase{"DistanceBeatsTheColourCount", 5, {1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3,
-                                                     1, 2, 3, 2, 3}, {}, 4},
+        BoundCase{"DistanceBeatsTheColourCount",
+                  5,
+                  {1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3},
+                  {},
+                  4},
         // After orange the region covers the first stripe of orange; the rest as before, one
         // step nearer.
-        BoundCase{"OneTapNearer", 5, {1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3,
-                                      1, 2, 3, 2, 3}, {2}, 3},
+        BoundCase{
+            "OneTapNearer", 5, {1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3, 2, 3}, {2}, 3},
         // Orange took four blocks of the third row but not the fifth: its area still counts,
         // beside the green ones.
-        BoundCase{"PartlyCoveredAreaStillCounts", 5, {1, 2, 2, 2, 2, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3,
-                                                      3, 3, 3, 3, 3}, {2}, 2},
+        BoundCase{"PartlyCoveredAreaStillCounts",
+                  5,
+                  {1, 2, 2, 2, 2, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+                  {2},
+                  2},
         BoundCase{"ClearedBoard", 2, {1, 2, 2, 2}, {2}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -278,16 +288,12 @@ TEST_P(SolverReopens, FindsTheFewestTaps) {
     EXPECT_EQ(Solver(board, 2).solve().taps, GetParam().fewest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, SolverReopens,
-                         testing::Values(ReopenCase{"NineTaps",
-                                                    {1, 3, 2, 1, 1, 5, 4, 2, 5, 3, 3, 5, 4, 4, 2, 1, 3, 2, 4, 1, 2, 5,
-                                                     4, 2, 4},
-                                                    9},
-                                         ReopenCase{"EightTaps",
-                                                    {1, 3, 1, 1, 4, 5, 4, 1, 1, 4, 3, 5, 5, 4, 1, 5, 3, 3, 5, 5, 3, 2,
-                                                     3, 2, 5},
-                                                    8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Boards, SolverReopens,
+    testing::Values(
+        ReopenCase{"NineTaps", {1, 3, 2, 1, 1, 5, 4, 2, 5, 3, 3, 5, 4, 4, 2, 1, 3, 2, 4, 1, 2, 5, 4, 2, 4}, 9},
+        ReopenCase{"EightTaps", {1, 3, 1, 1, 4, 5, 4, 1, 1, 4, 3, 5, 5, 4, 1, 5, 3, 3, 5, 5, 3, 2, 3, 2, 5}, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The searches say why they give up, rather than read past what they hold.
 TEST(Searches, FailWithAMessageOnABoardTheyCannotClear) {
@@ -299,7 +305,8 @@ TEST(Searches, FailWithAMessageOnABoardTheyCannotClear) {
     using testing::ThrowsMessage;
     EXPECT_THAT([&] { BreadthFirstSearch(walledOff, 2, 100).solve(); },
                 ThrowsMessage<std::invalid_argument>(HasSubstr("can never join")));
-    EXPECT_THAT([&] { Solver(walledOff, 2).solve(); }, ThrowsMessage<std::invalid_argument>(HasSubstr("can never join")));
+    EXPECT_THAT([&] { Solver(walledOff, 2).solve(); },
+                ThrowsMessage<std::invalid_argument>(HasSubstr("can never join")));
     EXPECT_THAT([&] { BreadthFirstSearch(beyondTheLimit, 2, 50).solve(); },
                 ThrowsMessage<SearchLimitError>(HasSubstr("more than 50 states")));
 }

@@ -11,8 +11,8 @@
 #include "tools/stages/Player.h"
 #include "tools/stages/SelectionMap.h"
 #include "tools/stages/Solver.h"
-#include "tools/stages/StageFile.h"
 #include "tools/stages/StageCurve.h"
+#include "tools/stages/StageFile.h"
 #include "tools/stages/StageGenerator.h"
 #include "tools/stages/StarChances.h"
 
@@ -29,13 +29,12 @@ std::string contentsOf(const fs::path& path) {
     return bytes.str();
 }
 
-Stage shipped(int number) {
-    return StageFile::read((kShippedStages / (std::to_string(number) + ".plist")).string());
-}
+Stage shipped(int number) { return StageFile::read((kShippedStages / (std::to_string(number) + ".plist")).string()); }
 
 int coloursOn(const Board& board) {
     int count = 0;
-    for (int colour = Colours::kFirst; colour <= Colours::kLast; ++colour) count += !board.cellsOfColour(colour).empty();
+    for (int colour = Colours::kFirst; colour <= Colours::kLast; ++colour)
+        count += !board.cellsOfColour(colour).empty();
     return count;
 }
 
@@ -53,7 +52,8 @@ TEST(StageGenerator, SameSeedSameBytesOtherSeedOtherBoards) {
 TEST(StageGenerator, ShippedStagesAreTheDefaultSeedsOutput) {
     const StageGenerator generator(StageGenerator::kDefaultSeed);
     for (int number : {1, 2, 39, 69, 100}) {
-        EXPECT_EQ(StageFile::toXml(generator.stage(number)), contentsOf(kShippedStages / (std::to_string(number) + ".plist")))
+        EXPECT_EQ(StageFile::toXml(generator.stage(number)),
+                  contentsOf(kShippedStages / (std::to_string(number) + ".plist")))
             << "stage " << number;
     }
     EXPECT_EQ(SelectionMap::toXml(generator.mapPlaces()), contentsOf(kShippedStages / "selection_map.plist"));
@@ -85,7 +85,8 @@ std::vector<double> shippedReferenceClears() {
     std::vector<Stage> stages;
     for (int number = 1; number <= Stage::kCount; ++number) stages.push_back(shipped(number));
     std::vector<double> clears;
-    for (const Stage& stage : stages) clears.push_back(StarChances::measure(Player::reference(), stage, 300, 77).clear());
+    for (const Stage& stage : stages)
+        clears.push_back(StarChances::measure(Player::reference(), stage, 300, 77).clear());
     return clears;
 }
 

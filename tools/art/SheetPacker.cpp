@@ -106,8 +106,7 @@ void extrudeEdges(SDL_Surface* sheet, const Frame& frame) {
 }
 
 SDL_Surface* composeSheet(const std::vector<Frame>& frames, SheetSize size) {
-    SDL_Surface* sheet =
-        SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!sheet) return nullptr;
     SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 0, 0, 0, 0));
     for (const Frame& frame : frames) {
@@ -120,19 +119,15 @@ SDL_Surface* composeSheet(const std::vector<Frame>& frames, SheetSize size) {
     return sheet;
 }
 
-std::string pointText(int a, int b) {
-    return "{" + std::to_string(a) + "," + std::to_string(b) + "}";
-}
+std::string pointText(int a, int b) { return "{" + std::to_string(a) + "," + std::to_string(b) + "}"; }
 
-void writeStringEntry(std::ofstream& out, const char* indent, const std::string& key,
-                      const std::string& value) {
+void writeStringEntry(std::ofstream& out, const char* indent, const std::string& key, const std::string& value) {
     out << indent << "<key>" << key << "</key>\n" << indent << "<string>" << value << "</string>\n";
 }
 
 bool writePlist(const std::string& path, const std::string& textureName, std::vector<Frame> frames, SheetSize size,
                 int pixelsPerPoint) {
-    std::sort(frames.begin(), frames.end(),
-              [](const Frame& a, const Frame& b) { return a.name < b.name; });
+    std::sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.name < b.name; });
     std::ofstream out(path, std::ios::binary);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -143,8 +138,7 @@ bool writePlist(const std::string& path, const std::string& textureName, std::ve
         const char* indent = "      ";
         out << "    <key>" << frame.name << "</key>\n    <dict>\n";
         writeStringEntry(out, indent, "frame",
-                         "{" + pointText(frame.x, frame.y) + "," +
-                             pointText(frame.width(), frame.height()) + "}");
+                         "{" + pointText(frame.x, frame.y) + "," + pointText(frame.width(), frame.height()) + "}");
         writeStringEntry(out, indent, "offset", "{0,0}");
         out << indent << "<key>rotated</key>\n" << indent << "<false/>\n";
         writeStringEntry(out, indent, "sourceSize", pointText(frame.width(), frame.height()));

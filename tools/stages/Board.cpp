@@ -7,7 +7,8 @@
 
 Board::Board(int size, std::vector<std::uint8_t> colours) : size_(size), colours_(std::move(colours)) {
     if (size < kMinSize || size > StageRules::kMaxSize) throw std::invalid_argument("board size out of range");
-    if (static_cast<int>(colours_.size()) != size * size) throw std::invalid_argument("board needs size * size colours");
+    if (static_cast<int>(colours_.size()) != size * size)
+        throw std::invalid_argument("board needs size * size colours");
     for (std::uint8_t colour : colours_) {
         if (colour > Colours::kLast) throw std::invalid_argument("colour code out of range");
     }

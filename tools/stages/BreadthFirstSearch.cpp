@@ -36,7 +36,8 @@ Solution BreadthFirstSearch::solve() const {
         for (int colour = Colours::kFirst; colour <= Colours::kLast; ++colour) {
             const auto [id, isNew] = states.insert(board_.tap(states.region(next), stage_, colour));
             if (!isNew) continue;
-            if (states.size() > maxStates_) throw SearchLimitError("more than " + std::to_string(maxStates_) + " states");
+            if (states.size() > maxStates_)
+                throw SearchLimitError("more than " + std::to_string(maxStates_) + " states");
             parent.push_back(next);
             colourOf.push_back(static_cast<std::uint8_t>(colour));
             if (board_.isClear(states.region(id))) {

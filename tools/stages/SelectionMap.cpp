@@ -37,9 +37,7 @@ double readX(const std::string& path, plist_t root, const std::string& stageKey)
 
 }  // namespace
 
-std::string SelectionMap::toXml(const std::vector<double>& xs) {
-    return PlistDocument(toPlist(xs)).toXml();
-}
+std::string SelectionMap::toXml(const std::vector<double>& xs) { return PlistDocument(toPlist(xs)).toXml(); }
 
 void SelectionMap::write(const std::string& path, const std::vector<double>& xs) {
     PlistDocument(toPlist(xs)).writeFile(path);

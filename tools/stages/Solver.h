@@ -56,6 +56,6 @@ private:
     StateTable states_;
     std::vector<Node> nodes_;
     std::vector<std::vector<std::uint32_t>> open_;  // open_[f]: ids with taps + bound = f
-    std::size_t lowestOpen_ = 0;                     // no open_[f] below this holds an id
+    std::size_t lowestOpen_ = 0;                    // no open_[f] below this holds an id
     std::uint64_t expandedCount_ = 0;
 };

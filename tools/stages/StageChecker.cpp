@@ -27,7 +27,8 @@ void StageChecker::checkStageFile(int number, std::vector<std::string>& problems
         const Stage stage = StageFile::read(path);
         const std::string rootKey = "stage_" + std::to_string(number);
         if (stage.number != number) {
-            problems.push_back(path + ": key \"stage_" + std::to_string(stage.number) + "\": the root key must be \"" + rootKey + "\"");
+            problems.push_back(path + ": key \"stage_" + std::to_string(stage.number) + "\": the root key must be \"" +
+                               rootKey + "\"");
             return;
         }
         checkPlay(path, stage, problems);

@@ -31,7 +31,8 @@ int readInteger(const std::string& path, plist_t dict, const std::string& key, s
     std::uint64_t value = 0;
     plist_get_uint_val(node, &value);
     if (value < low || value > high) {
-        throw StageFileError(path, key, std::to_string(value) + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+        throw StageFileError(
+            path, key, std::to_string(value) + " is outside " + std::to_string(low) + ".." + std::to_string(high));
     }
     return static_cast<int>(value);
 }
@@ -39,7 +40,8 @@ int readInteger(const std::string& path, plist_t dict, const std::string& key, s
 // The one entry of the root dictionary and the stage number in its key.
 std::pair<plist_t, int> stageEntry(const std::string& path, plist_t root) {
     if (plist_get_node_type(root) != PLIST_DICT) throw StageFileError(path, "the root is not a dictionary");
-    if (plist_dict_get_size(root) != 1) throw StageFileError(path, "the root must hold exactly one key, \"stage_<number>\"");
+    if (plist_dict_get_size(root) != 1)
+        throw StageFileError(path, "the root must hold exactly one key, \"stage_<number>\"");
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(root, &iter);
     char* key = nullptr;
@@ -113,7 +115,8 @@ Stage StageFile::read(const std::string& path) {
     const int blockCount = size * size;
     std::vector<std::uint8_t> colours(blockCount);
     for (int i = 0; i < blockCount; ++i) {
-        colours[i] = static_cast<std::uint8_t>(readInteger(path, dict, std::to_string(i + 1), Colours::kInert, Colours::kLast));
+        colours[i] =
+            static_cast<std::uint8_t>(readInteger(path, dict, std::to_string(i + 1), Colours::kInert, Colours::kLast));
     }
     const int best = readInteger(path, dict, "best", 0, StageRules::kMaxBest);
     std::vector<int> line = readLine(path, dict);
@@ -121,13 +124,9 @@ Stage StageFile::read(const std::string& path) {
     return Stage{number, Board(size, std::move(colours)), best, std::move(line)};
 }
 
-std::string StageFile::toXml(const Stage& stage) {
-    return PlistDocument(toPlist(stage)).toXml();
-}
+std::string StageFile::toXml(const Stage& stage) { return PlistDocument(toPlist(stage)).toXml(); }
 
-void StageFile::write(const std::string& path, const Stage& stage) {
-    PlistDocument(toPlist(stage)).writeFile(path);
-}
+void StageFile::write(const std::string& path, const Stage& stage) { PlistDocument(toPlist(stage)).writeFile(path); }
 
 plist_t StageFile::toPlist(const Stage& stage) {
     plist_t dict = plist_new_dict();

@@ -49,11 +49,7 @@ int below(std::mt19937_64& random, int bound) { return static_cast<int>(random()
 // to the right, each one tap further from the purple top-left block than the one before.
 constexpr int kTutorialSize = 5;
 constexpr std::uint8_t kTutorialBlocks[kTutorialSize * kTutorialSize] = {
-    5, 3, 3, 4, 4,
-    3, 3, 4, 4, 2,
-    3, 4, 4, 2, 1,
-    4, 4, 2, 1, 1,
-    4, 2, 1, 1, 3,
+    5, 3, 3, 4, 4, 3, 3, 4, 4, 2, 3, 4, 4, 2, 1, 4, 4, 2, 1, 1, 4, 2, 1, 1, 3,
 };
 constexpr int kTutorialPar = 5;
 
@@ -69,7 +65,7 @@ Stage StageGenerator::tutorial() {
 // The difficulty curve: sizes step up every few stages, colours go from three to five,
 // clumping keeps the par of large boards moderate, every third stage from 30 has holes.
 StageGenerator::Design StageGenerator::designFor(int number) {
-    static constexpr int kFirstStageOfSize[][2] = {{2, 3},  {3, 4},   {6, 5},   {11, 6},  {18, 7},  {26, 8},  {35, 9},
+    static constexpr int kFirstStageOfSize[][2] = {{2, 3},   {3, 4},   {6, 5},   {11, 6},  {18, 7},  {26, 8}, {35, 9},
                                                    {45, 10}, {56, 11}, {68, 12}, {78, 13}, {88, 14}, {96, 15}};
     Design design{};
     for (const auto& [first, size] : kFirstStageOfSize) {

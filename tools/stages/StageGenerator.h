@@ -31,8 +31,8 @@ private:
     struct Design {
         int size;
         int colourCount;
-        int clumping;    // percent chance that a block copies its left or upper neighbour
-        int inert;       // percent of blocks made inert, in mirrored pairs
+        int clumping;  // percent chance that a block copies its left or upper neighbour
+        int inert;     // percent of blocks made inert, in mirrored pairs
         int targetPar;
         double targetChance;  // of a clear by the reference player
         bool passesMatter;    // the par must be above the full flood-fill par

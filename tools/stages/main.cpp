@@ -59,7 +59,8 @@ std::optional<Integer> parseNumber(std::string_view text) {
 
 // The value of "--name VALUE" when args is exactly {target} or {target, --name, VALUE}.
 // Returns false for any other shape.
-bool readOption(const std::vector<std::string_view>& args, std::string_view name, std::optional<std::string_view>& value) {
+bool readOption(const std::vector<std::string_view>& args, std::string_view name,
+                std::optional<std::string_view>& value) {
     if (args.size() == 1) return true;
     if (args.size() != 3 || args[1] != name) return false;
     value = args[2];
@@ -105,8 +106,8 @@ int solve(const std::vector<std::string_view>& args) {
     if (stageText) {
         const auto parsed = parseNumber<int>(*stageText);
         if (!parsed || *parsed < 1) {
-            std::fprintf(stderr, "stagetool: --stage needs a stage number, not \"%.*s\"\n", static_cast<int>(stageText->size()),
-                         stageText->data());
+            std::fprintf(stderr, "stagetool: --stage needs a stage number, not \"%.*s\"\n",
+                         static_cast<int>(stageText->size()), stageText->data());
             return kUsageError;
         }
         number = *parsed;

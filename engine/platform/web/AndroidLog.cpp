@@ -17,9 +17,7 @@ int minimumPriority = ANDROID_LOG_INFO;
 
 extern "C" {
 
-void __android_log_set_logger(__android_logger_function logger) {
-    installedLogger = logger;
-}
+void __android_log_set_logger(__android_logger_function logger) { installedLogger = logger; }
 
 int __android_log_set_minimum_priority(int priority) {
     int previous = minimumPriority;

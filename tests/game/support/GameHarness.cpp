@@ -46,7 +46,9 @@ void collect(engine::Node* node, const std::function<bool(const engine::Node*)>&
 GameHarness::GameHarness() : GameHarness(Options{}) {}
 
 GameHarness::GameHarness(const Options& options)
-    : _options(options), _tempRoot(makeTempDirectory()), _saveDirectory(_tempRoot + "/save"),
+    : _options(options),
+      _tempRoot(makeTempDirectory()),
+      _saveDirectory(_tempRoot + "/save"),
       _assetRoot(TESSOLIN_ASSET_ROOT) {
     _runner = std::make_unique<engine::HeadlessRunner>(engine::HeadlessRunner::Options{
         _assetRoot, _saveDirectory, options.language, options.windowPixels, options.epoch});

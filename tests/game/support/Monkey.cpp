@@ -21,7 +21,8 @@ constexpr float kFadeStep = 0.25f;
 constexpr int kMostFadeSteps = 40;
 constexpr int kFarBestStage = 60;
 // The keys of the desktop: dialogs, the main button, colours by number and letter, the map.
-const std::vector<std::string> kKeys = {"Escape", "Enter", "Space", "1", "2", "3", "4", "5", "r", "g", "b", "w", "Up", "PageDown"};
+const std::vector<std::string> kKeys = {"Escape", "Enter", "Space", "1", "2", "3",  "4",
+                                        "5",      "r",     "g",     "b", "w", "Up", "PageDown"};
 
 // Small boards with their best lines, for stages far into the map that have one or two stars.
 struct LineStage {
@@ -62,9 +63,12 @@ bool isLive(const engine::Node* node) {
 
 const char* Monkey::nameOf(Save save) {
     switch (save) {
-        case Save::Fresh: return "fresh";
-        case Save::NoLives: return "no-lives";
-        case Save::FarIntoTheMap: return "far-into-the-map";
+        case Save::Fresh:
+            return "fresh";
+        case Save::NoLives:
+            return "no-lives";
+        case Save::FarIntoTheMap:
+            return "far-into-the-map";
     }
     return "";
 }
@@ -72,7 +76,8 @@ const char* Monkey::nameOf(Save save) {
 void Monkey::prepare(GameHarness& game, Save save) {
     const int64_t now = game.now();
     switch (save) {
-        case Save::Fresh: return;
+        case Save::Fresh:
+            return;
         case Save::NoLives:
             PrivateUserDefault::setLife(0);
             PrivateUserDefault::setLifeTime(static_cast<int>(now) - 300);

@@ -106,9 +106,11 @@ std::string PlayWatch::observeBestLine(const GameLayer* board) {
     _lastTurn = 0;
     if (hub->getTurn() != 0) return said("a best line counted turns:", hub->getTurn());
     if (hub->getClearLayer()) return "a best line was judged";
-    if (PrivateUserDefault::getLife() < _lastLives) return said("a best line spent lives:", _lastLives - PrivateUserDefault::getLife());
+    if (PrivateUserDefault::getLife() < _lastLives)
+        return said("a best line spent lives:", _lastLives - PrivateUserDefault::getLife());
     _lastLives = PrivateUserDefault::getLife();
-    if (PrivateUserDefault::getBestStage() != _lastBest) return said("a best line moved the best stage to", PrivateUserDefault::getBestStage());
+    if (PrivateUserDefault::getBestStage() != _lastBest)
+        return said("a best line moved the best stage to", PrivateUserDefault::getBestStage());
     if (PrivateUserDefault::getStar(stage) != _lineStars || PrivateUserDefault::getBestTurns(stage) != _lineTurns) {
         return said("a best line changed the record of stage", stage);
     }
@@ -134,7 +136,8 @@ std::string PlayWatch::checkSettled() const {
     if (hub->getLifeLabel()->getString() != std::to_string(lives)) {
         return "life counter shows " + hub->getLifeLabel()->getString() + said(" with stored lives", lives);
     }
-    if (shownHearts(hub) != lives) return said("map hearts shown:", shownHearts(hub)) + said(" with stored lives", lives);
+    if (shownHearts(hub) != lives)
+        return said("map hearts shown:", shownHearts(hub)) + said(" with stored lives", lives);
     return checkWayOn();
 }
 
@@ -149,13 +152,16 @@ std::string PlayWatch::checkWayOn() const {
     const bool header = menuEnabled(hub->getChildByTag(GameScene::kTagHeaderMenu));
     if (const GameLayer* board = hub->getGameLayer()) {
         // A best line ends by itself, and a touch anywhere stops it.
-        if (board->isPlayingLine()) return board->getChildByTag(GameLayer::kTagLineInput) ? "" : "a best line nothing stops";
+        if (board->isPlayingLine())
+            return board->getChildByTag(GameLayer::kTagLineInput) ? "" : "a best line nothing stops";
         if (header) return "";
         if (anyColourButtonEnabled(board) && hub->mayTouch(TouchGate::Control::ColourButton)) return "";
         return "stuck on a board: no colour button and no settings button";
     }
     if (!header) return "stuck on the map: the settings button is off";
-    if (PrivateUserDefault::getLife() > 0 && !hub->mayTouch(TouchGate::Control::Pin)) return "stuck on the map: pins refuse";
-    if (PrivateUserDefault::getLife() <= 0 && !hub->getCountTimingLabel()->isVisible()) return "no life and no countdown";
+    if (PrivateUserDefault::getLife() > 0 && !hub->mayTouch(TouchGate::Control::Pin))
+        return "stuck on the map: pins refuse";
+    if (PrivateUserDefault::getLife() <= 0 && !hub->getCountTimingLabel()->isVisible())
+        return "no life and no countdown";
     return "";
 }
