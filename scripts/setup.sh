@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  clang libclang-rt-14-dev llvm-14
+  clang clang-format-14 libclang-rt-14-dev llvm-14
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   libplist-dev libsqlite3-dev sqlite3 android-liblog-dev libfontconfig-dev
   fonts-liberation fonts-noto-cjk

@@ -6,6 +6,9 @@ build="${TESSOLIN_BUILD_DIR:-$root/build}"
 export TESSOLIN_BUILD_DIR="$build"
 
 "$root/scripts/setup.sh"
+
+echo "== source format"
+"$root/scripts/check-format.sh"
 "$root/scripts/build.sh"
 
 echo "== browser build"
