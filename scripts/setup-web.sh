@@ -41,6 +41,9 @@ else
 fi
 cache="$cache/emscripten-$emscripten_version"
 mkdir -p "$cache"
+# Two builds at once (two clones, a test beside a build) take turns over the one cache.
+exec 9>"$cache/.lock"
+flock 9
 
 # Source entries: the machine's own Debian entries with type deb-src, written once.
 sources_file=/etc/apt/sources.list.d/tessolin-deb-src.sources
