@@ -6,4 +6,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TESSOLIN_ASAN_BUILD_DIR:-$root/build-asan}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSOLIN_SANITIZE=ON -DTESSOLIN_FUZZ=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" "$@"
+cmake --build "$build" --parallel "${TESSOLIN_JOBS:-$(nproc)}" "$@"

@@ -16,4 +16,4 @@ cd "$build"
 # The end-to-end tests (desktop window, browser build) run in the main build only: they drive
 # other programs and time their screens, and the browser test needs the web build. The same game
 # code runs in-process under the sanitizers in every other test.
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -E '^e2e_'
+ctest --output-on-failure --parallel "${TESSOLIN_JOBS:-$(nproc)}" --timeout 900 -E '^e2e_'

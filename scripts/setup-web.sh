@@ -101,7 +101,7 @@ source_versions() {
   apt-cache showsrc "$1" | awk '/^Version:/ { print $2 }' | sort -V -r -u
 }
 
-jobs="${TESSOLIN_WEB_JOBS:-$(nproc)}"
+jobs="${TESSOLIN_WEB_JOBS:-${TESSOLIN_JOBS:-$(nproc)}}"
 prefixes=()
 
 # build_library SOURCE_PACKAGE RECIPE: uses the prefix of the newest version that is built

@@ -24,7 +24,7 @@ echo "== stage check"
 "$build/tools/stages/stagetool" check "$root/assets/stages"
 
 echo "== tests"
-(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+(cd "$build" && ctest --output-on-failure --parallel "${TESSOLIN_JOBS:-$(nproc)}" --timeout 600)
 
 echo "== tests under ASan, UBSan and LSan (clang)"
 "$root/scripts/sanitize.sh"

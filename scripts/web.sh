@@ -28,7 +28,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DC
 emcmake cmake -S "$root" -B "$build/web-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCMAKE_C_FLAGS_RELEASE="${TESSOLIN_WEB_OPTIMIZE:--O3} -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="${TESSOLIN_WEB_OPTIMIZE:--O3} -DNDEBUG" \
   -DTESSOLIN_WEB_PREFIXES="$prefixes" -DTESSOLIN_WEB_OUTPUT="$build/web" >/dev/null
-cmake --build "$build/web-cmake" --parallel "${TESSOLIN_WEB_JOBS:-$(nproc)}"
+cmake --build "$build/web-cmake" --parallel "${TESSOLIN_WEB_JOBS:-${TESSOLIN_JOBS:-$(nproc)}}"
 echo "web: built into $build/web"
 
 [ "$serve" -eq 1 ] || exit 0
