@@ -72,8 +72,6 @@ void Log::setVerbose(bool verbose) { s_verbose = verbose; }
 
 void Log::setConsole(bool on) { s_console = on; }
 
-bool Log::isVerbose() { return s_verbose; }
-
 void Log::installAndroidLogger() {
     __android_log_set_logger(writeAndroidLine);
     // Debug lines (the JNI bridge logs at debug priority) reach the sink, and stderr when verbose.

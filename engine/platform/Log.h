@@ -19,7 +19,6 @@ public:
     static void write(const std::string& line, Level level = Level::WARNING);
     // Debug lines go to stderr too (off by default).
     static void setVerbose(bool verbose);
-    static bool isVerbose();
     // Whether lines reach stderr at all (on by default).
     static void setConsole(bool on);
     // Routes the Android log (__android_log_print) to stderr and to the sink as "TAG: text";

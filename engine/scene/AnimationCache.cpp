@@ -22,13 +22,6 @@ Animation* AnimationCache::getAnimation(const std::string& name) const {
     return it == _animations.end() ? nullptr : it->second;
 }
 
-void AnimationCache::removeAnimation(const std::string& name) {
-    auto it = _animations.find(name);
-    if (it == _animations.end()) return;
-    it->second->release();
-    _animations.erase(it);
-}
-
 void AnimationCache::removeAll() {
     for (auto& [name, animation] : _animations) animation->release();
     _animations.clear();

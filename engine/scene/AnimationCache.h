@@ -11,7 +11,6 @@ public:
     static AnimationCache* getInstance();
     void addAnimation(Animation* animation, const std::string& name);
     Animation* getAnimation(const std::string& name) const;
-    void removeAnimation(const std::string& name);
     void removeAll();
 
 private:

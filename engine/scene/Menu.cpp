@@ -6,10 +6,6 @@
 
 namespace engine {
 
-namespace {
-constexpr float kDefaultPadding = 5;
-}
-
 Menu* Menu::create() { return createWithItems({}); }
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
@@ -125,8 +121,6 @@ void Menu::onTouchCancelled(Touch*) {
     _selectedItem = nullptr;
 }
 
-void Menu::alignItemsVertically() { alignItemsVerticallyWithPadding(kDefaultPadding); }
-
 void Menu::alignItemsVerticallyWithPadding(float padding) {
     const auto& children = getChildren();
     if (children.empty()) return;
@@ -141,8 +135,6 @@ void Menu::alignItemsVerticallyWithPadding(float padding) {
         top -= box.size.height + padding;
     }
 }
-
-void Menu::alignItemsHorizontally() { alignItemsHorizontallyWithPadding(kDefaultPadding); }
 
 void Menu::alignItemsHorizontallyWithPadding(float padding) {
     const auto& children = getChildren();

@@ -34,9 +34,7 @@ public:
     bool isEnabled() const { return _enabled; }
 
     // Stack the items centred on the menu's origin, first item on top / leftmost.
-    void alignItemsVertically();
     void alignItemsVerticallyWithPadding(float padding);
-    void alignItemsHorizontally();
     void alignItemsHorizontallyWithPadding(float padding);
 
     void onEnter() override;

@@ -358,7 +358,6 @@ Action* Node::runAction(Action* action) {
 }
 
 void Node::stopAllActions() { actionManager()->removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { actionManager()->removeAction(action); }
 void Node::stopActionByTag(int tag) { actionManager()->removeActionByTag(tag, this); }
 Action* Node::getActionByTag(int tag) const { return actionManager()->getActionByTag(tag, this); }
 size_t Node::getNumberOfRunningActions() const { return actionManager()->getNumberOfRunningActionsInTarget(this); }

@@ -82,8 +82,6 @@ void ClearLayer::initVariables() {
     _starCount = 0;
 }
 
-int ClearLayer::starsForTurns(int best, int turns) { return StageRules::starsForTurns(best, turns); }
-
 void ClearLayer::initInterfaces() {
     // Judge and store first: the life row shows the lives left after a failure.
     const int best = bestOf(_stage);

@@ -23,8 +23,6 @@ public:
     void initVariables();
     void initInterfaces();
 
-    // Stars for a stage cleared in turns against its par (the stage rule).
-    static int starsForTurns(int best, int turns);
     // "N turns", or "N ターン" in Japanese.
     static std::string turnsText(int turns);
 
