@@ -4,7 +4,8 @@
 // when it is no older than the file; else one made here), and an ETag and Last-Modified on every file so that the browser
 // and the service worker revalidate with a 304 instead of fetching again ("no-cache": always
 // asked, rarely sent). Only GET and HEAD, only regular files inside the root (a symlink is
-// followed only when it stays inside); a request that cannot be read gets 400.
+// followed only when it stays inside); a request that cannot be read gets 400. A Range request
+// gets that part of the file's own bytes (206), so that a download cut off can continue.
 // Usage: node serve.js --root DIR [--port N]; port 0 picks a free one. Prints the address.
 "use strict";
 
@@ -117,6 +118,19 @@ function plain(response, status, text, headers = {}) {
   answer(response, status, { "Content-Type": "text/plain", "Content-Length": Buffer.byteLength(text), ...headers }, text);
 }
 
+// The part of a body of `size` bytes that a Range header asks for, one range only ("bytes=N-",
+// "bytes=N-M"): [first, last], "unsatisfiable" when it starts past the end, or null for the
+// whole body (no range, one that does not parse, or an If-Range naming another copy).
+function rangeOf(request, size, tag, modified) {
+  const parts = /^bytes=(\d+)-(\d*)$/.exec((request.headers.range || "").trim());
+  const ifRange = request.headers["if-range"];
+  if (!parts || (ifRange !== undefined && ifRange !== tag && ifRange !== modified)) return null;
+  const first = Number(parts[1]);
+  const last = parts[2] === "" ? size - 1 : Math.min(Number(parts[2]), size - 1);
+  if (first >= size) return "unsatisfiable";
+  return last < first ? null : [first, last];
+}
+
 function respond(realRoot, versions, request, response) {
   if (request.method !== "GET" && request.method !== "HEAD") {
     plain(response, 405, "only GET and HEAD\n", { Allow: "GET, HEAD" });
@@ -135,7 +149,9 @@ function respond(realRoot, versions, request, response) {
   }
   const entry = versions.get(file);
   const offered = accepted(request.headers["accept-encoding"]);
-  const encoding = (ENCODINGS.find(([name]) => offered.has(name)) || ["identity"])[0];
+  // A range counts the file's own bytes, so a request for one gets them uncompressed.
+  const encoding = request.headers.range ? "identity"
+    : (ENCODINGS.find(([name]) => offered.has(name)) || ["identity"])[0];
   // Each encoding is its own representation, so it has its own tag.
   const tag = `"${entry.tag}${encoding === "identity" ? "" : "-" + encoding}"`;
   const headers = {
@@ -154,7 +170,22 @@ function respond(realRoot, versions, request, response) {
     return;
   }
   const body = versions.form(entry, encoding);
-  if (encoding !== "identity") headers["Content-Encoding"] = encoding;
+  if (encoding === "identity") {
+    headers["Accept-Ranges"] = "bytes";
+    const range = rangeOf(request, body.length, tag, entry.modified);
+    if (range === "unsatisfiable") {
+      plain(response, 416, "the range starts past the end\n", { "Content-Range": `bytes */${body.length}` });
+      return;
+    }
+    if (range) {
+      headers["Content-Range"] = `bytes ${range[0]}-${range[1]}/${body.length}`;
+      headers["Content-Length"] = range[1] - range[0] + 1;
+      answer(response, 206, headers, request.method === "HEAD" ? undefined : body.subarray(range[0], range[1] + 1));
+      return;
+    }
+  } else {
+    headers["Content-Encoding"] = encoding;
+  }
   headers["Content-Length"] = body.length;
   answer(response, 200, headers, request.method === "HEAD" ? undefined : body);
 }

@@ -123,6 +123,43 @@ test("the body is brotli or gzip as accepted, and revalidates with a 304", async
   assert.equal(wasm.headers["content-type"], "application/wasm");
 });
 
+test("a range is that part of the file's own bytes, when If-Range names this copy", async () => {
+  const head = await request("HEAD", "/index.html");
+  const [modified, tag] = [head.headers["last-modified"], head.headers.etag];
+  const size = Buffer.byteLength(PAGE);
+  const cases = [
+    // Range, If-Range, status, the part sent ([first, last] or the whole page)
+    ["bytes=100-", undefined, 206, [100, size - 1]],
+    ["bytes=0-9", undefined, 206, [0, 9]],
+    ["bytes=10-99999", undefined, 206, [10, size - 1]],
+    ["bytes=100-", modified, 206, [100, size - 1]],
+    ["bytes=100-", tag, 206, [100, size - 1]],
+    ["bytes=100-", "Thu, 01 Jan 1970 00:00:00 GMT", 200, null],  // another copy: all of this one
+    ["bytes=100-", '"old"', 200, null],
+    ["bytes=9-5", undefined, 200, null],
+    ["bytes=1-2,5-6", undefined, 200, null],  // several ranges are not offered
+    ["lines=1-", undefined, 200, null],
+    [`bytes=${size}-`, undefined, 416, null],
+  ];
+  for (const [range, ifRange, status, part] of cases) {
+    const headers = { "Accept-Encoding": "br, gzip", Range: range };
+    if (ifRange) headers["If-Range"] = ifRange;
+    const answer = await request("GET", "/index.html", headers);
+    const label = `${range} (If-Range ${ifRange})`;
+    assert.equal(answer.status, status, label);
+    if (status === 416) {
+      assert.equal(answer.headers["content-range"], `bytes */${size}`, label);
+      continue;
+    }
+    assert.equal(answer.headers["content-encoding"], undefined, `${label}: the file's own bytes`);
+    const [first, last] = part || [0, size - 1];
+    assert.equal(answer.body, PAGE.slice(first, last + 1), label);
+    if (part) assert.equal(answer.headers["content-range"], `bytes ${first}-${last}/${size}`, label);
+  }
+  assert.equal((await request("GET", "/index.html", { "Accept-Encoding": "br" })).headers["content-encoding"], "br",
+    "without a range the page is still compressed");
+});
+
 test("a compressed copy beside a file is sent while it is no older than the file", async () => {
   const file = path.join(site, "big.data");
   fs.writeFileSync(file, "the file itself\n");
