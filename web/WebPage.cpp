@@ -37,6 +37,7 @@ constexpr double DISPLAY_FRAME_SLACK = 0.004;
 // for a timer first.
 constexpr double ANIMATION_FRAME_SECONDS = 0.02;
 
+// clang-format off
 EM_JS(int, viewportSize, (int height), { return height ? window.innerHeight : window.innerWidth; });
 // A phone or tablet: the main pointer is a finger.
 EM_JS(int, isHandheld, (), { return window.matchMedia("(pointer: coarse)").matches ? 1 : 0; });
@@ -50,6 +51,7 @@ EM_JS(void, tellPictureKept, (int kept), { Module.tessolinPictureKept = !!kept; 
 EM_JS(void, setAudible, (int audible), { Module.tessolinSetAudible(!!audible); });
 // The page's language and the canvas's label follow the language the game shows.
 EM_JS(void, showLanguage, (int japanese), { Module.tessolinShowLanguage(japanese ? "ja" : "en"); });
+// clang-format on
 
 double secondsNow() { return emscripten_get_now() / 1000; }
 
