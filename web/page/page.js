@@ -12,15 +12,6 @@ var Module = {
   print: function (text) { console.log(text); },
   printErr: function (text) { console.log(text); },
 
-  // emscripten reports the download of the game's data as "... (done/total)".
-  setStatus: function (text) {
-    var parts = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
-    if (!parts) return;
-    var bar = document.getElementById("loading-progress");
-    bar.max = Number(parts[2]);
-    bar.value = Number(parts[1]);
-  },
-
   // Called after each drawn frame with the milliseconds its step took and the canvas pixels it
   // drew again; the first frame is marked for timing, and the last steps are kept for the
   // performance figures and the tests.

@@ -1,0 +1,239 @@
+"use strict";
+// Getting in: a first visit through a network that fails (a proxy in front of the page's server
+// that cuts, refuses or holds the answers of chosen files), the loading picture's words, the
+// denser sheets' fallback, and the audits of the loading picture and the map (axe-core, and
+// Lighthouse's mobile preset).
+//
+// node loading.test.js --site BUILD/web --binary BUILD/desktop/tessolin --work DIR
+const assert = require("node:assert/strict");
+const fs = require("fs");
+const http = require("http");
+const { test, before, after } = require("node:test");
+const { Browser, Headless, freshFolder, Step, find, option, sleep, STEP_TIMEOUT_MS } = require("./support.js");
+
+const PHONE = { width: 360, height: 640, deviceScaleFactor: 1, hasTouch: true, isMobile: true };
+const DENSE_PHONE = { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+const site = option("--site");
+const binary = option("--binary");
+const work = option("--work");
+let browser;
+
+// A proxy on 127.0.0.1 in front of `upstream` (a URL). `faults` maps a path to what happens to
+// its nth request (from 1): "cut" (half the answer, then the connection closes), "unavailable"
+// (503), "hold" (no answer until `release()`), or nothing (passed on).
+// Every request is noted in `requests` with its Range header and the status passed on.
+class FaultyNetwork {
+  static async open(upstream) {
+    const network = new FaultyNetwork();
+    network.upstream = new URL(upstream);
+    network.faults = {};
+    network.requests = [];
+    network.held = [];
+    network.server = http.createServer((request, response) => network.pass(request, response));
+    await new Promise((resolve) => network.server.listen(0, "127.0.0.1", resolve));
+    network.url = `http://127.0.0.1:${network.server.address().port}/`;
+    return network;
+  }
+
+  pass(request, response) {
+    const path = new URL(request.url, this.url).pathname;
+    const seen = { path, range: request.headers.range, status: null };
+    this.requests.push(seen);
+    const fault = this.faults[path] && this.faults[path](this.requests.filter((r) => r.path === path).length);
+    if (fault === "unavailable") {
+      seen.status = 503;
+      return response.writeHead(503, { "Content-Length": 0 }).end();
+    }
+    if (fault === "hold") return this.held.push(() => this.forward(request, response, seen, null));
+    this.forward(request, response, seen, fault);
+  }
+
+  forward(request, response, seen, fault) {
+    const upstream = http.request({ host: "127.0.0.1", port: this.upstream.port, path: request.url,
+      method: request.method, headers: request.headers }, (answer) => {
+      seen.status = answer.statusCode;
+      response.writeHead(answer.statusCode, answer.headers);
+      if (fault !== "cut") return answer.pipe(response);
+      const half = Number(answer.headers["content-length"]) / 2;
+      let sent = 0;
+      answer.on("data", (chunk) => {
+        if (sent >= half) return;
+        response.write(chunk.subarray(0, half - sent));
+        sent += chunk.length;
+        if (sent >= half) setTimeout(() => response.socket.destroy(), 100);
+      });
+    });
+    // A connection closed under a request (by the page, or by close()) ends its answer.
+    upstream.on("error", () => response.destroy());
+    request.pipe(upstream);
+  }
+
+  release() {
+    this.held.splice(0).forEach((forward) => forward());
+  }
+
+  of(path) {
+    return this.requests.filter((request) => request.path === path);
+  }
+
+  close() {
+    this.release();
+    this.server.closeAllConnections();
+    return new Promise((resolve) => this.server.close(resolve));
+  }
+}
+
+// The headless run's map on the page's canvas size, to tell that the game started whole.
+async function headlessMap(page, name) {
+  const game = new Headless(binary, `${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`,
+    freshFolder(work, `${name}-save`), freshFolder(work, `${name}-frames`));
+  game.send("wait 1");
+  const pin = find(find(await game.dump(), "SelectionLayer"), "MenuItemSprite", { tag: 1 }).box;
+  const map = new Step("the map", pin, pin, await game.shot("map"));
+  await game.close();
+  return map;
+}
+
+// A new profile's page through `network`, in the language given, not waiting for the game.
+async function visit(network, viewport, name, language = "en-US") {
+  const page = await browser.newPage(viewport, freshFolder(work, `${name}-page`));
+  const devtools = await page.page.createCDPSession();
+  await devtools.send("Emulation.setUserAgentOverride", { userAgent: await browser.chromium.userAgent(), acceptLanguage: language });
+  page.url = network.url;
+  await page.page.goto(network.url, { waitUntil: "domcontentloaded" });
+  return page;
+}
+
+function loadingWords(page) {
+  return page.page.evaluate(() => {
+    const word = document.getElementById("loading-word");
+    return { word: word.textContent, role: word.getAttribute("role"),
+      barShown: !document.getElementById("loading-progress").hidden,
+      button: document.getElementById("loading-retry").hidden ? null : document.getElementById("loading-retry").textContent };
+  });
+}
+
+async function waitForFirstFrame(page) {
+  await page.page.waitForFunction("typeof Module === 'object' && Module.tessolinFrames > 0", { timeout: STEP_TIMEOUT_MS });
+  await page.measure();
+}
+
+async function axeViolations(page) {
+  await page.page.addScriptTag({ path: require.resolve("axe-core") });
+  const result = await page.page.evaluate(() => axe.run(document));
+  return result.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(", ")}`);
+}
+
+before(async () => {
+  browser = await Browser.open(site);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+});
+
+test("a download cut off midway continues from what arrived, and only that file is fetched again", async () => {
+  const network = await FaultyNetwork.open(browser.url);
+  network.faults["/tessolin.data"] = (n) => (n === 1 ? "cut" : null);
+  try {
+    const page = await visit(network, PHONE, "cut");
+    await waitForFirstFrame(page);
+    const data = network.of("/tessolin.data");
+    assert.equal(data[0].range, undefined, "the first try asks for the whole file");
+    assert.match(data[1].range || "", /^bytes=[1-9]\d*-$/, "the second asks for the rest");
+    assert.equal(data[1].status, 206, "and gets the rest");
+    for (const file of ["/page.js", "/tessolin.js", "/tessolin.wasm"])
+      assert.equal(network.of(file).filter((r) => r.status === 200).length, 1, `${file} is sent once`);
+    await page.waitFor(await headlessMap(page, "cut"));
+    assert.deepEqual(page.errors.filter((line) => !line.startsWith("Failed to load resource")), [],
+      "the console shows no error but the browser's note of the cut answer");
+  } finally {
+    await network.close();
+  }
+});
+
+test("a download that keeps failing says so in the game's language, and Retry starts the game", async () => {
+  const cases = [
+    ["en-US", /^The game could not be downloaded\./, "Retry"],
+    ["ja-JP", /^ゲームをダウンロードできませんでした。/, "もう一度"],
+  ];
+  for (const [language, words, button] of cases) {
+    const network = await FaultyNetwork.open(browser.url);
+    let broken = true;
+    network.faults["/tessolin.wasm"] = () => (broken ? "unavailable" : null);
+    try {
+      const page = await visit(network, PHONE, `failing-${language}`, language);
+      await page.page.waitForSelector("#loading-retry:not([hidden])", { timeout: STEP_TIMEOUT_MS });
+      const shown = await loadingWords(page);
+      assert.match(shown.word, words, language);
+      assert.deepEqual([shown.role, shown.barShown, shown.button], ["alert", false, button], language);
+      assert.equal(network.of("/tessolin.wasm").length, 4, `${language}: four tries, each after a pause`);
+      assert.equal(network.of("/tessolin.data").length, 1, `${language}: the other files are not fetched again`);
+      broken = false;
+      await page.page.tap("#loading-retry");
+      await waitForFirstFrame(page);
+      assert.equal(await page.page.evaluate(() => document.getElementById("loading").hidden), true, language);
+      await page.page.browserContext().close();
+    } finally {
+      await network.close();
+    }
+  }
+});
+
+test("a dense phone fetches its denser sheets beside the wasm, and starts when one of them fails", async () => {
+  const network = await FaultyNetwork.open(browser.url);
+  network.faults["/images-3x/main_image.png"] = () => "unavailable";
+  network.faults["/tessolin.wasm"] = () => "hold";
+  try {
+    const page = await visit(network, DENSE_PHONE, "dense-fails");
+    const deadline = Date.now() + 10000;
+    while (network.of("/images-3x/select_image.png").length === 0) {
+      assert.ok(Date.now() < deadline, "a denser sheet is asked for while the wasm has not arrived");
+      await sleep(100);
+    }
+    network.release();
+    await waitForFirstFrame(page);
+    await page.waitForLine("images-3x/main_image.png could not be fetched; the plain sheet is used");
+    assert.equal(await page.page.evaluate(() => document.getElementById("loading-retry").hidden), true,
+      "no failure is shown");
+    await page.page.browserContext().close();
+  } finally {
+    await network.close();
+  }
+});
+
+test("the loading picture and the map: a word and a figure, zoom allowed, no axe violation", async () => {
+  const network = await FaultyNetwork.open(browser.url);
+  network.faults["/tessolin.data"] = () => "hold";
+  try {
+    const page = await visit(network, PHONE, "audit");
+    await page.page.waitForFunction(() => /^Loading \d+%$/.test(document.getElementById("loading-word").textContent));
+    assert.deepEqual(await axeViolations(page), [], "on the loading picture");
+    const viewport = await page.page.$eval("meta[name=viewport]", (meta) => meta.content);
+    assert.doesNotMatch(viewport, /user-scalable|maximum-scale/, "the browser's zoom is allowed");
+    network.release();
+    await waitForFirstFrame(page);
+    assert.equal(await page.page.$eval("#canvas", (canvas) => getComputedStyle(canvas).touchAction), "none",
+      "the canvas still takes pinches and double taps for itself");
+    assert.deepEqual(await axeViolations(page), [], "on the map");
+    await page.page.browserContext().close();
+  } finally {
+    await network.close();
+  }
+});
+
+test("Lighthouse's mobile preset: accessibility 100, and a performance score", async () => {
+  const { default: lighthouse } = await import("lighthouse");
+  const port = Number(new URL(browser.chromium.wsEndpoint()).port);
+  const { lhr } = await lighthouse(browser.url, { port, output: "json", logLevel: "error",
+    onlyCategories: ["accessibility", "performance"] });
+  const failed = Object.values(lhr.audits).filter((audit) => audit.score === 0 && audit.scoreDisplayMode === "binary")
+    .map((audit) => audit.id);
+  console.log(`lighthouse ${lhr.lighthouseVersion}: accessibility ${lhr.categories.accessibility.score}, ` +
+    `performance ${lhr.categories.performance.score}, largest paint ${lhr.audits["largest-contentful-paint"].displayValue}, ` +
+    `failed audits: ${failed.join(", ") || "none"}`);
+  fs.writeFileSync(`${work}/lighthouse.json`, JSON.stringify(lhr, null, 1));
+  assert.equal(lhr.categories.accessibility.score, 1, `failed audits: ${failed}`);
+  assert.equal(typeof lhr.categories.performance.score, "number", lhr.runtimeError && lhr.runtimeError.message);
+});

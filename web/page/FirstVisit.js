@@ -1,0 +1,106 @@
+// Fetches the page's and the game's files side by side from the first paint, each retried by
+// itself (Download), with the denser sprite sheets of a device at a high pixel ratio beside
+// them rather than after the game started; then runs the page's script and the game with what
+// arrived. The loading picture says how far it got in a word and a figure, and a file that
+// keeps failing in words, with a button to try again from where it stopped.
+"use strict";
+
+class FirstVisit {
+  // `files`: the size of each file the build serves, by path.
+  constructor(files) {
+    this.files = files;
+    this.arrived = new Map();
+    this.retry = null;  // resolves when the player asks to try again
+    this.japanese = /^ja\b/i.test((navigator.languages && navigator.languages[0]) || navigator.language || "");
+    this.word = document.getElementById("loading-word");
+    this.bar = document.getElementById("loading-progress");
+    this.button = document.getElementById("loading-retry");
+    this.button.textContent = this.japanese ? "もう一度" : "Retry";
+    if (this.japanese) document.documentElement.lang = "ja";
+    this.denseSheets = this.denseSheetFiles();
+    this.total = ["page.js", "tessolin.js", "tessolin.wasm", "tessolin.data", ...this.denseSheets]
+      .reduce((sum, path) => sum + (files[path] || 0), 0);
+    this.showProgress();
+  }
+
+  start() {
+    const page = this.get("page.js").then((bytes) => FirstVisit.runScript(bytes));
+    const script = this.get("tessolin.js");
+    const wasm = this.get("tessolin.wasm").then((bytes) => WebAssembly.compile(bytes));
+    const data = this.get("tessolin.data");
+    // The game fetches these itself once it runs; by then the browser's cache holds them.
+    for (const path of this.denseSheets) this.get(path, { optional: true });
+    Promise.all([page, script, wasm, data]).then(([, scriptBytes, compiled, dataBytes]) => {
+      Module.getPreloadedPackage = () => dataBytes;
+      Module.instantiateWasm = (imports, receive) => {
+        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+        return {};
+      };
+      this.word.textContent = this.japanese ? "起動中" : "Starting";
+      FirstVisit.runScript(scriptBytes);
+    }, (error) => console.log(`download: the game cannot start: ${error}`));
+  }
+
+  // The denser sheets the game shows at this pixel ratio (the rule of the game's SheetDensity:
+  // 3x above 2.1 pixels a point, 4x above 3.1), none at 2 or less.
+  denseSheetFiles() {
+    if (!(window.devicePixelRatio > 2)) return [];
+    const density = Math.min(4, Math.max(2, Math.ceil(window.devicePixelRatio - 0.1)));
+    if (density === 2) return [];
+    const folder = `images-${density}x/`;
+    return Object.keys(this.files).filter((path) => path.startsWith(folder));
+  }
+
+  // The file's bytes once they arrived, asking the player to try again each time it failed for
+  // good; an optional file is given up instead (null).
+  async get(path, { optional = false } = {}) {
+    const download = new Download(path, (bytes) => {
+      this.arrived.set(path, bytes);
+      this.showProgress();
+    });
+    for (;;) {
+      try {
+        return await download.run();
+      } catch (error) {
+        if (optional) return null;
+        await this.askToRetry();
+      }
+    }
+  }
+
+  showProgress() {
+    if (this.retry) return;  // the failure's words stay until the player asks again
+    let arrived = 0;
+    for (const bytes of this.arrived.values()) arrived += bytes;
+    const percent = this.total ? Math.min(100, Math.floor((100 * arrived) / this.total)) : 0;
+    this.bar.value = percent;
+    this.word.textContent = `${this.japanese ? "読み込み中" : "Loading"} ${percent}%`;
+  }
+
+  // Says that the download failed, and resolves when the player taps the button.
+  askToRetry() {
+    if (!this.retry) {
+      this.word.textContent = this.japanese
+        ? "ゲームをダウンロードできませんでした。接続を確かめて、もう一度お試しください。"
+        : "The game could not be downloaded. Check the connection and try again.";
+      this.word.setAttribute("role", "alert");
+      this.bar.hidden = true;
+      this.button.hidden = false;
+      this.retry = new Promise((resolve) => this.button.addEventListener("click", () => {
+        this.retry = null;
+        this.word.removeAttribute("role");
+        this.bar.hidden = false;
+        this.button.hidden = true;
+        this.showProgress();
+        resolve();
+      }, { once: true }));
+    }
+    return this.retry;
+  }
+
+  static runScript(bytes) {
+    const script = document.createElement("script");
+    script.textContent = new TextDecoder().decode(bytes);
+    document.body.appendChild(script);
+  }
+}
