@@ -133,23 +133,35 @@ after(async () => {
   if (browser) await browser.close();
 });
 
-test("a download cut off midway continues from what arrived, and only that file is fetched again", async () => {
-  const network = await FaultyNetwork.open(browser.url);
-  network.faults["/tessolin.data"] = (n) => (n === 1 ? "cut" : null);
-  try {
-    const page = await visit(network, PHONE, "cut");
-    await waitForFirstFrame(page);
-    const data = network.of("/tessolin.data");
-    assert.equal(data[0].range, undefined, "the first try asks for the whole file");
-    assert.match(data[1].range || "", /^bytes=[1-9]\d*-$/, "the second asks for the rest");
-    assert.equal(data[1].status, 206, "and gets the rest");
-    for (const file of ["/page.js", "/tessolin.js", "/tessolin.wasm"])
-      assert.equal(network.of(file).filter((r) => r.status === 200).length, 1, `${file} is sent once`);
-    await page.waitFor(await headlessMap(page, "cut"));
-    assert.deepEqual(page.errors.filter((line) => !line.startsWith("Failed to load resource")), [],
-      "the console shows no error but the browser's note of the cut answer");
-  } finally {
-    await network.close();
+test("a file that fails once is fetched again by itself, a cut one from what arrived", async () => {
+  const cases = [
+    ["/tessolin.data", "cut"],
+    ["/tessolin.wasm", "cut"],
+    ["/page.js", "unavailable"],
+  ];
+  for (const [file, fault] of cases) {
+    const network = await FaultyNetwork.open(browser.url);
+    network.faults[file] = (n) => (n === 1 ? fault : null);
+    try {
+      const page = await visit(network, PHONE, `once-${file.slice(1)}`);
+      await waitForFirstFrame(page);
+      const tries = network.of(file);
+      assert.equal(tries[0].range, undefined, `${file}: the first try asks for the whole file`);
+      if (fault === "cut") {
+        assert.match(tries[1].range || "", /^bytes=[1-9]\d*-$/, `${file}: the second asks for the rest`);
+        assert.equal(tries[1].status, 206, `${file}: and gets the rest`);
+      } else {
+        assert.equal(tries[1].status, 200, `${file}: the second try gets it`);
+      }
+      for (const other of ["/page.js", "/tessolin.js", "/tessolin.wasm", "/tessolin.data"].filter((f) => f !== file))
+        assert.equal(network.of(other).filter((r) => r.status === 200).length, 1, `${file}: ${other} is sent once`);
+      await page.waitFor(await headlessMap(page, "once"));
+      assert.deepEqual(page.errors.filter((line) => !line.startsWith("Failed to load resource")), [],
+        `${file}: the console shows no error but the browser's note of the failed answer`);
+      await page.page.browserContext().close();
+    } finally {
+      await network.close();
+    }
   }
 });
 

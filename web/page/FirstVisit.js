@@ -1,8 +1,8 @@
-// Fetches the page's and the game's files side by side from the first paint, each retried by
-// itself (Download), with the denser sprite sheets of a device at a high pixel ratio beside
-// them rather than after the game started; then runs the page's script and the game with what
-// arrived. The loading picture says how far it got in a word and a figure, and a file that
-// keeps failing in words, with a button to try again from where it stopped.
+// Fetches the game's files side by side from the first paint, each retried by itself
+// (Download), with the denser sprite sheets of a device at a high pixel ratio beside them
+// rather than after the game started; then runs the game with what arrived, after the page's
+// script. The loading picture says how far it got in a word and a figure, and a file that keeps
+// failing in words, with a button to try again from where it stopped.
 "use strict";
 
 class FirstVisit {
@@ -18,13 +18,13 @@ class FirstVisit {
     this.button.textContent = this.japanese ? "もう一度" : "Retry";
     if (this.japanese) document.documentElement.lang = "ja";
     this.denseSheets = this.denseSheetFiles();
-    this.total = ["page.js", "tessolin.js", "tessolin.wasm", "tessolin.data", ...this.denseSheets]
+    this.total = ["tessolin.js", "tessolin.wasm", "tessolin.data", ...this.denseSheets]
       .reduce((sum, path) => sum + (files[path] || 0), 0);
     this.showProgress();
   }
 
   start() {
-    const page = this.get("page.js").then((bytes) => FirstVisit.runScript(bytes));
+    const page = this.pageScript();
     const script = this.get("tessolin.js");
     const wasm = this.get("tessolin.wasm").then((bytes) => WebAssembly.compile(bytes));
     const data = this.get("tessolin.data");
@@ -39,6 +39,13 @@ class FirstVisit {
       this.word.textContent = this.japanese ? "起動中" : "Starting";
       FirstVisit.runScript(scriptBytes);
     }, (error) => console.log(`download: the game cannot start: ${error}`));
+  }
+
+  // The page's script comes by its own tag, after this one; when it did not arrive by the time
+  // the page is read, it is fetched again.
+  pageScript() {
+    return new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve, { once: true }))
+      .then(() => typeof Module === "object" ? null : this.get("page.js").then(FirstVisit.runScript));
   }
 
   // The denser sheets the game shows at this pixel ratio (the rule of the game's SheetDensity:
