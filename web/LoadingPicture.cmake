@@ -1,8 +1,14 @@
-# Writes OUTPUT from TEMPLATE with PICTURE (an SVG file) in place of @LOADING_PICTURE@, so that
-# the page shows its loading picture from the first paint, without another request, and the
+# Writes OUTPUT from TEMPLATE with PICTURE (an SVG file) as a data URL in place of
+# @LOADING_PICTURE@, so that the page shows its loading picture from the first paint without
+# another request (an image, which the browser counts as the page's largest paint), and the
 # SCRIPTS (files, split by commas) in place of @FIRST_VISIT@, followed by the start of the first
 # visit's downloads with the size of each file in SITE that they fetch.
 file(READ ${PICTURE} picture)
+string(REPLACE "%" "%25" picture "${picture}")
+string(REPLACE "#" "%23" picture "${picture}")
+string(REPLACE "\"" "'" picture "${picture}")
+string(REPLACE "\n" " " picture "${picture}")
+set(picture "data:image/svg+xml,${picture}")
 file(READ ${TEMPLATE} text)
 string(REPLACE "@LOADING_PICTURE@" "${picture}" text "${text}")
 
