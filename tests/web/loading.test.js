@@ -21,7 +21,8 @@ let browser;
 
 // A proxy on 127.0.0.1 in front of `upstream` (a URL). `faults` maps a path to what happens to
 // its nth request (from 1): "cut" (half the answer, then the connection closes), "unavailable"
-// (503), "hold" (no answer until `release()`), or nothing (passed on).
+// (503), "garbage" (a whole answer of bytes that are not the file), "hold" (no answer until
+// `release()`), or nothing (passed on).
 // Every request is noted in `requests` with its Range header and the status passed on.
 class FaultyNetwork {
   static async open(upstream) {
@@ -44,6 +45,10 @@ class FaultyNetwork {
     if (fault === "unavailable") {
       seen.status = 503;
       return response.writeHead(503, { "Content-Length": 0 }).end();
+    }
+    if (fault === "garbage") {
+      seen.status = 200;
+      return response.writeHead(200, { "Content-Length": 9 }).end("not wasm\n");
     }
     if (fault === "hold") return this.held.push(() => this.forward(request, response, seen, null));
     this.forward(request, response, seen, fault);
@@ -190,6 +195,22 @@ test("a download that keeps failing says so in the game's language, and Retry st
     } finally {
       await network.close();
     }
+  }
+});
+
+test("a wasm that arrives whole but does not compile: a log line, the failure's words, Retry", async () => {
+  const network = await FaultyNetwork.open(browser.url);
+  network.faults["/tessolin.wasm"] = (n) => (n === 1 ? "garbage" : null);
+  try {
+    const page = await visit(network, PHONE, "garbage");
+    await page.page.waitForSelector("#loading-retry:not([hidden])", { timeout: STEP_TIMEOUT_MS });
+    await page.waitForLine("download: the game cannot start: CompileError");
+    assert.match((await loadingWords(page)).word, /^The game could not be downloaded\./);
+    await page.page.tap("#loading-retry");
+    await waitForFirstFrame(page);
+    await page.page.browserContext().close();
+  } finally {
+    await network.close();
   }
 });
 

@@ -33,12 +33,20 @@ class FirstVisit {
     Promise.all([page, script, wasm, data]).then(([, scriptBytes, compiled, dataBytes]) => {
       Module.getPreloadedPackage = () => dataBytes;
       Module.instantiateWasm = (imports, receive) => {
-        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled),
+          (error) => this.cannotStart(error));
         return {};
       };
       this.word.textContent = this.japanese ? "起動中" : "Starting";
       FirstVisit.runScript(scriptBytes);
-    }, (error) => console.log(`download: the game cannot start: ${error}`));
+    }).catch((error) => this.cannotStart(error));
+  }
+
+  // Files that arrived but do not make a game (a wasm that does not compile): said as a failed
+  // download, whose Retry loads the page again.
+  cannotStart(error) {
+    console.log(`download: the game cannot start: ${error}`);
+    this.askToRetry().then(() => location.reload());
   }
 
   // The page's script comes by its own tag, after this one; when it did not arrive by the time
@@ -69,7 +77,12 @@ class FirstVisit {
       try {
         return await download.run();
       } catch (error) {
-        if (optional) return null;
+        if (optional) {
+          this.total -= this.files[path] || 0;
+          this.arrived.delete(path);
+          this.showProgress();
+          return null;
+        }
         await this.askToRetry();
       }
     }
