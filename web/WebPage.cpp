@@ -6,12 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/platform/AudioEngine.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/plugin/HostActivity.h"
 #include "engine/render/PictureKeeping.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/runtime/Application.h"
@@ -21,7 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlMixerAudioBackend.h"
-#include "engine/sdl/SystemFontMeasurer.h"
+#include "frontend/FrontEndServices.h"
 #include "game/app/SheetDensity.h"
 #include "web/WebHost.h"
 
@@ -148,20 +145,21 @@ bool WebPage::createRenderer() {
 }
 
 void WebPage::setUpEngine() {
-    engine::Log::installAndroidLogger();
     int pixelWidth = 0, pixelHeight = 0;
     SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
-    engine::View* view = engine::View::create(TITLE, gameFrame(engine::Size(pixelWidth, pixelHeight)));
-    engine::Director::getInstance()->setOpenGLView(view);
-    fitView();
-    engine::FileUtils::getInstance()->setResourceRoot(ASSET_ROOT);
-    engine::FileUtils::getInstance()->setWritablePath(SAVE_DIRECTORY);
-    engine::UserDefault::setDatabasePath(std::string(SAVE_DIRECTORY) + "/" + engine::UserDefault::kFileName);
-    engine::TextMeasurer::install(new engine::SystemFontMeasurer);
+    const engine::Size output(pixelWidth, pixelHeight);
+    engine::FrontEndServices services;
+    services.title = TITLE;
+    services.framePixels = gameFrame(output);
+    services.outputPixels = output;
+    services.assetRoot = ASSET_ROOT;
+    services.saveDirectory = SAVE_DIRECTORY;
     auto audio = std::make_unique<engine::SdlMixerAudioBackend>();
     _audio = audio.get();
-    engine::AudioEngine::getInstance()->setBackend(std::move(audio));
-    engine::HostActivity::setInstance(std::make_unique<WebHost>());
+    services.audio = std::move(audio);
+    services.host = std::make_unique<WebHost>();
+    services.install();
+    fitView();
     showLanguage(engine::Device::isJapanese() ? 1 : 0);
 }
 
