@@ -23,7 +23,7 @@ let browser;
 // its nth request (from 1): "cut" (half the answer, then the connection closes), "unavailable"
 // (503), "garbage" (a whole answer of bytes that are not the file), "hold" (no answer until
 // `release()`), or nothing (passed on).
-// Every request is noted in `requests` with its Range header and the status passed on.
+// Every request is noted in `requests` with its Range header, the status passed on and when it came.
 class FaultyNetwork {
   static async open(upstream) {
     const network = new FaultyNetwork();
@@ -39,7 +39,7 @@ class FaultyNetwork {
 
   pass(request, response) {
     const path = new URL(request.url, this.url).pathname;
-    const seen = { path, range: request.headers.range, status: null };
+    const seen = { path, range: request.headers.range, status: null, at: Date.now() };
     this.requests.push(seen);
     const fault = this.faults[path] && this.faults[path](this.requests.filter((r) => r.path === path).length);
     if (fault === "unavailable") {
@@ -185,7 +185,11 @@ test("a download that keeps failing says so in the game's language, and Retry st
       const shown = await loadingWords(page);
       assert.match(shown.word, words, language);
       assert.deepEqual([shown.role, shown.barShown, shown.button], ["alert", false, button], language);
-      assert.equal(network.of("/tessolin.wasm").length, 4, `${language}: four tries, each after a pause`);
+      const tries = network.of("/tessolin.wasm").map((r) => r.at);
+      assert.equal(tries.length, 4, `${language}: four tries`);
+      // A timer never fires early: each pause lasts at least its length, however busy the machine.
+      const pauses = tries.slice(1).map((at, i) => at - tries[i]);
+      [500, 1000, 2000].forEach((least, i) => assert.ok(pauses[i] >= least - 20, `${language}: pauses ${pauses} ms`));
       assert.equal(network.of("/tessolin.data").length, 1, `${language}: the other files are not fetched again`);
       broken = false;
       await page.page.tap("#loading-retry");

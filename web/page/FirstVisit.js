@@ -16,7 +16,10 @@ class FirstVisit {
     this.bar = document.getElementById("loading-progress");
     this.button = document.getElementById("loading-retry");
     this.button.textContent = this.japanese ? "もう一度" : "Retry";
-    if (this.japanese) document.documentElement.lang = "ja";
+    if (this.japanese) {
+      document.documentElement.lang = "ja";
+      this.bar.setAttribute("aria-label", "読み込み中");
+    }
     this.denseSheets = this.denseSheetFiles();
     this.total = ["tessolin.js", "tessolin.wasm", "tessolin.data", ...this.denseSheets]
       .reduce((sum, path) => sum + (files[path] || 0), 0);
