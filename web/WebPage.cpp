@@ -213,7 +213,7 @@ void WebPage::scheduleNextStep() {
 }
 
 void WebPage::step() {
-    if (!_launched && _storage.isLoaded() && _sheets.isSettled() && !launch()) return;
+    if (!_launched && _storage.isLoaded() && _sheets.isComplete() && !launch()) return;
     if (!_launched) {
         scheduleNextStep();
         return;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "web/BrowserStorage.h"
-#include "web/DenseSheets.h"
+#include "web/SpriteSheets.h"
 
 namespace engine {
 class Application;
@@ -18,8 +18,8 @@ class SdlMixerAudioBackend;
 // at the device's pixel density. The game is laid out once, at launch: on a phone or tablet for
 // the canvas held upright (opened sideways, the upright game shows letterboxed until the device
 // is turned), elsewhere for the canvas's shape (a landscape window gets a portrait frame); later
-// sizes scale that frame, centred, with letterbox bars. Sprite sheets denser than the plain
-// ones are fetched for the device's pixel ratio before the launch (DenseSheets). A step runs
+// sizes scale that frame, centred, with letterbox bars. The sprite sheets of the device's pixel
+// ratio are fetched before the launch (SpriteSheets). A step runs
 // the director's frame when one is due and draws only when the picture changed; the page asks
 // the browser for an animation frame only when a frame is due within one, sets a timer when
 // one is due later, and asks for nothing while only input can change the picture (input wakes
@@ -62,7 +62,7 @@ private:
 
     engine::Application& _application;
     BrowserStorage _storage;
-    DenseSheets _sheets;
+    SpriteSheets _sheets;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<engine::SceneRenderer> _sceneRenderer;

@@ -218,7 +218,7 @@ test("a wasm that arrives whole but does not compile: a log line, the failure's 
   }
 });
 
-test("a dense phone fetches its denser sheets beside the wasm, and starts when one of them fails", async () => {
+test("a dense phone fetches its denser sheets beside the wasm, and only the plain sheet of one that fails", async () => {
   const network = await FaultyNetwork.open(browser.url);
   network.faults["/images-3x/main_image.png"] = () => "unavailable";
   network.faults["/tessolin.wasm"] = () => "hold";
@@ -231,9 +231,31 @@ test("a dense phone fetches its denser sheets beside the wasm, and starts when o
     }
     network.release();
     await waitForFirstFrame(page);
-    await page.waitForLine("images-3x/main_image.png could not be fetched; the plain sheet is used");
+    await page.waitForLine("tessolin: the plain sheet is used for main_image.png");
     assert.equal(await page.page.evaluate(() => document.getElementById("loading-retry").hidden), true,
       "no failure is shown");
+    const plain = [...new Set(network.requests.map((r) => r.path).filter((path) => path.startsWith("/images/")))];
+    assert.deepEqual(plain.sort(), ["/images/main_image.plist", "/images/main_image.png"],
+      "of the plain sheets, only the one that failed is fetched");
+    await page.page.browserContext().close();
+  } finally {
+    await network.close();
+  }
+});
+
+test("a plain sheet that cannot be fetched: the game does not start half drawn, the failure's words, Retry", async () => {
+  const network = await FaultyNetwork.open(browser.url);
+  let broken = true;
+  network.faults["/images/select_image.png"] = () => (broken ? "unavailable" : null);
+  try {
+    const page = await visit(network, PHONE, "plain-fails");
+    await page.page.waitForSelector("#loading-retry:not([hidden])", { timeout: STEP_TIMEOUT_MS });
+    await page.waitForLine("tessolin: the game cannot start without images/select_image.png");
+    assert.match((await loadingWords(page)).word, /^The game could not be downloaded\./);
+    assert.equal(await page.page.evaluate(() => Module.tessolinFrames), 0, "no frame is drawn");
+    broken = false;
+    await page.page.tap("#loading-retry");
+    await waitForFirstFrame(page);
     await page.page.browserContext().close();
   } finally {
     await network.close();

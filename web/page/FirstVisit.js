@@ -1,6 +1,6 @@
 // Fetches the game's files side by side from the first paint, each retried by itself
-// (Download), with the denser sprite sheets of a device at a high pixel ratio beside them
-// rather than after the game started; then runs the game with what arrived, after the page's
+// (Download), with the sprite sheets of the device's pixel ratio beside them rather than after
+// the game started; then runs the game with what arrived, after the page's
 // script. The loading picture says how far it got in a word and a figure, and a file that keeps
 // failing in words, with a button to try again from where it stopped.
 "use strict";
@@ -20,8 +20,8 @@ class FirstVisit {
       document.documentElement.lang = "ja";
       this.bar.setAttribute("aria-label", "読み込み中");
     }
-    this.denseSheets = this.denseSheetFiles();
-    this.total = ["tessolin.js", "tessolin.wasm", "tessolin.data", ...this.denseSheets]
+    this.sheets = this.sheetFiles();
+    this.total = ["tessolin.js", "tessolin.wasm", "tessolin.data", ...this.sheets]
       .reduce((sum, path) => sum + (files[path] || 0), 0);
     this.showProgress();
   }
@@ -31,10 +31,12 @@ class FirstVisit {
     const script = this.get("tessolin.js");
     const wasm = this.get("tessolin.wasm").then((bytes) => WebAssembly.compile(bytes));
     const data = this.get("tessolin.data");
-    // The game fetches these itself once it runs; by then the browser's cache holds them.
-    for (const path of this.denseSheets) this.get(path, { optional: true });
+    // The game fetches these itself once it runs (and a plain sheet for a denser one that
+    // failed); by then the browser's cache holds them.
+    for (const path of this.sheets) this.get(path, { optional: true });
     Promise.all([page, script, wasm, data]).then(([, scriptBytes, compiled, dataBytes]) => {
       Module.getPreloadedPackage = () => dataBytes;
+      Module.tessolinCannotStart = (file) => this.cannotStart(`${file} could not be fetched`);
       Module.instantiateWasm = (imports, receive) => {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled),
           (error) => this.cannotStart(error));
@@ -59,13 +61,12 @@ class FirstVisit {
       .then(() => typeof Module === "object" ? null : this.get("page.js").then(FirstVisit.runScript));
   }
 
-  // The denser sheets the game shows at this pixel ratio (the rule of the game's SheetDensity:
-  // 3x above 2.1 pixels a point, 4x above 3.1), none at 2 or less.
-  denseSheetFiles() {
-    if (!(window.devicePixelRatio > 2)) return [];
-    const density = Math.min(4, Math.max(2, Math.ceil(window.devicePixelRatio - 0.1)));
-    if (density === 2) return [];
-    const folder = `images-${density}x/`;
+  // The sprite sheets the game shows at this pixel ratio (the rule of the game's SheetDensity:
+  // the plain set up to 2.1 pixels a point, 3x up to 3.1, else 4x).
+  sheetFiles() {
+    const ratio = window.devicePixelRatio;
+    const density = ratio > 2 ? Math.min(4, Math.max(2, Math.ceil(ratio - 0.1))) : 2;
+    const folder = density === 2 ? "images/" : `images-${density}x/`;
     return Object.keys(this.files).filter((path) => path.startsWith(folder));
   }
 

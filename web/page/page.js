@@ -125,14 +125,14 @@ Module.canvas.addEventListener("pointerdown", function () { Module.canvas.focus(
 Module.canvas.addEventListener("contextmenu", function (event) { event.preventDefault(); });
 
 // Registered once the game's files have arrived (at its first frame), so that its install
-// takes them from the browser's cache instead of downloading them beside the game. The denser
+// takes them from the browser's cache instead of downloading them beside the game. The sprite
 // sheets were fetched before the worker was there: asked again through it once it controls the
 // page (a 304 each), they are kept for offline play too.
 function registerServiceWorker() {
   if (!("serviceWorker" in navigator)) return;
   function askSheetsAgain() {
     performance.getEntriesByType("resource").map(function (entry) { return entry.name; })
-      .filter(function (url) { return /\/images-\dx\//.test(new URL(url).pathname); })
+      .filter(function (url) { return /\/images(-\dx)?\//.test(new URL(url).pathname); })
       .forEach(function (url) { fetch(url, { cache: "no-cache" }).catch(function () {}); });
   }
   navigator.serviceWorker.addEventListener("controllerchange", askSheetsAgain, { once: true });

@@ -21,11 +21,11 @@ self.addEventListener("activate", (event) => {
     .then(() => self.clients.claim()));
 });
 
-// The denser sprite sheets (images-3x/, images-4x/) are not installed with the page: a device
+// The sprite sheets (images/, images-3x/, images-4x/) are not installed with the page: a device
 // fetches only the set it shows, and this keeps that set for offline play.
-function keepDenseSheet(request) {
+function keepSheet(request) {
   return (response) => {
-    if (response.ok && /\/images-\dx\//.test(new URL(request.url).pathname)) {
+    if (response.ok && /\/images(-\dx)?\//.test(new URL(request.url).pathname)) {
       const copy = response.clone();
       caches.open(CACHE).then((cache) => cache.put(request, copy));
     }
@@ -36,5 +36,5 @@ function keepDenseSheet(request) {
 self.addEventListener("fetch", (event) => {
   if (event.request.method !== "GET") return;
   event.respondWith(caches.match(event.request, { ignoreSearch: true })
-    .then((cached) => cached || fetch(event.request).then(keepDenseSheet(event.request))));
+    .then((cached) => cached || fetch(event.request).then(keepSheet(event.request))));
 });
