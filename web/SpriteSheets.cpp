@@ -37,7 +37,14 @@ SpriteSheets::~SpriteSheets() = default;
 
 void SpriteSheets::fetch(int pixelsPerPoint) {
     const std::string folder = SheetDensity::folder(pixelsPerPoint);
-    for (const std::string& sheet : _sheets) get(folder, pictureOf(sheet));
+    std::error_code error;
+    for (const std::string& sheet : _sheets) {
+        // The page may have put the sheet there already, fetched beside the game's files.
+        const std::string path = _assetRoot + "/" + folder + "/";
+        if (std::filesystem::exists(path + sheet, error) && std::filesystem::exists(path + pictureOf(sheet), error))
+            continue;
+        get(folder, pictureOf(sheet));
+    }
 }
 
 void SpriteSheets::get(const std::string& folder, const std::string& name) {

@@ -31,11 +31,13 @@ class FirstVisit {
     const script = this.get("tessolin.js");
     const wasm = this.get("tessolin.wasm").then((bytes) => WebAssembly.compile(bytes));
     const data = this.get("tessolin.data");
-    // The game fetches these itself once it runs (and a plain sheet for a denser one that
-    // failed); by then the browser's cache holds them.
-    for (const path of this.sheets) this.get(path, { optional: true });
-    Promise.all([page, script, wasm, data]).then(([, scriptBytes, compiled, dataBytes]) => {
+    // Put into the game's asset folder before it runs; the game fetches those that failed
+    // itself (and a plain sheet for a denser one that failed).
+    const sheets = Promise.all(this.sheets.map((path) => this.get(path, { optional: true })
+      .then((bytes) => [path, bytes])));
+    Promise.all([page, script, wasm, data, sheets]).then(([, scriptBytes, compiled, dataBytes, sheetBytes]) => {
       Module.getPreloadedPackage = () => dataBytes;
+      Module.preRun = [() => FirstVisit.keepSheets(sheetBytes)];
       Module.tessolinCannotStart = (file) => this.cannotStart(`${file} could not be fetched`);
       Module.instantiateWasm = (imports, receive) => {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled),
@@ -120,6 +122,16 @@ class FirstVisit {
       }, { once: true }));
     }
     return this.retry;
+  }
+
+  // Writes the sheets that arrived into the game's file system, where it looks for them.
+  static keepSheets(sheets) {
+    for (const [path, bytes] of sheets) {
+      if (!bytes) continue;
+      const folder = path.slice(0, path.lastIndexOf("/"));
+      Module.FS_createPath("/", `assets/${folder}`, true, true);
+      Module.FS_createDataFile(`/assets/${folder}`, path.slice(folder.length + 1), new Uint8Array(bytes), true, true, true);
+    }
   }
 
   static runScript(bytes) {
