@@ -27,18 +27,35 @@ constexpr const char* kEffects[] = {"main_se_btn.mp3",  "main_se_clear.mp3", "ma
                                     "main_se_miss.mp3", "main_se_tap.wav",   "main_se_star.mp3"};
 constexpr const char* kSpriteSheets[] = {"ending_image.plist", "inapp_image.plist", "setting_image.plist",
                                          "main_image.plist", "select_image.plist"};
+// Whether any (or every) sprite sheet is in the set drawn at that density.
+bool hasSheets(int density, bool every) {
+    const engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string folder = files->getResourceRoot() + "/" + SheetDensity::folder(density) + "/";
+    const auto there = [&](const char* sheet) { return files->isFileExist(folder + sheet); };
+    return every ? std::all_of(std::begin(kSpriteSheets), std::end(kSpriteSheets), there)
+                 : std::any_of(std::begin(kSpriteSheets), std::end(kSpriteSheets), there);
+}
+
 // Stages, fonts, pictures and sounds by bare name. Sprite sheets denser than 2 pixels per point
 // come first where the output is dense enough for them and they are there (a browser fetches
 // only one set); each sheet says its own density, so one missing falls back to the plain set.
+// Without the plain set whole (a browser that fetched a denser one), the least dense set there
+// serves an output that the plain set would suit.
 std::vector<std::string> searchPaths(float outputDensity) {
     std::vector<std::string> paths = {"stages", "fonts"};
-    const engine::FileUtils* files = engine::FileUtils::getInstance();
-    for (int density = SheetDensity::forOutput(outputDensity); density > SheetDensity::kLeast; --density) {
-        const std::string folder = files->getResourceRoot() + "/" + SheetDensity::folder(density) + "/";
-        const auto there = [&](const char* sheet) { return files->isFileExist(folder + sheet); };
-        if (std::any_of(std::begin(kSpriteSheets), std::end(kSpriteSheets), there)) {
+    const int wanted = SheetDensity::forOutput(outputDensity);
+    for (int density = wanted; density > SheetDensity::kLeast; --density) {
+        if (hasSheets(density, false)) {
             paths.push_back(SheetDensity::folder(density));
             break;
+        }
+    }
+    if (paths.size() == 2 && !hasSheets(SheetDensity::kLeast, true)) {
+        for (int density = wanted + 1; density <= SheetDensity::kMost; ++density) {
+            if (hasSheets(density, false)) {
+                paths.push_back(SheetDensity::folder(density));
+                break;
+            }
         }
     }
     paths.insert(paths.end(), {"images", "sounds"});

@@ -77,16 +77,18 @@ struct DensityCase {
     engine::Size windowPixels;
     std::string sheetFolder;  // "" for the plain sheets alone
     float pixelsPerPoint;
+    std::vector<std::string> sheetFolders = GameHarness::Options{}.sheetFolders;  // the sets there
 };
 void PrintTo(const DensityCase& c, std::ostream* out) { *out << c.windowPixels.width << "x" << c.windowPixels.height; }
 
 class SheetDensityOfTheWindow : public testing::TestWithParam<DensityCase> {};
 
 // The sheets follow the window's pixels per point (a landscape window counts its letterboxed
-// frame), and every picture keeps its size in points whatever sheet it comes from.
+// frame), or without the plain set the least dense set there, and every picture keeps its size
+// in points whatever sheet it comes from.
 TEST_P(SheetDensityOfTheWindow, PicksTheSheetsAndKeepsTheSizesInPoints) {
     const DensityCase& c = GetParam();
-    GameHarness game({.windowPixels = c.windowPixels});
+    GameHarness game({.windowPixels = c.windowPixels, .sheetFolders = c.sheetFolders});
     ASSERT_TRUE(game.launch());
     std::vector<std::string> paths = {"stages", "fonts"};
     if (!c.sheetFolder.empty()) paths.push_back(c.sheetFolder);
@@ -109,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, SheetDensityOfTheWindow,
                                          DensityCase{{960, 1704}, "images-3x", 3},
                                          DensityCase{{1080, 1920}, "images-4x", 4},
                                          DensityCase{{1440, 3200}, "images-4x", 4},
-                                         DensityCase{{2560, 1440}, "images-3x", 3}));
+                                         DensityCase{{2560, 1440}, "images-3x", 3},
+                                         // A browser that fetched one denser set shows it.
+                                         DensityCase{{640, 1136}, "images-3x", 3, {"images-3x"}},
+                                         DensityCase{{960, 1704}, "images-4x", 4, {"images-4x"}}));
 
 TEST(Launch, SetsSearchPathsPreloadsSoundsAndLoadsEverySheet) {
     GameHarness game;

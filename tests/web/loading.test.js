@@ -237,6 +237,7 @@ test("a dense phone fetches its denser sheets beside the wasm, and only the plai
     const plain = [...new Set(network.requests.map((r) => r.path).filter((path) => path.startsWith("/images/")))];
     assert.deepEqual(plain.sort(), ["/images/main_image.plist", "/images/main_image.png"],
       "of the plain sheets, only the one that failed is fetched");
+    assert.deepEqual(page.lines.filter((line) => line.includes("missing sprite frame")), [], "every picture is there");
     await page.page.browserContext().close();
   } finally {
     await network.close();

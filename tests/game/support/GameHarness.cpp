@@ -52,6 +52,7 @@ GameHarness::GameHarness(const Options& options)
       _assetRoot(TESSOLIN_ASSET_ROOT) {
     _runner = std::make_unique<engine::HeadlessRunner>(engine::HeadlessRunner::Options{
         _assetRoot, _saveDirectory, options.language, options.windowPixels, options.epoch});
+    if (options.sheetFolders != Options{}.sheetFolders) useFixtureAssets();
 }
 
 GameHarness::~GameHarness() {
@@ -66,9 +67,8 @@ void GameHarness::useFixtureAssets() {
     const fs::path real(TESSOLIN_ASSET_ROOT);
     const fs::path root = fs::path(_tempRoot) / "assets";
     fs::create_directories(root / "stages");
-    for (const char* folder : {"images", "images-3x", "images-4x", "sounds", "fonts"}) {
-        fs::create_directory_symlink(real / folder, root / folder);
-    }
+    for (const std::string& folder : _options.sheetFolders) fs::create_directory_symlink(real / folder, root / folder);
+    for (const char* folder : {"sounds", "fonts"}) fs::create_directory_symlink(real / folder, root / folder);
     for (const auto& entry : fs::directory_iterator(real / "stages")) {
         fs::create_symlink(entry.path(), root / "stages" / entry.path().filename());
     }

@@ -31,6 +31,8 @@ public:
         std::string language = "en";
         engine::Size windowPixels{640, 1136};
         int64_t epoch = 1767225600;
+        // The sets of sprite sheets in the asset folder (a browser has only the one it fetched).
+        std::vector<std::string> sheetFolders{"images", "images-3x", "images-4x"};
     };
 
     GameHarness();
