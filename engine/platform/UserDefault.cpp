@@ -17,6 +17,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/UserDefaultKeptAside.h"
 
 namespace engine {
 
@@ -97,6 +98,21 @@ int checkIntegrity(sqlite3* db) {
     return verdict && std::string(verdict) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
 }
 
+// SQLITE_OK when the table of values is missing (a new store) or has the columns and key the
+// store writes; another shape (an older or foreign table) is damage.
+int checkShape(sqlite3* db) {
+    if (sqlite3_table_column_metadata(db, "main", "entries", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        return SQLITE_OK;
+    int rc = SQLITE_OK;
+    Statement write = prepare(db,
+                              "INSERT INTO entries (key, type, value) VALUES ('', '', 0) ON CONFLICT (key) DO UPDATE "
+                              "SET value = excluded.value, type = excluded.type",
+                              &rc);
+    if (write) return SQLITE_OK;
+    return (rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc;
+}
+
 // Opens, checks and sets up the file for writing, waiting up to `lockWaitMs` for another
 // program's lock; later statements never wait. On failure `db` is null and `systemError` holds
 // the operating system's error number.
@@ -105,6 +121,7 @@ int openForWriting(const std::string& path, int lockWaitMs, sqlite3*& db, int& s
     sqlite3_busy_timeout(db, lockWaitMs);
     // Check before configuring: a damaged file is kept as it was found.
     if (rc == SQLITE_OK) rc = checkIntegrity(db);
+    if (rc == SQLITE_OK) rc = checkShape(db);
     if (rc == SQLITE_OK) rc = configure(db);
     sqlite3_busy_timeout(db, 0);
     if (rc == SQLITE_OK) return rc;
@@ -303,6 +320,18 @@ void UserDefault::writeWaitingChangesOfInstance() {
 }
 
 UserDefault::UserDefault() : _path(getDatabasePath()) {
+    openStore();
+    takeBackKeptAside();
+}
+
+void UserDefault::openStore() {
+    std::error_code error;
+    // SQLite would wait forever opening a FIFO; a folder or device cannot be a store either.
+    if (std::filesystem::exists(_path, error) && !std::filesystem::is_regular_file(_path, error)) {
+        log("UserDefault: '%s' is not a regular file", _path.c_str());
+        openFresh(_path);
+        return;
+    }
     int systemError = 0;
     int rc = openForWriting(_path, LAUNCH_LOCK_WAIT_MS, _db, systemError);
     if (isDamaged(rc)) {
@@ -320,11 +349,17 @@ UserDefault::UserDefault() : _path(getDatabasePath()) {
         return;
     }
     log("UserDefault: cannot open database '%s' for writing: %s", _path.c_str(), sqlite3_errstr(rc));
-    std::error_code error;
+    const Hold hold = holdFor(rc, systemError);
+    const bool takesChangesLater = hold == Hold::BUSY || hold == Hold::DISK_FULL;
+    // A store that could not be made yet (no room for its first page) is made at the next chance.
+    const auto size = std::filesystem::file_size(_path, error);
+    if (takesChangesLater && (error || size == 0)) {
+        holdChanges(hold, rc);
+        return;
+    }
     if (!std::filesystem::exists(_path, error)) return;
     if (!readWithoutWriting(_path)) return;
-    const Hold hold = holdFor(rc, systemError);
-    if (hold == Hold::BUSY || hold == Hold::DISK_FULL) {
+    if (takesChangesLater) {
         holdChanges(hold, rc);
     } else {
         _readOnly = true;
@@ -416,7 +451,8 @@ void UserDefault::change(Change change) {
         _waiting.erase(earlier);
     }
     _waiting.push_back(std::move(change));
-    if (_openTransactions == 0) tryWaitingChanges();
+    _keptAsideIsCurrent = false;
+    tryWaitingChanges();
 }
 
 long long UserDefault::keptValue(const Entry& held, const Entry& entry, Keep keep) {
@@ -428,15 +464,23 @@ long long UserDefault::keptValue(const Entry& held, const Entry& entry, Keep kee
 
 bool UserDefault::tryWaitingChanges() {
     if (_waiting.empty()) return true;
+    // The changes of an open transaction go together when it ends.
+    if (_openTransactions > 0) return false;
     _lastTry = Clock::now();
+    // While changes are kept aside, the file there is brought up to date first: a kill after the
+    // store has taken them and before the file is gone replays exactly what the store took.
+    if (_keptAside && !_keptAsideIsCurrent) keepAside();
     int systemError = 0;
     int rc = _db ? SQLITE_OK : openForWriting(_path, 0, _db, systemError);
     if (rc == SQLITE_OK) rc = writeWaiting(systemError);
     if (rc != SQLITE_OK) {
         holdChanges(holdFor(rc, systemError), rc);
+        if (!_keptAsideIsCurrent) keepAside();
         return false;
     }
     ++_changeCount;
+    if (_keptAside) UserDefaultKeptAside::remove(_path);
+    _keptAside = false;
     if (_hold != Hold::NONE)
         log("UserDefault: database '%s' takes changes again; %zu waiting changes written", _path.c_str(),
             _waiting.size());
@@ -452,6 +496,27 @@ void UserDefault::holdChanges(Hold hold, int resultCode) {
         _path.c_str(), describe(hold), sqlite3_errstr(resultCode));
 }
 
+void UserDefault::keepAside() {
+    const bool kept = UserDefaultKeptAside::write(_path, _waiting);
+    if (!kept)
+        log("UserDefault: cannot keep the waiting changes aside in '%s'; they wait in memory only",
+            UserDefaultKeptAside::pathFor(_path).c_str());
+    _keptAside = _keptAside || kept;
+    // Also after a failure, so that each try does not write them again: the next change does.
+    _keptAsideIsCurrent = true;
+}
+
+void UserDefault::takeBackKeptAside() {
+    std::deque<Change> kept = UserDefaultKeptAside::read(_path);
+    if (kept.empty()) return;
+    log("UserDefault: %zu changes kept aside in '%s' go into the store", kept.size(),
+        UserDefaultKeptAside::pathFor(_path).c_str());
+    _keptAside = true;
+    beginTransaction();
+    for (Change& keptChange : kept) change(std::move(keptChange));
+    endTransaction();
+}
+
 void UserDefault::writeWaitingChanges() {
     if (!_waiting.empty() && Clock::now() != _lastTry) tryWaitingChanges();
 }
@@ -460,7 +525,11 @@ void UserDefault::keepWaitingChanges(double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!tryWaitingChanges() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(CLOSE_RETRY_PAUSE);
-    if (!_waiting.empty())
+    if (_waiting.empty()) return;
+    if (_keptAside && _keptAsideIsCurrent)
+        log("UserDefault: %zu changes are kept aside in '%s' until database '%s' takes them at a later launch",
+            _waiting.size(), UserDefaultKeptAside::pathFor(_path).c_str(), _path.c_str());
+    else
         log("UserDefault: %zu changes could not be kept: database '%s' %s", _waiting.size(), _path.c_str(),
             describe(_hold));
 }

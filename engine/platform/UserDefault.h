@@ -59,14 +59,14 @@ public:
     // a front end that keeps the files elsewhere (the browser's storage) knows when to copy them.
     unsigned long getChangeCount() const { return _changeCount; }
 
+    // The waiting changes are kept aside in a file beside the store until it takes them.
+    bool isKeepingChangesAside() const { return _keptAside; }
+
     // Why changes cannot be written at the moment.
     enum class Hold { NONE, BUSY, DISK_FULL, OTHER };
 
     // How a change meets what the file holds under its key.
     enum class Keep { NEW, GREATER, LESSER };
-
-private:
-    friend class UserDefaultTransaction;
 
     struct Entry {
         std::string type;
@@ -79,8 +79,17 @@ private:
         Keep keep = Keep::NEW;
     };
 
+private:
+    friend class UserDefaultTransaction;
+
     UserDefault();
     ~UserDefault();
+    void openStore();
+    // Puts the changes a run kept aside (it was killed, or quit, while the store could not take
+    // them) back in line, in order, before any change of this run.
+    void takeBackKeptAside();
+    // Keeps the waiting changes durably beside the store; says once when it cannot.
+    void keepAside();
     // SQLITE_OK, or the result code that made the file unusable.
     int open(const std::string& path);
     // Moves the damaged file aside and starts an empty one in its place.
@@ -115,6 +124,9 @@ private:
     bool _wholeStoreKnown = false;
     int64_t _lastTry = 0;
     int _openTransactions = 0;
+    // The file beside the store holds the waiting changes (_keptAsideIsCurrent: as they are now).
+    bool _keptAside = false;
+    bool _keptAsideIsCurrent = false;
     unsigned long _changeCount = 0;
 };
 
