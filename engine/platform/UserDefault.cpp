@@ -237,6 +237,20 @@ std::string fileUri(const std::string& path) {
     return uri;
 }
 
+// Reads the database file and its write-ahead log where they are, taking no lock and keeping the
+// log's index in memory (exclusive locking mode) instead of in the "-shm" file the folder cannot
+// hold. Only for a folder this process cannot write; the checks catch a file changing meanwhile.
+template <typename Entries>
+bool readWithoutLocks(const std::string& path, Entries& entries) {
+    sqlite3* db = nullptr;
+    const std::string uri = fileUri(path) + "?mode=ro&vfs=unix-none";
+    bool read = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                checkIntegrity(db) == SQLITE_OK && readAll(db, entries) == SQLITE_OK;
+    sqlite3_close(db);
+    return read;
+}
+
 // Reads the database file alone, as if nothing could change it (no locks, no write-ahead index).
 template <typename Entries>
 bool readImmutable(const std::string& path, Entries& entries) {
@@ -386,10 +400,18 @@ bool UserDefault::readWithoutWriting(const std::string& path) {
         return true;
     }
     _known.clear();
-    // With no room for a copy, the database file alone is read if it holds everything.
+    // With no room for a copy (no usable temporary folder): the file and its log where they are.
+    if (readWithoutLocks(path, _known)) {
+        log("UserDefault: read '%s' without locks: its folder cannot be written and no copy can be made elsewhere",
+            path.c_str());
+        return true;
+    }
+    _known.clear();
     if (!hasUnfinishedChanges(path) && readImmutable(path, _known)) return true;
     _known.clear();
-    log("UserDefault: cannot read database '%s'; the game runs on the defaults and keeps nothing", path.c_str());
+    log("UserDefault: cannot read database '%s' (its folder cannot be written, and neither a copy elsewhere nor "
+        "the file alone can be read); the game runs on the defaults and keeps nothing",
+        path.c_str());
     return false;
 }
 

@@ -735,6 +735,8 @@ struct ReadOnlyFolder {
     const char* folder;
     // Leaves the store at `path` holding BestStage 30 in the state of the case.
     void (*prepare)(const std::string& path);
+    // TMPDIR while the store opens (where copies of the store would go); unset: the usual one.
+    const char* temporaryFolder = nullptr;
 };
 void PrintTo(const ReadOnlyFolder& c, std::ostream* out) { *out << c.name; }
 
@@ -801,7 +803,8 @@ TEST_P(UserDefaultReadOnlyFolderTest, ShowsTheProgressItHoldsAndSaysItCannotBeKe
     if (c.prepare == hotJournal) ASSERT_TRUE(fs::exists(path + "-journal"));
     if (c.prepare == logWithoutItsIndex) ASSERT_GT(fs::file_size(path + "-wal"), 0u);
     UserDefault::setDatabasePath(path);
-    const std::string problem = inReadOnlyFolder(folder, [this] {
+    const std::string problem = inReadOnlyFolder(folder, [this, &c] {
+        if (c.temporaryFolder) setenv("TMPDIR", c.temporaryFolder, 1);
         logLines.clear();
         UserDefault* store = UserDefault::getInstance();
         std::string found;
@@ -820,6 +823,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, UserDefaultReadOnlyFolderTest,
                                            ReadOnlyFolder{"Hash", "a#b", closedStore},
                                            ReadOnlyFolder{"PercentEscape", "pct%41", closedStore},
                                            ReadOnlyFolder{"WriteAheadLogWithoutItsIndex", "plain", logWithoutItsIndex},
+                                           ReadOnlyFolder{"WriteAheadLogWithoutItsIndexNorATemporaryFolder", "plain",
+                                                          logWithoutItsIndex, "/nonexistent"},
                                            ReadOnlyFolder{"HotRollbackJournal", "plain", hotJournal}),
                          [](const auto& info) { return std::string(info.param.name); });
 
