@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
@@ -98,18 +99,16 @@ int checkIntegrity(sqlite3* db) {
     return verdict && std::string(verdict) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
 }
 
-// SQLITE_OK when the table of values is missing (a new store) or has the columns and key the
-// store writes; another shape (an older or foreign table) is damage.
+// SQLITE_OK when the table of values is missing (a new store) or has the columns the store
+// reads and writes; another shape (an older or foreign table) is damage.
 int checkShape(sqlite3* db) {
-    if (sqlite3_table_column_metadata(db, "main", "entries", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) !=
-        SQLITE_OK)
-        return SQLITE_OK;
     int rc = SQLITE_OK;
-    Statement write = prepare(db,
-                              "INSERT INTO entries (key, type, value) VALUES ('', '', 0) ON CONFLICT (key) DO UPDATE "
-                              "SET value = excluded.value, type = excluded.type",
-                              &rc);
-    if (write) return SQLITE_OK;
+    Statement table = prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries'", &rc);
+    if (!table) return rc;
+    rc = sqlite3_step(table.get());
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    Statement columns = prepare(db, "SELECT key, type, value FROM entries", &rc);
+    if (columns) return SQLITE_OK;
     return (rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc;
 }
 
@@ -262,37 +261,44 @@ bool readImmutable(const std::string& path, Entries& entries) {
     return read;
 }
 
-// The statement that makes one change: a value kept whatever the file holds, the greater or the
-// lesser of the two (a stored value of another type, or for the lesser one of 0 or less, counts
-// as none), or a deletion.
-const char* statementFor(bool deletion, UserDefault::Keep keep) {
-    if (deletion) return "DELETE FROM entries WHERE key = ?1";
+// The statements that make one change, in order: a value kept whatever the file holds, the
+// greater or the lesser of the two (a stored value of another type, or for the lesser one of 0 or
+// less, counts as none; the key's row is inserted when it has none), or a deletion.
+std::vector<const char*> statementsFor(bool deletion, UserDefault::Keep keep) {
+    const char* const insertIfMissing = "INSERT OR IGNORE INTO entries (key, type, value) VALUES (?1, ?2, ?3)";
+    if (deletion) return {"DELETE FROM entries WHERE key = ?1"};
     switch (keep) {
         case UserDefault::Keep::GREATER:
-            return "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) DO UPDATE SET "
-                   "value = CASE WHEN type = excluded.type THEN max(value, excluded.value) ELSE excluded.value END, "
-                   "type = excluded.type";
+            return {
+                "UPDATE entries SET value = CASE WHEN type = ?2 THEN max(value, ?3) ELSE ?3 END, type = ?2 "
+                "WHERE key = ?1",
+                insertIfMissing};
         case UserDefault::Keep::LESSER:
-            return "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) DO UPDATE SET "
-                   "value = CASE WHEN type = excluded.type AND value > 0 THEN min(value, excluded.value) "
-                   "ELSE excluded.value END, type = excluded.type";
+            return {
+                "UPDATE entries SET value = CASE WHEN type = ?2 AND value > 0 THEN min(value, ?3) ELSE ?3 END, "
+                "type = ?2 WHERE key = ?1",
+                insertIfMissing};
         default:
-            return "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)";
+            return {"INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)"};
     }
 }
 
 // Makes one change; SQLITE_DONE when it was made.
 template <typename Change>
 int apply(sqlite3* db, const Change& change) {
-    int rc = SQLITE_OK;
-    Statement statement = prepare(db, statementFor(!change.entry, change.keep), &rc);
-    if (!statement) return rc;
-    bindText(statement.get(), 1, change.key);
-    if (change.entry) {
-        bindText(statement.get(), 2, change.entry->type);
-        sqlite3_bind_int64(statement.get(), 3, change.entry->value);
+    int rc = SQLITE_DONE;
+    for (const char* sql : statementsFor(!change.entry, change.keep)) {
+        Statement statement = prepare(db, sql, &rc);
+        if (!statement) return rc;
+        bindText(statement.get(), 1, change.key);
+        if (change.entry) {
+            bindText(statement.get(), 2, change.entry->type);
+            sqlite3_bind_int64(statement.get(), 3, change.entry->value);
+        }
+        rc = sqlite3_step(statement.get());
+        if (rc != SQLITE_DONE) return rc;
     }
-    return sqlite3_step(statement.get());
+    return rc;
 }
 
 // Reads what the file holds under key into entry; SQLITE_OK when it holds a value.

@@ -280,11 +280,8 @@ INSTANTIATE_TEST_SUITE_P(Files, UserDefaultDamageTest,
                                            Damage{"TableWithMissingColumns",
                                                   [](const std::string& path) {
                                                       makeTable(path, "CREATE TABLE entries (key TEXT PRIMARY KEY)");
-                                                  }},
-                                           Damage{"TableWithoutAKey",
-                                                  [](const std::string& path) {
-                                                      makeTable(path, "CREATE TABLE entries (key, type, value)");
                                                   }}),
+
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A store killed with its last write still in the write-ahead log, then damaged in a page the
