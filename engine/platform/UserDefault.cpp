@@ -238,7 +238,7 @@ std::string fileUri(const std::string& path) {
 
 // Reads the database file and its write-ahead log where they are, taking no lock and keeping the
 // log's index in memory (exclusive locking mode) instead of in the "-shm" file the folder cannot
-// hold. Only for a folder this process cannot write; the checks catch a file changing meanwhile.
+// hold. Only when no other way can read it; the checks catch a file changing meanwhile.
 template <typename Entries>
 bool readWithoutLocks(const std::string& path, Entries& entries) {
     sqlite3* db = nullptr;
@@ -408,15 +408,15 @@ bool UserDefault::readWithoutWriting(const std::string& path) {
     _known.clear();
     // With no room for a copy (no usable temporary folder): the file and its log where they are.
     if (readWithoutLocks(path, _known)) {
-        log("UserDefault: read '%s' without locks: its folder cannot be written and no copy can be made elsewhere",
+        log("UserDefault: read '%s' in place without locks: it cannot be read with them, nor a copy made elsewhere",
             path.c_str());
         return true;
     }
     _known.clear();
     if (!hasUnfinishedChanges(path) && readImmutable(path, _known)) return true;
     _known.clear();
-    log("UserDefault: cannot read database '%s' (its folder cannot be written, and neither a copy elsewhere nor "
-        "the file alone can be read); the game runs on the defaults and keeps nothing",
+    log("UserDefault: cannot read database '%s' (not with locks, not from a copy elsewhere, not in place); the "
+        "game runs on the defaults and keeps nothing",
         path.c_str());
     return false;
 }
