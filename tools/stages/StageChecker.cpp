@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "game/rules/Colours.h"
+#include "game/rules/Tutorial.h"
 #include "tools/stages/SearchLimitError.h"
 #include "tools/stages/SelectionMap.h"
 #include "tools/stages/Solver.h"
 #include "tools/stages/StageFile.h"
 #include "tools/stages/StageFileError.h"
-#include "tools/stages/Tutorial.h"
 
 std::vector<std::string> StageChecker::problems() const {
     std::vector<std::string> problems;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "game/rules/Colours.h"
+#include "game/rules/Tutorial.h"
 #include "tools/stages/Player.h"
 #include "tools/stages/SearchLimitError.h"
 #include "tools/stages/SelectionMap.h"
@@ -17,7 +18,6 @@
 #include "tools/stages/StageFile.h"
 #include "tools/stages/StarChances.h"
 #include "tools/stages/TargetCurve.h"
-#include "tools/stages/Tutorial.h"
 
 namespace {
 
