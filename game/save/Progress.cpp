@@ -70,6 +70,11 @@ void Progress::spendLife() {
     PrivateUserDefault::setLife(spent.count);
 }
 
+void Progress::giveUpPlay() {
+    spendLife();
+    forgetPlay();
+}
+
 std::optional<LifeRules::Regrowth> Progress::regrowLives() {
     const int lives = PrivateUserDefault::getLife();
     if (!LifeRules::isCounting(lives)) return std::nullopt;

@@ -28,6 +28,8 @@ public:
     static std::optional<Play> storedPlay(const std::function<std::optional<Play::Board>(int stage)>& boardOf);
     // One life less, never below 0; from a full supply the regeneration period starts now.
     static void spendLife();
+    // The play is given up: one life less, and it is no longer in progress.
+    static void giveUpPlay();
     // One tick of the life clock: stores the lives and the period start it brings. Nothing
     // happens, and nullopt comes back, while the supply is full.
     static std::optional<LifeRules::Regrowth> regrowLives();

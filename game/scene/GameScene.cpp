@@ -440,7 +440,7 @@ void GameScene::updateTime(float /*dt*/) {
 
 void GameScene::showFullHeartAfterIAP() { _header.showFullSupply(); }
 
-void GameScene::spendLife() { Progress::spendLife(); }
+void GameScene::spendLife() { Progress::giveUpPlay(); }
 
 // Accessors
 

@@ -116,7 +116,9 @@ public:
     // The life clock's tick: regrows the lives, stores them and draws them.
     void updateTime(float dt);
     void showFullHeartAfterIAP();
-    // Spends one life (never below 0); from a full supply the regeneration clock starts now.
+    // Spends one life (never below 0) for the play given up, which is no longer in progress at
+    // once (a kill during the switch back must not resume it); from a full supply the
+    // regeneration clock starts now.
     static void spendLife();
 
     // Who may act now. Every tap handler asks before it acts.
