@@ -101,6 +101,7 @@ struct KillCase {
     int stage;
     int taps;
 };
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
 
 class KilledPlay : public testing::TestWithParam<KillCase> {
 protected:
@@ -217,6 +218,7 @@ struct StoredCase {
     bool removeStageFile = false;
     int storedCount = -2;  // the stored tap count when not the taps' own (-2)
 };
+void PrintTo(const StoredCase& c, std::ostream* out) { *out << c.name; }
 
 class StoredPlay : public testing::TestWithParam<StoredCase> {};
 

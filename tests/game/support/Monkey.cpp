@@ -158,9 +158,9 @@ std::string Monkey::relaunch() {
     const std::optional<std::vector<int>> taps = stage ? PrivateUserDefault::getPlayTaps() : std::nullopt;
     const GameLayer* board = _game.hub()->getGameLayer();
     if (stage && board && !board->isPlayingLine() && taps != board->getPlay().taps())
-        return format("the stored play of stage %d is not the one on the board", stage);
+        return format("the stored play of stage %.0f is not the one on the board", stage);
     const int lives = PrivateUserDefault::getLife();
-    _script.push_back(format("# relaunch --epoch %lld", static_cast<long long>(_game.now())));
+    _script.push_back(format("# relaunch --epoch %.0f", static_cast<double>(_game.now())));
     ++_relaunches;
     if (!_game.relaunch()) return "the game did not launch again";
     std::string problem = settle();
@@ -168,9 +168,9 @@ std::string Monkey::relaunch() {
     if (PrivateUserDefault::getLife() < lives) return "the relaunch spent a life";
     const GameLayer* resumed = _game.hub()->getGameLayer();
     if (!stage) return resumed ? "a board opened at launch with no play stored" : "";
-    if (!resumed) return format("the stored play of stage %d did not come back", stage);
+    if (!resumed) return format("the stored play of stage %.0f did not come back", stage);
     if (resumed->getPlay().stage() != stage || resumed->getPlay().taps() != *taps)
-        return format("the play of stage %d came back with other taps", stage);
+        return format("the play of stage %.0f came back with other taps", stage);
     if (_game.hub()->getTurn() != static_cast<int>(taps->size())) return "the resumed play shows other turns";
     return "";
 }
