@@ -2,10 +2,12 @@
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/UserDefaultTransaction.h"
 #include "game/rules/StageRules.h"
 #include "game/save/PrivateUserDefault.h"
 
 PlayJudgement::Verdict Progress::recordPlay(const Play& play) {
+    engine::UserDefaultTransaction oneEvent;
     const int stage = play.stage();
     const PlayJudgement::Verdict verdict = PlayJudgement::judge(
         play.judgementInputs(PrivateUserDefault::getStar(stage), PrivateUserDefault::getBestStage(),
@@ -21,9 +23,10 @@ PlayJudgement::Verdict Progress::recordPlay(const Play& play) {
     return verdict;
 }
 
-// The taps first and the stage last: a play is stored only once all of it is, and a kill
-// between two writes keeps the play as it was before the tap.
+// One transaction; within it the taps first and the stage last, so that a store that could
+// only take some of the writes still holds a whole play (the one before the tap, or none).
 void Progress::keepPlay(const Play& play) {
+    engine::UserDefaultTransaction oneEvent;
     PrivateUserDefault::setPlayTaps(play.taps());
     if (PrivateUserDefault::getPlayStage() == play.stage()) return;
     PrivateUserDefault::setPlayBoard(static_cast<int>(play.boardFingerprint()));
@@ -31,6 +34,7 @@ void Progress::keepPlay(const Play& play) {
 }
 
 void Progress::forgetPlay() {
+    engine::UserDefaultTransaction oneEvent;
     if (PrivateUserDefault::getPlayStage() != 0) PrivateUserDefault::setPlayStage(0);
 }
 
@@ -65,12 +69,14 @@ std::optional<Play> Progress::storedPlay(const std::function<std::optional<Play:
 }
 
 void Progress::spendLife() {
+    engine::UserDefaultTransaction oneEvent;
     const LifeRules::Spending spent = LifeRules::spend(PrivateUserDefault::getLife(), engine::Clock::now());
     if (spent.stamp) PrivateUserDefault::setLifeTime(*spent.stamp);
     PrivateUserDefault::setLife(spent.count);
 }
 
 void Progress::giveUpPlay() {
+    engine::UserDefaultTransaction oneEvent;
     spendLife();
     forgetPlay();
 }
@@ -78,6 +84,7 @@ void Progress::giveUpPlay() {
 std::optional<LifeRules::Regrowth> Progress::regrowLives() {
     const int lives = PrivateUserDefault::getLife();
     if (!LifeRules::isCounting(lives)) return std::nullopt;
+    engine::UserDefaultTransaction oneEvent;
     const LifeRules::Regrowth regrowth =
         LifeRules::regrow({lives, PrivateUserDefault::getLifeTime()}, engine::Clock::now());
     if (regrowth.stamp) {
@@ -88,8 +95,17 @@ std::optional<LifeRules::Regrowth> Progress::regrowLives() {
     return regrowth;
 }
 
-void Progress::refillLives() { PrivateUserDefault::setLife(LifeRules::refill()); }
+void Progress::refillLives() {
+    engine::UserDefaultTransaction oneEvent;
+    PrivateUserDefault::setLife(LifeRules::refill());
+}
 
-void Progress::chooseStage(int stage) { PrivateUserDefault::setCurrentStage(stage); }
+void Progress::chooseStage(int stage) {
+    engine::UserDefaultTransaction oneEvent;
+    PrivateUserDefault::setCurrentStage(stage);
+}
 
-void Progress::setSound(bool on) { PrivateUserDefault::setSound(on); }
+void Progress::setSound(bool on) {
+    engine::UserDefaultTransaction oneEvent;
+    PrivateUserDefault::setSound(on);
+}

@@ -3,10 +3,10 @@
 #include <random>
 #include <vector>
 
+#include "game/rules/Board.h"
 #include "game/rules/FloodRule.h"
 #include "game/rules/PlainCells.h"
-#include "tools/stages/Board.h"
-#include "tools/stages/Solver.h"
+#include "game/rules/Solver.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ const Board kLeftwardBoard(5, {1, 2, 2, 2, 2,  //
                                3, 3, 3, 3, 3,  //
                                3, 3, 3, 3, 3});
 
-// The fewest taps the solver finds for the flood rule's examples (tests/rules/flood_rule_test.cpp).
+// The fewest taps the solver finds for the flood rule's examples (flood_rule_test.cpp).
 struct FewestCase {
     const char* name;
     const Board& board;
