@@ -59,6 +59,10 @@ std::optional<Play> Progress::storedPlay(const std::function<std::optional<Play:
         if (play && static_cast<int>(play->boardFingerprint()) != PrivateUserDefault::getPlayBoard()) {
             misfit = "its stage file has changed";
             play.reset();
+        } else if (play && play->isCleared()) {
+            // A clearing move is judged and forgets the play in one event: this save is damaged.
+            misfit = "its taps clear the board";
+            play.reset();
         }
     }
     if (play) return play;

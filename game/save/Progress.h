@@ -24,8 +24,8 @@ public:
     static void forgetPlay();
     // The stored play in progress rebuilt on its stage's board (boardOf gives it; nullopt when
     // the stage file cannot be used). A stored play that does not fit (no board, another board
-    // than it was made on, a stage not unlocked, taps that do not fit) is dropped with a log
-    // line: nullopt.
+    // than it was made on, a stage not unlocked, taps that do not fit or that clear the board)
+    // is dropped with a log line: nullopt.
     static std::optional<Play> storedPlay(const std::function<std::optional<Play::Board>(int stage)>& boardOf);
     // One life less, never below 0; from a full supply the regeneration period starts now.
     static void spendLife();
