@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 // The game's persistent state: named, typed and defaulted keys in the engine's store. Every
@@ -37,4 +38,14 @@ public:
     // this was kept.
     static int getBestTurns(int stage);
     static void setBestTurns(int stage, int turns);
+
+    // The day's puzzle: the counted result of the day YYYYMMDD (turns 0 while it has none) and
+    // the streaks, which end on the last counted day (days since 1970-01-01; nullopt: none yet).
+    static int getDailyTurns(int day);
+    static int getDailyStars(int day);
+    static void setDailyResult(int day, int turns, int stars);
+    static std::optional<long long> getDailyLastDay();
+    static int getDailyPlayStreak();
+    static int getDailyStarStreak();
+    static void setDailyStreaks(long long lastDay, int played, int threeStars);
 };
