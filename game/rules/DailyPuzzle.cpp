@@ -28,6 +28,11 @@ constexpr std::uint64_t kSeedSalt = 0x546573736f6c696eu;
 
 }  // namespace
 
+std::optional<CalendarDate> DailyPuzzle::dateOfStage(int stageNumber) {
+    if (stageNumber <= StageRules::kStageCount) return std::nullopt;
+    return CalendarDate::fromNumber(stageNumber);
+}
+
 DailyPuzzle::DayDesign DailyPuzzle::designFor(CalendarDate::Weekday weekday) {
     static constexpr DayDesign kWeek[] = {
         {8, 30, 0, 88},   // Monday

@@ -26,6 +26,9 @@ public:
     // Nullopt only if no board of the day's design could be proven, which no date tried has met.
     static std::optional<Stage> forDate(const CalendarDate& date);
     static DayDesign designFor(CalendarDate::Weekday weekday);
+    // The day whose puzzle has this stage number; nullopt for the stages of the map and
+    // numbers that name no day.
+    static std::optional<CalendarDate> dateOfStage(int stageNumber);
 
 private:
     struct Candidate {

@@ -3,12 +3,14 @@
 #include "engine/platform/UserDefaultTransaction.h"
 #include "game/rules/StageRules.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/save/Progress.h"
 
 DailyProgress::Verdict DailyProgress::recordPlay(const CalendarDate& day, const CalendarDate& today, int turns,
                                                  int par) {
+    engine::UserDefaultTransaction onePlay;
+    Progress::forgetPlay();
     const int stars = StageRules::starsForTurns(par, turns);
     if (!(day == today) || resultOf(day)) return {stars, false, streaks().shownOn(today)};
-    engine::UserDefaultTransaction onePlay;
     PrivateUserDefault::setDailyResult(day.number(), turns, stars);
     const DailyStreaks after = streaks().afterPlay(day, stars);
     PrivateUserDefault::setDailyStreaks(after.lastDay, after.played, after.threeStars);

@@ -23,7 +23,8 @@ public:
         DailyStreaks streaks;  // as shown today, after this play
     };
 
-    // Judges a finished play of the puzzle of `day` on `today` against its par.
+    // Judges a finished play of the puzzle of `day` on `today` against its par; the play is no
+    // longer in progress.
     static Verdict recordPlay(const CalendarDate& day, const CalendarDate& today, int turns, int par);
     // The counted result of the day's puzzle; nullopt while it has none.
     static std::optional<Result> resultOf(const CalendarDate& day);

@@ -150,6 +150,7 @@ void PrivateUserDefault::setPlayTaps(const std::vector<int>& taps) {
         setValue(getKeyName("PlayTaps%d", key), packed);
     }
     setValue(getKeyName("PlayTurns"), count);
+}
 
 int PrivateUserDefault::getDailyTurns(int day) {
     return readInRange(getKeyName("DailyTurnsOn%d", day), 0, 0, StageRules::turnsForStars(StageRules::kMaxBest, 1));
