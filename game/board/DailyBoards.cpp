@@ -1,15 +1,37 @@
 #include "game/board/DailyBoards.h"
 
 #include "engine/platform/Log.h"
-#include "game/rules/DailyPuzzle.h"
+
+bool DailyBoards::makeAhead(const CalendarDate& day) {
+    if (_made.count(day.number()) || (_ahead && _ahead->date() == day)) return false;
+    _ahead.emplace(day);
+    return true;
+}
+
+bool DailyBoards::stepAhead() {
+    if (!_ahead) return false;
+    if (!_ahead->makeStep()) return true;
+    keep(_ahead->date(), _ahead->result());
+    _ahead.reset();
+    return false;
+}
+
+void DailyBoards::keep(const CalendarDate& day, std::optional<Stage> stage) {
+    if (!stage) engine::log("Daily: no puzzle could be made for %s", day.text().c_str());
+    _made[day.number()] = std::move(stage);
+}
 
 const Stage* DailyBoards::stageOf(const CalendarDate& day) {
-    auto found = _made.find(day.number());
-    if (found == _made.end()) {
-        found = _made.emplace(day.number(), DailyPuzzle::forDate(day)).first;
-        if (!found->second) engine::log("Daily: no puzzle could be made for %s", day.text().c_str());
+    if (!_made.count(day.number())) {
+        if (_ahead && _ahead->date() == day) {
+            while (stepAhead()) {
+            }
+        } else {
+            keep(day, DailyPuzzle::forDate(day));
+        }
     }
-    return found->second ? &*found->second : nullptr;
+    const std::optional<Stage>& stage = _made.at(day.number());
+    return stage ? &*stage : nullptr;
 }
 
 std::optional<Play::Board> DailyBoards::boardOf(const CalendarDate& day) {

@@ -105,6 +105,7 @@ bool GameScene::init(_GameMode mode, bool /*flag*/) {
     initVariables();
     initInterfaces(mode);
     if (SelectionLayer* map = SelectionLayer::create()) addChild(map, kTagSelection, kTagSelection);
+    makeDailyAhead();
     if (!resumeStoredPlay() && PrivateUserDefault::getLife() < 1) showingIAPLayer();
     return true;
 }
@@ -211,6 +212,17 @@ void GameScene::showClearLayer() {
 }
 
 // The day's puzzle
+
+// Today's puzzle is made a candidate a frame, at launch and when the day changes, so that its
+// dialog and board open without a long pause (the page has no thread to make it on).
+void GameScene::makeDailyAhead() {
+    if (!_dailyBoards.makeAhead(today())) return;
+    schedule(
+        [this](float) {
+            if (!_dailyBoards.stepAhead()) unschedule("makeDaily");
+        },
+        0, "makeDaily");
+}
 
 CalendarDate GameScene::today() const {
     const int64_t now = engine::Clock::now();
@@ -497,6 +509,7 @@ void GameScene::showTurns() { _header.showTurns(getTurn()); }
 
 void GameScene::updateTime(float /*dt*/) {
     if (SelectionLayer* map = getSelectionLayer()) map->showDailyDate(today());
+    makeDailyAhead();
     if (const auto regrowth = Progress::regrowLives()) _header.showRegrowth(*regrowth, _gameMode == kGameModeSelection);
 }
 

@@ -205,6 +205,7 @@ private:
     // The board of a stage of the map or of a day's puzzle, by its stage number.
     std::optional<Play::Board> boardOf(int stage);
     void showDailyResultLayer();
+    void makeDailyAhead();
     bool resumeStoredPlay();
 
     _GameMode _gameMode = kGameModeSelection;
