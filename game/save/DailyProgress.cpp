@@ -1,13 +1,13 @@
 #include "game/save/DailyProgress.h"
 
-#include "engine/platform/UserDefaultTransaction.h"
 #include "game/rules/StageRules.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/save/Progress.h"
+#include "game/save/ProgressEvent.h"
 
 DailyProgress::Verdict DailyProgress::recordPlay(const CalendarDate& day, const CalendarDate& today, int turns,
                                                  int par) {
-    engine::UserDefaultTransaction onePlay;
+    ProgressEvent onePlay;
     Progress::forgetPlay();
     const int stars = StageRules::starsForTurns(par, turns);
     if (!(day == today) || resultOf(day)) return {stars, false, streaks().shownOn(today)};

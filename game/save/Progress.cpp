@@ -2,13 +2,13 @@
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/UserDefaultTransaction.h"
 #include "game/rules/DailyPuzzle.h"
 #include "game/rules/StageRules.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/save/ProgressEvent.h"
 
 PlayJudgement::Verdict Progress::recordPlay(const Play& play) {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     const int stage = play.stage();
     const PlayJudgement::Verdict verdict = PlayJudgement::judge(
         play.judgementInputs(PrivateUserDefault::getStar(stage), PrivateUserDefault::getBestStage(),
@@ -27,7 +27,7 @@ PlayJudgement::Verdict Progress::recordPlay(const Play& play) {
 // One transaction; within it the taps first and the stage last, so that a store that could
 // only take some of the writes still holds a whole play (the one before the tap, or none).
 void Progress::keepPlay(const Play& play) {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     PrivateUserDefault::setPlayTaps(play.taps());
     if (PrivateUserDefault::getPlayStage() == play.stage()) return;
     PrivateUserDefault::setPlayBoard(static_cast<int>(play.boardFingerprint()));
@@ -35,7 +35,7 @@ void Progress::keepPlay(const Play& play) {
 }
 
 void Progress::forgetPlay() {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     if (PrivateUserDefault::getPlayStage() != 0) PrivateUserDefault::setPlayStage(0);
 }
 
@@ -61,6 +61,10 @@ std::optional<Play> Progress::storedPlay(const std::function<std::optional<Play:
         if (play && static_cast<int>(play->boardFingerprint()) != PrivateUserDefault::getPlayBoard()) {
             misfit = "its stage file has changed";
             play.reset();
+        } else if (play && play->isCleared()) {
+            // A clearing move is judged and forgets the play in one event: this save is damaged.
+            misfit = "its taps clear the board";
+            play.reset();
         }
     }
     if (play) return play;
@@ -71,14 +75,14 @@ std::optional<Play> Progress::storedPlay(const std::function<std::optional<Play:
 }
 
 void Progress::spendLife() {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     const LifeRules::Spending spent = LifeRules::spend(PrivateUserDefault::getLife(), engine::Clock::now());
     if (spent.stamp) PrivateUserDefault::setLifeTime(*spent.stamp);
     PrivateUserDefault::setLife(spent.count);
 }
 
 void Progress::giveUpPlay() {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     spendLife();
     forgetPlay();
 }
@@ -86,7 +90,7 @@ void Progress::giveUpPlay() {
 std::optional<LifeRules::Regrowth> Progress::regrowLives() {
     const int lives = PrivateUserDefault::getLife();
     if (!LifeRules::isCounting(lives)) return std::nullopt;
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     const LifeRules::Regrowth regrowth =
         LifeRules::regrow({lives, PrivateUserDefault::getLifeTime()}, engine::Clock::now());
     if (regrowth.stamp) {
@@ -98,16 +102,16 @@ std::optional<LifeRules::Regrowth> Progress::regrowLives() {
 }
 
 void Progress::refillLives() {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     PrivateUserDefault::setLife(LifeRules::refill());
 }
 
 void Progress::chooseStage(int stage) {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     PrivateUserDefault::setCurrentStage(stage);
 }
 
 void Progress::setSound(bool on) {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     PrivateUserDefault::setSound(on);
 }

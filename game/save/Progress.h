@@ -8,7 +8,7 @@
 
 // The one writer of the player's progress: every save key is written here, as the rules
 // decide, and everything one event stores (a play judged, a life spent, a tick of the life
-// clock, a refill, a stage chosen) is one transaction (engine::UserDefaultTransaction). The screens ask it to record
+// clock, a refill, a stage chosen) is one transaction (ProgressEvent). The screens ask it to record
 // what happened and read the values through PrivateUserDefault.
 class Progress {
 public:
@@ -24,8 +24,8 @@ public:
     static void forgetPlay();
     // The stored play in progress rebuilt on its stage's board (boardOf gives it; nullopt when
     // the stage file cannot be used). A stored play that does not fit (no board, another board
-    // than it was made on, a stage not unlocked, taps that do not fit) is dropped with a log
-    // line: nullopt.
+    // than it was made on, a stage not unlocked, taps that do not fit or that clear the board)
+    // is dropped with a log line: nullopt.
     static std::optional<Play> storedPlay(const std::function<std::optional<Play::Board>(int stage)>& boardOf);
     // One life less, never below 0; from a full supply the regeneration period starts now.
     static void spendLife();

@@ -261,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredCase{"TapCodeOutOfRange", 2, {2, 7}, "tap 2 of 2 has code 7, not a colour"},
                     StoredCase{
                         "MoreTapsThanTheStageAllows", 2, {2, 1, 2}, "tap 3 of 3 comes after the board was cleared"},
+                    StoredCase{"TapsThatClearTheBoard", 2, {2, 1}, "its taps clear the board"},
                     StoredCase{"OffTheGuide", 1, {3, 1}, "tap 2 of 2 is not the guide's move"},
                     StoredCase{"StageNotUnlocked", 5, {2}, "the stage is not unlocked"},
                     StoredCase{"NoSuchStage", 101, {2}, "there is no such stage"},
