@@ -116,10 +116,11 @@ bool GameLayer::init() {
     _buttonUnit = 0;
     _previousColour = _play && !_play->taps().empty() ? _play->taps().back() : -1;
     _currentColour = 0;
-    _isTutorial = PrivateUserDefault::getCurrentStage() == Tutorial::kStage && _line.empty();
+    // A board given its play (resumed, or a day's puzzle) plays that play's stage.
+    _stage = _play ? _play->stage() : PrivateUserDefault::getCurrentStage();
+    _isTutorial = _stage == Tutorial::kStage && _line.empty();
     if (_isTutorial) _buttonUnit = engine::Sprite::createWithSpriteFrameName(kButtonFrame)->getContentSize().width;
     _boardScale = layout().scale();
-    _stage = PrivateUserDefault::getCurrentStage();
     initInterfaces();
     if (!initContent(_stage)) return false;
     if (_isTutorial) setControlButtonEnable(false, 0);
@@ -193,9 +194,11 @@ void GameLayer::addGuideSprites() {
 }
 
 bool GameLayer::initContent(int stage) {
-    const auto data = StageData::fromDictionary(hub()->getStage(stage), stage);
-    if (!data) return false;
-    if (!_play || _play->stage() != stage) _play = Play::start(data->board(stage));
+    if (!_play || _play->stage() != stage) {
+        const auto data = StageData::fromDictionary(hub()->getStage(stage), stage);
+        if (!data) return false;
+        _play = Play::start(data->board(stage));
+    }
     if (!_play) return false;
     _boardSize = _play->size();
     _mergeGrowth = mergeGrowthFor(_boardSize);

@@ -25,6 +25,9 @@ constexpr int kTapMask = (1 << kBitsPerTap) - 1;
 // Far more taps than any play takes; a stored count above it is damage.
 constexpr int kMostStoredTaps = 100000;
 
+// Far more days in a row than anyone plays; keeps a damaged streak readable.
+constexpr int kMaxDailyStreak = 1'000'000;
+
 // One log line per key and stored value that had to be replaced, however often it is read.
 void reportOutOfRange(const std::string& key, int stored, int used) {
     static std::map<std::string, int> reported;
@@ -147,4 +150,32 @@ void PrivateUserDefault::setPlayTaps(const std::vector<int>& taps) {
         setValue(getKeyName("PlayTaps%d", key), packed);
     }
     setValue(getKeyName("PlayTurns"), count);
+}
+
+int PrivateUserDefault::getDailyTurns(int day) {
+    return readInRange(getKeyName("DailyTurnsOn%d", day), 0, 0, StageRules::turnsForStars(StageRules::kMaxBest, 1));
+}
+int PrivateUserDefault::getDailyStars(int day) {
+    return readInRange(getKeyName("DailyStarsOn%d", day), 0, 0, StageRules::kMaxStars);
+}
+void PrivateUserDefault::setDailyResult(int day, int turns, int stars) {
+    setValue(getKeyName("DailyTurnsOn%d", day), turns);
+    setValue(getKeyName("DailyStarsOn%d", day), stars);
+}
+
+std::optional<long long> PrivateUserDefault::getDailyLastDay() {
+    const std::string key = getKeyName("DailyLastDay");
+    if (!store()->hasKey(key)) return std::nullopt;
+    return getValue(key, 0);
+}
+int PrivateUserDefault::getDailyPlayStreak() {
+    return readInRange(getKeyName("DailyPlayStreak"), 0, 0, kMaxDailyStreak);
+}
+int PrivateUserDefault::getDailyStarStreak() {
+    return readInRange(getKeyName("DailyThreeStarStreak"), 0, 0, kMaxDailyStreak);
+}
+void PrivateUserDefault::setDailyStreaks(long long lastDay, int played, int threeStars) {
+    setValue(getKeyName("DailyLastDay"), static_cast<int>(lastDay));
+    setValue(getKeyName("DailyPlayStreak"), played);
+    setValue(getKeyName("DailyThreeStarStreak"), threeStars);
 }

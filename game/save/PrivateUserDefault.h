@@ -48,4 +48,14 @@ public:
     static void setPlayBoard(int fingerprint);
     static std::optional<std::vector<int>> getPlayTaps();
     static void setPlayTaps(const std::vector<int>& taps);
+
+    // The day's puzzle: the counted result of the day YYYYMMDD (turns 0 while it has none) and
+    // the streaks, which end on the last counted day (days since 1970-01-01; nullopt: none yet).
+    static int getDailyTurns(int day);
+    static int getDailyStars(int day);
+    static void setDailyResult(int day, int turns, int stars);
+    static std::optional<long long> getDailyLastDay();
+    static int getDailyPlayStreak();
+    static int getDailyStarStreak();
+    static void setDailyStreaks(long long lastDay, int played, int threeStars);
 };

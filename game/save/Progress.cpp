@@ -2,6 +2,7 @@
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
+#include "game/rules/DailyPuzzle.h"
 #include "game/rules/StageRules.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/save/ProgressEvent.h"
@@ -44,11 +45,12 @@ std::optional<Play> Progress::storedPlay(const std::function<std::optional<Play:
     std::string misfit;
     std::optional<Play> play;
     const std::optional<std::vector<int>> taps = PrivateUserDefault::getPlayTaps();
-    const std::optional<Play::Board> board =
-        stage >= 1 && stage <= StageRules::kStageCount ? boardOf(stage) : std::nullopt;
-    if (stage < 1 || stage > StageRules::kStageCount) {
+    const bool daily = DailyPuzzle::dateOfStage(stage).has_value();
+    const bool known = daily || (stage >= 1 && stage <= StageRules::kStageCount);
+    const std::optional<Play::Board> board = known ? boardOf(stage) : std::nullopt;
+    if (!known) {
         misfit = "there is no such stage";
-    } else if (stage > PrivateUserDefault::getBestStage() + 1) {
+    } else if (!daily && stage > PrivateUserDefault::getBestStage() + 1) {
         misfit = "the stage is not unlocked";
     } else if (!board) {
         misfit = "its stage file cannot be used";

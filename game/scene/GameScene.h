@@ -5,10 +5,13 @@
 
 #include "engine/base/Value.h"
 #include "engine/scene/Layer.h"
+#include "game/board/DailyBoards.h"
 #include "game/board/StageCache.h"
+#include "game/rules/CalendarDate.h"
 #include "game/rules/LifeRules.h"
 #include "game/rules/Play.h"
 #include "game/rules/PlayJudgement.h"
+#include "game/save/DailyProgress.h"
 #include "game/scene/CoverSwitch.h"
 #include "game/scene/GameHeader.h"
 #include "game/scene/TouchGate.h"
@@ -20,6 +23,8 @@ class Scene;
 }  // namespace engine
 
 class ClearLayer;
+class DailyLayer;
+class DailyResultLayer;
 class GameLayer;
 class IAPLayer;
 class NotificationLayer;
@@ -60,6 +65,8 @@ public:
         kTagSetting = 16,
         kTagClear = 17,
         kTagResultHeader = 18,
+        kTagDaily = 19,
+        kTagDailyResult = 20,
         kTagTutorial = 202,
         kTagIAP = 203,
         kTagNotify = 204,
@@ -97,6 +104,14 @@ public:
     void stopBestLine();
     bool isShowingBestLine() const { return _gate.isShowingBestLine(); }
     void showClearLayer();
+    // The day's puzzle: the player's local calendar day, its dialog, and playing the puzzle of
+    // a day (today's, or a past day's as practice) through the covered switch. It costs no life
+    // and spends none, its result has a dialog of its own, and the stages' progress is untouched.
+    CalendarDate today() const;
+    void showDailyLayer();
+    void playDaily(const CalendarDate& day);
+    std::optional<int> getDailyPar(const CalendarDate& day) { return _dailyBoards.parOf(day); }
+    bool isPlayingDaily() const { return _daily.has_value(); }
     void showNotifyLayer();
     void showFirstPageTutorial();
     void showingIAPLayer();
@@ -162,6 +177,8 @@ public:
     TargetLayer* getTargetLayer() const;
     SettingLayer* getSettingLayer() const;
     ClearLayer* getClearLayer() const;
+    DailyLayer* getDailyLayer() const;
+    DailyResultLayer* getDailyResultLayer() const;
     TutorialLayer* getTutorialLayer() const;
     IAPLayer* getIAPLayer() const;
     NotificationLayer* getNotifyLayer() const;
@@ -185,11 +202,18 @@ private:
     void fadeDimmer(bool dim);
     void refreshHeader();
     // Opens the stored play in progress, if one fits its stage; true when it does.
+    // The board of a stage of the map or of a day's puzzle, by its stage number.
+    std::optional<Play::Board> boardOf(int stage);
+    void showDailyResultLayer();
+    void makeDailyAhead();
     bool resumeStoredPlay();
 
     _GameMode _gameMode = kGameModeSelection;
     std::optional<PlayJudgement::Verdict> _judgement;
-    std::optional<Play> _resumedPlay;  // the stored play the next board opens with
+    std::optional<Play> _resumedPlay;    // the play the next board opens with: a stored one, or a day's puzzle
+    std::optional<CalendarDate> _daily;  // the day whose puzzle the open board plays
+    std::optional<DailyProgress::Verdict> _dailyVerdict;
+    DailyBoards _dailyBoards;
     bool _isReplyOldLvl = false;
     bool _dimmed = false;  // where the dimmer's last fade heads
     GameHeader _header;
