@@ -10,7 +10,6 @@
 #include "game/common/GameConstants.h"
 #include "game/native/NativeInterface.h"
 #include "game/rules/DailyShare.h"
-#include "game/rules/StageRules.h"
 #include "game/scene/GameScene.h"
 
 namespace {
@@ -70,14 +69,7 @@ void DailyResultLayer::addTexts(const engine::Rect& frame) {
 }
 
 void DailyResultLayer::addStars(const engine::Rect& frame) {
-    for (int i = 1; i <= StageRules::kMaxStars; ++i) {
-        const bool earned = i <= _finished.verdict.stars;
-        auto* star =
-            engine::Sprite::createWithSpriteFrameName(earned ? "select_bigstar_2.png" : "select_bigstar_1.png");
-        const float spacing = 1.5f * star->getBoundingBox().size.width;
-        star->setPosition(frame.getMidX() + (i - 2) * spacing, frame.getMidY() + 0.9f * heightOf(star));
-        addChild(star, kTagStar, kTagStar);
-    }
+    CommonFunction::addStarRow(this, frame.getMidX(), frame.getMidY(), 0.9f, _finished.verdict.stars, kTagStar);
 }
 
 // Share above, back below, both at the frame's foot.

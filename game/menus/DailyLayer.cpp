@@ -21,7 +21,6 @@ GameScene* hub() { return GameScene::sharedGameScene(); }
 constexpr float kFontSize = 22;
 constexpr float kStreakSize = 16;
 constexpr float kDaySize = 15;
-constexpr int kShownStars = 3;
 // Height of the play button's centre above the frame's bottom, as a share of the frame.
 constexpr float kPlayButtonRise = 0.1693989f;
 // Points between the frame's bottom and the past days' pins under it, and between two pins.
@@ -82,18 +81,8 @@ float DailyLayer::addTitleAndTarget(const engine::Rect& frame) {
 // Today's counted stars; the bottom of the row.
 float DailyLayer::addStars(const engine::Rect& frame) {
     const std::optional<DailyProgress::Result> result = DailyProgress::resultOf(_today);
-    const int earned = result ? result->stars : 0;
-    float bottom = frame.getMidY();
-    for (int i = 1; i <= kShownStars; ++i) {
-        auto* star =
-            engine::Sprite::createWithSpriteFrameName(i <= earned ? "select_bigstar_2.png" : "select_bigstar_1.png");
-        const float spacing = 1.5f * star->getBoundingBox().size.width;
-        star->setPosition(frame.getMidX() + (i - 2) * spacing,
-                          frame.getMidY() + 0.1f * star->getBoundingBox().size.height);
-        addChild(star, kTagStar, kTagStar);
-        bottom = star->getBoundingBox().getMinY();
-    }
-    return bottom;
+    return CommonFunction::addStarRow(this, frame.getMidX(), frame.getMidY(), 0.1f, result ? result->stars : 0,
+                                      kTagStar);
 }
 
 // In the room between the stars and the play button.
