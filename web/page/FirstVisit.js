@@ -124,10 +124,13 @@ class FirstVisit {
     return this.retry;
   }
 
-  // Writes the sheets that arrived into the game's file system, where it looks for them.
+  // Writes the sheets that arrived whole (picture and frame index) into the game's file
+  // system, where it looks for them; the game fetches the others itself.
   static keepSheets(sheets) {
+    const arrived = new Set(sheets.filter(([, bytes]) => bytes).map(([path]) => path));
+    const whole = (path) => arrived.has(path.replace(/\.plist$/, ".png")) && arrived.has(path.replace(/\.png$/, ".plist"));
     for (const [path, bytes] of sheets) {
-      if (!bytes) continue;
+      if (!bytes || !whole(path)) continue;
       const folder = path.slice(0, path.lastIndexOf("/"));
       Module.FS_createPath("/", `assets/${folder}`, true, true);
       Module.FS_createDataFile(`/assets/${folder}`, path.slice(folder.length + 1), new Uint8Array(bytes), true, true, true);
