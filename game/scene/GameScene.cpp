@@ -279,6 +279,11 @@ GameScene::OpenDialog GameScene::getOpenDialog() const {
     return {};
 }
 
+float GameScene::getDimming() const {
+    const engine::Node* dimmer = getChildByTag(kTagDimmer);
+    return dimmer ? dimmer->getOpacity() / 255.0f : 0;
+}
+
 void GameScene::dismissOpenDialog() {
     const OpenDialog open = getOpenDialog();
     if (!open.dialog) {
@@ -389,13 +394,16 @@ void GameScene::hideHeader() { _header.hideResultHeader(); }
 void GameScene::updateInterface(bool playing) {
     int target = 0;
     if (playing) {
-        const int stage = PrivateUserDefault::getCurrentStage();
-        target = StageRules::targetTurns(StageData::readBest(getStage(stage), stage).value_or(0));
+        target = targetTurns(PrivateUserDefault::getCurrentStage());
     }
     _header.showFace(playing, PrivateUserDefault::getLife(), target);
 }
 
 engine::ValueMap GameScene::getStage(int stage) { return _stages.get(stage); }
+
+int GameScene::targetTurns(int stage) {
+    return StageRules::targetTurns(StageData::readBest(getStage(stage), stage).value_or(0));
+}
 
 // Turns
 

@@ -107,6 +107,8 @@ public:
 
     // The stage's dictionary from "%d.plist" (key "stage_%d"); empty when it cannot be read.
     engine::ValueMap getStage(int stage);
+    // The turns the stage asks to be cleared in (its best plus the margin).
+    int targetTurns(int stage);
 
     void addTurn(int n);
     void updateTurn(int n);
@@ -137,6 +139,8 @@ public:
     // with no dialog, stops the best line that plays.
     void dismissOpenDialog();
     OpenDialog getOpenDialog() const;
+    // How far the dimmer darkens the screen now: 0 (not at all) to 1 (black).
+    float getDimming() const;
 
     // Removing a dialog tells the gate it has gone.
     void removeChild(engine::Node* child, bool cleanup = true) override;
