@@ -8,7 +8,7 @@ public:
     enum Tag { kTagPicture = 0, kTagInput = 1 };
     static constexpr float kTouchDelay = 2.0f;
     // Points kept between the header's bottom and the picture's top at the least.
-    static constexpr float kHeaderGap = 8;
+    static constexpr float kHeaderGap = 4;
 
     static TutorialLayer* create();
     bool init() override;

@@ -1,11 +1,15 @@
 "use strict";
 // The page as a phone or tablet player keeps it: the browser's back closes what a tap outside
 // closes, a phone held sideways asks to be turned upright, tablets get the pictures their
-// canvas draws, the WebGL context comes back (or gives way to the 2D canvas) with the game as
-// it was, and the dim behind dialogs covers the page's background too.
+// canvas draws, the status line tells a screen reader what changed, the WebGL context comes
+// back (or gives way to the 2D canvas) with the game as it was, and the dim behind dialogs
+// covers the page's background too.
 //
 // node phone.test.js --site BUILD/web --binary BUILD/desktop/tessolin --work DIR
 const assert = require("node:assert/strict");
+const childProcess = require("child_process");
+const fs = require("fs");
+const path = require("path");
 const { test, before, after } = require("node:test");
 const { PNG } = require("pngjs");
 const { Browser, Headless, freshFolder, Step, centre, find, itemShowing, option, sleep, STEP_TIMEOUT_MS } =
@@ -52,6 +56,16 @@ async function headlessScreens(page, name) {
   const dialog = new Step("the stage 1 dialog", play, play, await game.shot("dialog"));
   await game.close();
   return { map, popup, dialog, pin };
+}
+
+// The bytes of a save whose lives are 4 of 5, the next one due back in `seconds`.
+function saveWithLifeComing(dir, seconds) {
+  const file = path.join(dir, "UserDefault.sqlite");
+  const periodStart = Math.floor(Date.now() / 1000) - 600 + seconds;
+  childProcess.execFileSync("sqlite3", [file,
+    "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER NOT NULL);" +
+    `INSERT INTO entries VALUES ('Tessolin_CurrentLife', 'int', 4), ('Tessolin_LifeTime', 'int', ${periodStart});`]);
+  return fs.readFileSync(file);
 }
 
 before(async () => {
@@ -153,6 +167,25 @@ test("the pictures are chosen by the pixels the canvas draws per design point", 
   }
 });
 
+test("the status line says the screen shown, a life back and the copied share text", async () => {
+  const page = await browser.newPage(PHONE, folder("status-page"));
+  await page.recordStatusLine();
+  await page.open(browser.url);
+  const { map, popup } = await headlessScreens(page, "status");
+  await page.storeFile("/save/UserDefault.sqlite", saveWithLifeComing(folder("status-save"), 4));
+  await page.storeFile("/save/UserDefault.sqlite-wal", null);
+  await page.open();
+  await page.waitForSaid(["The stage map", "A life back: 5 now"]);
+  await page.tapThrough(map, popup);
+  await page.waitForSaid(["Settings"]);
+  // This browser has no share sheet: the text goes to the clipboard, and a note says so.
+  await page.page.browserContext().overridePermissions(browser.url, ["clipboard-read", "clipboard-sanitized-write"]);
+  await page.tap(centre(popup.tap));
+  await page.waitForSaid(["Copied to the clipboard: "]);
+  assert.deepEqual(page.errors, [], "the console shows no error");
+  await page.page.browserContext().close();
+});
+
 // Loses the canvas's WebGL context through WEBGL_lose_context; `restore`: asks it back after a second.
 async function loseContext(page, restore) {
   await page.page.evaluate(async (restoreIt) => {
@@ -176,10 +209,10 @@ test("a lost WebGL context: the whole picture comes back with the game as it was
     const { map, dialog, pin } = await headlessScreens(page, "context");
     await page.tapThrough(new Step("the map", pin, pin, map.reference), dialog);
     await loseContext(page, restore);
-    await page.waitForLine(line);
-    // The dialog still open, over the map, drawn whole.
+    // The dialog still open, over the map, drawn whole, by the renderer expected.
     await page.waitFor(dialog);
     await page.waitFor(new Step("the map beside the dialog", null, [0, 0, 320, 60], dialog.reference));
+    await page.waitForLine(line);
     await page.tap([160, 8]);
     await page.waitFor(map);
     await page.tapThrough(new Step("the map", pin, pin, map.reference), dialog);
@@ -192,8 +225,9 @@ test("the dim behind a dialog darkens the strips under the notch and over the ho
   const cases = [
     { viewport: PHONE, insets: { top: 47, bottom: 34, left: 0, right: 0 },
       points: [["the notch's strip", 195, 20], ["the home bar's strip", 195, 844 - 15]] },
-    // A landscape window shows the portrait game between bars.
-    { viewport: { width: 1000, height: 700, deviceScaleFactor: 1 }, insets: null, points: [["the side bar", 5, 350]] },
+    // A touch screen held sideways shows the upright game between bars.
+    { viewport: { width: 1000, height: 700, deviceScaleFactor: 1, hasTouch: true }, insets: null,
+      points: [["the side bar", 5, 350]] },
   ];
   for (const { viewport, insets, points } of cases) {
     const page = await browser.newPage(viewport, folder("dim-page"));
@@ -202,23 +236,25 @@ test("the dim behind a dialog darkens the strips under the notch and over the ho
       await session.send("Emulation.setSafeAreaInsetsOverride", { insets });
     }
     await page.open(browser.url);
-    const { map, popup } = await headlessScreens(page, "dim");
     const colours = async () => {
       const whole = PNG.sync.read(Buffer.from(await page.page.screenshot({ type: "png" })));
       return points.map(([, x, y]) => [0, 1, 2].map((k) => whole.data[4 * (y * whole.width + x) + k]));
     };
+    // Esc opens the settings popup on the map and closes it again; the dim fades in a quarter second.
+    const pressEscape = async () => {
+      await page.page.keyboard.press("Escape");
+      await sleep(1000);
+    };
+    await sleep(1000);
     const bright = await colours();
-    await page.tapThrough(map, popup);
-    await sleep(500);  // the dim's fade is over
+    await pressEscape();
     const dimmed = await colours();
     for (const [i, [name]] of points.entries()) {
       const expected = bright[i].map((value) => value * (1 - DIMMING));
       assert.ok(dimmed[i].every((value, k) => Math.abs(value - expected[k]) <= 3),
         `${name}: ${dimmed[i]} under the dim, ${expected} expected (bright ${bright[i]})`);
     }
-    await page.tap([160, 8]);
-    await page.waitFor(map);
-    await sleep(500);
+    await pressEscape();
     assert.deepEqual(await colours(), bright, "bright again once the popup closed");
     assert.deepEqual(page.errors, [], "the console shows no error");
     await page.page.browserContext().close();
