@@ -67,9 +67,10 @@ std::string StatusLine::describeDialog(GameScene& hub, int tag) const {
             return inLanguage("設定", "Settings");
         case GameScene::kTagNotify:
             return inLanguage("このステージをあきらめますか？", "Give up this stage?");
-        case GameScene::kTagTutorial:
-            return inLanguage("遊び方：色をタップすると、星からの領域がその色になって広がります。",
-                              "How to play: tap a colour; the area from the star takes that colour and grows.");
+        case GameScene::kTagTutorial:  // the words of the help picture
+            return inLanguage("あそびかた。色をタップ！★からの色が広がるよ。目標ターン以内にぜんぶ同じ色にしよう！",
+                              "How to play: tap a colour. The area from the star takes that colour and grows. "
+                              "Fill the board within the target!");
         case GameScene::kTagIAP:
             return inLanguage("ライフがありません。動画を見ると満タンになります",
                               "No lives left. Watch a video to get a refill");

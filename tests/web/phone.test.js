@@ -58,14 +58,16 @@ async function headlessScreens(page, name) {
   return { map, popup, dialog, pin };
 }
 
-// The bytes of a save whose lives are 4 of 5, the next one due back in `seconds`.
+// A save folder with stage 1 cleared and 4 lives of 5, the next one due back in `seconds`: its
+// database's bytes, for the page, and the folder, for the headless run.
 function saveWithLifeComing(dir, seconds) {
   const file = path.join(dir, "UserDefault.sqlite");
   const periodStart = Math.floor(Date.now() / 1000) - 600 + seconds;
   childProcess.execFileSync("sqlite3", [file,
     "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER NOT NULL);" +
-    `INSERT INTO entries VALUES ('Tessolin_CurrentLife', 'int', 4), ('Tessolin_LifeTime', 'int', ${periodStart});`]);
-  return fs.readFileSync(file);
+    "INSERT INTO entries VALUES ('Tessolin_BestStage', 'int', 1), ('Tessolin_CurrentLife', 'int', 4), " +
+    `('Tessolin_LifeTime', 'int', ${periodStart});`]);
+  return { dir, bytes: fs.readFileSync(file) };
 }
 
 before(async () => {
@@ -167,12 +169,13 @@ test("the pictures are chosen by the pixels the canvas draws per design point", 
   }
 });
 
-test("the status line says the screen shown, a life back and the copied share text", async () => {
+test("the status line says the screen shown, each turn, a life back and one lost, and the copied share text", async () => {
   const page = await browser.newPage(PHONE, folder("status-page"));
   await page.recordStatusLine();
   await page.open(browser.url);
   const { map, popup } = await headlessScreens(page, "status");
-  await page.storeFile("/save/UserDefault.sqlite", saveWithLifeComing(folder("status-save"), 4));
+  const save = saveWithLifeComing(folder("status-save"), 4);
+  await page.storeFile("/save/UserDefault.sqlite", save.bytes);
   await page.storeFile("/save/UserDefault.sqlite-wal", null);
   await page.open();
   await page.waitForSaid(["The stage map", "A life back: 5 now"]);
@@ -182,6 +185,36 @@ test("the status line says the screen shown, a life back and the copied share te
   await page.page.browserContext().overridePermissions(browser.url, ["clipboard-read", "clipboard-sanitized-write"]);
   await page.tap(centre(popup.tap));
   await page.waitForSaid(["Copied to the clipboard: "]);
+
+  // Stage 2 by keys (Esc closes the popup, Enter opens the newest stage and plays it), a turn,
+  // then given up from the settings popup: a life goes.
+  const game = new Headless(binary, pixelsOf(page), save.dir, folder("status-frames"));
+  for (const key of ["Enter", "Enter"]) {
+    game.send(`key ${key}`);
+    game.send("wait 1.5");
+  }
+  game.send("key 1");
+  game.send("wait 1");
+  game.send("key Escape");
+  game.send("wait 1");
+  const restart = itemShowing(await game.dump(), "main_pause_restart.png").box;
+  const paused = new Step("the stage's settings popup", restart, restart, await game.shot("paused"));
+  game.tap(restart);
+  game.send("wait 1");
+  const giveUp = itemShowing(await game.dump(), "main_misslife_btn.png").box;
+  const asked = new Step("the give-up dialog", giveUp, giveUp, await game.shot("give-up"));
+  await game.close();
+  for (const key of ["Escape", "Enter", "Enter"]) {
+    await page.page.keyboard.press(key);
+    await sleep(1500);
+  }
+  await page.page.keyboard.press("1");
+  await page.waitForSaid(["Stage 2, aim for", "Stage 2", "Turn 1 of "]);
+  await page.page.keyboard.press("Escape");
+  await page.tapThrough(paused, asked);
+  await page.waitForSaid(["Give up this stage?"]);
+  await page.tap(centre(giveUp));
+  await page.waitForSaid(["A life lost: 4 left"]);
   assert.deepEqual(page.errors, [], "the console shows no error");
   await page.page.browserContext().close();
 });

@@ -297,6 +297,7 @@ class GamePage {
       window.tessolinSaid = [];
       document.addEventListener("DOMContentLoaded", () => {
         const status = document.getElementById("note");
+        if (!status) return;  // another file of the site
         new MutationObserver(() => window.tessolinSaid.push(status.textContent))
           .observe(status, { childList: true, characterData: true, subtree: true });
       });

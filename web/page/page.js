@@ -201,21 +201,36 @@ function showUprightWords(language) {
 showUprightWords(tessolinJapanese ? "ja" : "en");
 
 // A lost WebGL context (what a phone's browser may do to a page in the background) is asked
-// back; the game opens the canvas again once it returns. When it has not returned within a few
-// seconds, a fresh canvas takes the old one's place (a canvas that had WebGL gives no 2D
-// context) and the game draws on it with its software renderer.
+// back; the game opens the canvas again once it returns. When it has not returned after a few
+// seconds in sight (a hidden page may get it back only when shown), a fresh canvas takes the old
+// one's place (a canvas that had WebGL gives no 2D context) and the game draws on it with its
+// software renderer.
 var CONTEXT_WAIT_MS = 3000;
 function watchContext(canvas) {
+  var lost = false;
   var fallback = 0;
+  function waitInSight() {
+    clearTimeout(fallback);
+    if (lost && !document.hidden) fallback = setTimeout(giveUp, CONTEXT_WAIT_MS);
+  }
+  function giveUp() {
+    lost = false;
+    document.removeEventListener("visibilitychange", waitInSight);
+    replaceCanvas(canvas);
+  }
   canvas.addEventListener("webglcontextlost", function (event) {
     event.preventDefault();
+    lost = true;
     Module.ccall("tessolinCanvasLost", null, [], []);
-    fallback = setTimeout(function () { replaceCanvas(canvas); }, CONTEXT_WAIT_MS);
+    waitInSight();
   });
   canvas.addEventListener("webglcontextrestored", function () {
+    if (!lost) return;
+    lost = false;
     clearTimeout(fallback);
     Module.ccall("tessolinReopenCanvas", null, ["number"], [0]);
   });
+  document.addEventListener("visibilitychange", waitInSight);
 }
 function replaceCanvas(lost) {
   var canvas = lost.cloneNode(false);
