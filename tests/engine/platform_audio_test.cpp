@@ -286,6 +286,70 @@ TEST_F(AudioTest, TheMusicReachesTheOutputSampleForSampleAndEffectsAtTheirLength
         << "the effect's stereo samples, each heard once";
 }
 
+// Sounds are decoded whole: a long one (a 3-hour MP3 once took 3.7 GB) is refused before it is
+// decoded, by the length its header gives.
+TEST_F(AudioTest, SoundsLongerThanTheirLimitAreRefusedBeforeTheyAreDecoded) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const uint32_t rate = 8000;
+    struct Case {
+        const char* what;
+        uint32_t seconds;
+        bool music;
+        bool preloaded;
+        bool plays;
+    };
+    const std::vector<Case> cases = {
+        {"music of 180 s", 180, true, false, true},           {"music of 181 s", 181, true, false, false},
+        {"preloaded music of 181 s", 181, true, true, false}, {"an effect of 5 s", 5, false, false, true},
+        {"an effect of 6 s", 6, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = root + "/sounds/long.wav";
+        writeWav(path, rate, 1, std::vector<int16_t>(c.seconds * rate, 1000));
+        logLines.clear();
+        engine::SdlMixerAudioBackend mixer;
+        ASSERT_TRUE(mixer.isAvailable());
+        if (c.preloaded) mixer.preloadMusic(path);
+        const bool played = c.music ? (mixer.playMusic(path, true), mixer.isMusicPlaying())
+                                    : mixer.playEffect(path, false, 1.0f, 0.0f, 1.0f) > 0;
+        EXPECT_EQ(played, c.plays) << c.what;
+        if (c.plays) {
+            EXPECT_TRUE(logLines.empty()) << c.what << ": " << logLines.front();
+            continue;
+        }
+        ASSERT_EQ(logLines.size(), 1u) << c.what;
+        const std::string limit = c.music ? "180" : "5";
+        EXPECT_NE(logLines[0].find("long.wav': it lasts " + std::to_string(c.seconds) + " s, longer than the " + limit +
+                                   " s allowed"),
+                  std::string::npos)
+            << c.what << ": " << logLines[0];
+    }
+}
+
+// The music is decoded on a thread of its own while the effects load; SDL_mixer's decoders once
+// failed now and then that way (6 launches in 73), with an empty reason.
+TEST_F(AudioTest, TheMusicLoadsInEveryLaunchWhileTheEffectsLoadBesideIt) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const fs::path sounds = fs::path(TESSOLIN_SOURCE_DIR) / "assets" / "sounds";
+    std::vector<std::string> effects;
+    for (const auto& entry : fs::directory_iterator(sounds))
+        if (entry.path().filename() != "main_se_bgm.mp3") effects.push_back(entry.path().string());
+    ASSERT_GE(effects.size(), 5u);
+    const std::string music = (sounds / "main_se_bgm.mp3").string();
+    const int launches = 60;
+    int failed = 0;
+    for (int launch = 0; launch < launches; ++launch) {
+        engine::SdlMixerAudioBackend mixer;
+        ASSERT_TRUE(mixer.isAvailable());
+        mixer.preloadMusic(music);
+        for (const std::string& effect : effects) mixer.preloadEffect(effect);
+        mixer.playMusic(music, true);
+        failed += !mixer.isMusicPlaying();
+    }
+    EXPECT_EQ(failed, 0) << "launches without music, of " << launches;
+    EXPECT_TRUE(logLines.empty()) << logLines.front();
+}
+
 TEST_F(AudioTest, WithoutAnAudioDeviceTheMixerBackendLogsOnceAndPlaysNothing) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     auto mixer = std::make_unique<engine::SdlMixerAudioBackend>();
