@@ -29,7 +29,7 @@ def launch(binary, work, number, driver):
     game = subprocess.Popen([binary, "--save", save], env=environment, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, text=True)
     time.sleep(SECONDS_PER_LAUNCH)
-    game.send_signal(signal.SIGINT)
+    game.send_signal(signal.SIGTERM)
     try:
         _, errors = game.communicate(timeout=20)
     except subprocess.TimeoutExpired:
