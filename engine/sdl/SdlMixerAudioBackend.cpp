@@ -50,6 +50,20 @@ double lengthOf(SDL_RWops* file) {
     return seconds;
 }
 
+// The seconds a decoded sound lasts in the output's format.
+double lengthOf(const Mix_Chunk& chunk) {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    return static_cast<double>(chunk.alen) / (static_cast<double>(rate) * channels * (SDL_AUDIO_BITSIZE(format) / 8));
+}
+
+std::string tooLong(const char* verb, double seconds, double maxSeconds) {
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "it %s %.0f s, longer than the %.0f s allowed", verb, seconds, maxSeconds);
+    return reason;
+}
+
 }  // namespace
 
 SdlMixerAudioBackend::SdlMixerAudioBackend() {
@@ -100,8 +114,10 @@ Mix_Chunk* SdlMixerAudioBackend::loadMusic(const std::string& path) {
     return music.chunk;
 }
 
-// Decodes the whole file into the output's format, unless it lasts longer than maxSeconds. Safe
-// on any thread: the error is the calling thread's.
+// Decodes the whole file into the output's format, unless it lasts longer than maxSeconds: by
+// the length its header gives, before decoding, or, as an MP3 without one gives a length from
+// its first frame's bit rate that a file can understate, by what it decoded to. Safe on any
+// thread: the error is the calling thread's.
 SdlMixerAudioBackend::LoadedSound SdlMixerAudioBackend::loadSound(const std::string& path, double maxSeconds) {
     std::lock_guard<std::mutex> lock(loadingLock());
     // The file is opened and closed here: SDL_mixer leaks it when it cannot read the sound.
@@ -112,12 +128,13 @@ SdlMixerAudioBackend::LoadedSound SdlMixerAudioBackend::loadSound(const std::str
     if (seconds < 0) {
         sound.error = std::string("its length cannot be read (") + Mix_GetError() + ")";
     } else if (seconds > maxSeconds) {
-        char reason[96];
-        std::snprintf(reason, sizeof reason, "it lasts %.0f s, longer than the %.0f s allowed", seconds, maxSeconds);
-        sound.error = reason;
-    } else {
-        sound.chunk = Mix_LoadWAV_RW(file, 0);
-        if (!sound.chunk) sound.error = Mix_GetError();
+        sound.error = tooLong("lasts", seconds, maxSeconds);
+    } else if (!(sound.chunk = Mix_LoadWAV_RW(file, 0))) {
+        sound.error = Mix_GetError();
+    } else if (lengthOf(*sound.chunk) > maxSeconds) {
+        sound.error = tooLong("decodes to", lengthOf(*sound.chunk), maxSeconds);
+        Mix_FreeChunk(sound.chunk);
+        sound.chunk = nullptr;
     }
     SDL_RWclose(file);
     return sound;

@@ -326,6 +326,20 @@ TEST_F(AudioTest, SoundsLongerThanTheirLimitAreRefusedBeforeTheyAreDecoded) {
     }
 }
 
+// 0.2 s at 320 kbit/s, then 8 s at 8 kbit/s, with no length header: SDL_mixer reads its length
+// from the first frame's bit rate as 0.4 s.
+TEST_F(AudioTest, AnEffectWhoseFileUnderstatesItsLengthIsRefusedOnceDecoded) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::SdlMixerAudioBackend mixer;
+    ASSERT_TRUE(mixer.isAvailable());
+    const std::string path = std::string(TESSOLIN_SOURCE_DIR) + "/tests/engine/sounds/understated_length.mp3";
+    EXPECT_EQ(mixer.playEffect(path, false, 1.0f, 0.0f, 1.0f), 0u);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("understated_length.mp3': it decodes to 8 s, longer than the 5 s allowed"),
+              std::string::npos)
+        << logLines[0];
+}
+
 // The music is decoded on a thread of its own while the effects load; SDL_mixer's decoders once
 // failed now and then that way (6 launches in 73), with an empty reason.
 TEST_F(AudioTest, TheMusicLoadsInEveryLaunchWhileTheEffectsLoadBesideIt) {
