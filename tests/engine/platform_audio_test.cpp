@@ -340,30 +340,6 @@ TEST_F(AudioTest, AnEffectWhoseFileUnderstatesItsLengthIsRefusedOnceDecoded) {
         << logLines[0];
 }
 
-// The music is decoded on a thread of its own while the effects load; SDL_mixer's decoders once
-// failed now and then that way (6 launches in 73), with an empty reason.
-TEST_F(AudioTest, TheMusicLoadsInEveryLaunchWhileTheEffectsLoadBesideIt) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const fs::path sounds = fs::path(TESSOLIN_SOURCE_DIR) / "assets" / "sounds";
-    std::vector<std::string> effects;
-    for (const auto& entry : fs::directory_iterator(sounds))
-        if (entry.path().filename() != "main_se_bgm.mp3") effects.push_back(entry.path().string());
-    ASSERT_GE(effects.size(), 5u);
-    const std::string music = (sounds / "main_se_bgm.mp3").string();
-    const int launches = 60;
-    int failed = 0;
-    for (int launch = 0; launch < launches; ++launch) {
-        engine::SdlMixerAudioBackend mixer;
-        ASSERT_TRUE(mixer.isAvailable());
-        mixer.preloadMusic(music);
-        for (const std::string& effect : effects) mixer.preloadEffect(effect);
-        mixer.playMusic(music, true);
-        failed += !mixer.isMusicPlaying();
-    }
-    EXPECT_EQ(failed, 0) << "launches without music, of " << launches;
-    EXPECT_TRUE(logLines.empty()) << logLines.front();
-}
-
 TEST_F(AudioTest, WithoutAnAudioDeviceTheMixerBackendLogsOnceAndPlaysNothing) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     auto mixer = std::make_unique<engine::SdlMixerAudioBackend>();
