@@ -100,11 +100,28 @@ bool GameScene::init(_GameMode mode, bool /*flag*/) {
     initVariables();
     initInterfaces(mode);
     if (SelectionLayer* map = SelectionLayer::create()) addChild(map, kTagSelection, kTagSelection);
-    if (PrivateUserDefault::getLife() < 1) showingIAPLayer();
+    if (!resumeStoredPlay() && PrivateUserDefault::getLife() < 1) showingIAPLayer();
     return true;
 }
 
-void GameScene::initVariables() { _turn = 0; }
+void GameScene::initVariables() {
+    _judgement.reset();
+    _resumedPlay.reset();
+}
+
+// A play in progress when the game was last left (killed, reloaded) opens again through the
+// covered switch, as the Play button opens a board: no life spent, no turn added.
+bool GameScene::resumeStoredPlay() {
+    _resumedPlay = Progress::storedPlay([this](int stage) -> std::optional<Play::Board> {
+        const auto data = StageData::fromDictionary(getStage(stage), stage);
+        if (!data) return std::nullopt;
+        return data->board(stage);
+    });
+    if (!_resumedPlay) return false;
+    Progress::chooseStage(_resumedPlay->stage());
+    showBackOfGameLayer(true, false);
+    return true;
+}
 
 void GameScene::initInterfaces(_GameMode /*mode*/) {
     addDimmer();
@@ -265,6 +282,7 @@ bool GameScene::mayUseDialog(const engine::Node* dialog) const {
 }
 
 void GameScene::stageJudged() {
+    if (GameLayer* board = getGameLayer()) _judgement = Progress::recordPlay(board->getPlay());
     _gate.stageJudged();
     refreshHeader();
 }
@@ -352,7 +370,10 @@ void GameScene::showGameLayer() {
     _gameMode = kGameModePlaying;
     updateInterface(true);
     if (!getGameLayer()) {
-        GameLayer* board = _bestLine.empty() ? GameLayer::create() : GameLayer::createPlayingLine(_bestLine);
+        GameLayer* board = !_bestLine.empty() ? GameLayer::createPlayingLine(_bestLine)
+                           : _resumedPlay     ? GameLayer::createResumed(*_resumedPlay)
+                                              : GameLayer::create();
+        _resumedPlay.reset();
         if (!board) {
             engine::log("Stage %d cannot be opened; back to the stage map", PrivateUserDefault::getCurrentStage());
             _gate.bestLineEnded();
@@ -362,6 +383,7 @@ void GameScene::showGameLayer() {
             return;
         }
         addChild(board, kTagGame, kTagGame);
+        showTurns();
     }
     // The board covers the map; hidden, the map's scroll view cannot be dragged underneath it.
     if (SelectionLayer* map = getSelectionLayer()) map->setVisible(false);
@@ -371,12 +393,16 @@ void GameScene::showGameLayer() {
 void GameScene::closeGameLayer() {
     _gate.judgementOver();
     _gate.bestLineEnded();
-    _bestLine.clear();
-    _turn = -1;
     _gameMode = kGameModeSelection;
-    updateTurn(0);
+    _header.showTurns(0);
     updateInterface(false);
-    if (GameLayer* board = getGameLayer()) board->closeGameLayer();
+    // The stage has ended (cleared, failed, given up): no play is left to resume.
+    if (GameLayer* board = getGameLayer()) {
+        if (_bestLine.empty()) Progress::forgetPlay();
+        board->closeGameLayer();
+    }
+    _bestLine.clear();
+    _judgement.reset();
     if (SelectionLayer* map = getSelectionLayer()) map->setVisible(true);
 }
 
@@ -399,16 +425,12 @@ engine::ValueMap GameScene::getStage(int stage) { return _stages.get(stage); }
 
 // Turns
 
-void GameScene::addTurn(int n) {
-    _turn += n;
-    _header.showTurns(_turn);
+int GameScene::getTurn() const {
+    const GameLayer* board = getGameLayer();
+    return board && !board->isPlayingLine() ? board->getPlay().turns() : 0;
 }
 
-void GameScene::updateTurn(int n) {
-    if (_turn >= n) return;
-    _turn = n;
-    _header.showTurns(_turn);
-}
+void GameScene::showTurns() { _header.showTurns(getTurn()); }
 
 // Lives
 
@@ -418,7 +440,7 @@ void GameScene::updateTime(float /*dt*/) {
 
 void GameScene::showFullHeartAfterIAP() { _header.showFullSupply(); }
 
-void GameScene::spendLife() { Progress::spendLife(); }
+void GameScene::spendLife() { Progress::giveUpPlay(); }
 
 // Accessors
 

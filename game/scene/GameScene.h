@@ -1,11 +1,14 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/base/Value.h"
 #include "engine/scene/Layer.h"
 #include "game/board/StageCache.h"
 #include "game/rules/LifeRules.h"
+#include "game/rules/Play.h"
+#include "game/rules/PlayJudgement.h"
 #include "game/scene/CoverSwitch.h"
 #include "game/scene/GameHeader.h"
 #include "game/scene/TouchGate.h"
@@ -108,12 +111,14 @@ public:
     // The stage's dictionary from "%d.plist" (key "stage_%d"); empty when it cannot be read.
     engine::ValueMap getStage(int stage);
 
-    void addTurn(int n);
-    void updateTurn(int n);
+    // The turn counter shows the board's play's turns.
+    void showTurns();
     // The life clock's tick: regrows the lives, stores them and draws them.
     void updateTime(float dt);
     void showFullHeartAfterIAP();
-    // Spends one life (never below 0); from a full supply the regeneration clock starts now.
+    // Spends one life (never below 0) for the play given up, which is no longer in progress at
+    // once (a kill during the switch back must not resume it); from a full supply the
+    // regeneration clock starts now.
     static void spendLife();
 
     // Who may act now. Every tap handler asks before it acts.
@@ -142,7 +147,10 @@ public:
     void removeChild(engine::Node* child, bool cleanup = true) override;
 
     virtual float getMaxViewY() const { return _header.getMaxViewY(); }
-    virtual int getTurn() const { return _turn; }
+    // The turns of the play on the board; 0 with no board or while a best line plays.
+    virtual int getTurn() const;
+    // What the board's finishing move earned, stored when it was judged; none before.
+    const std::optional<PlayJudgement::Verdict>& getJudgement() const { return _judgement; }
     virtual bool getIsReplyOldLvl() const { return _isReplyOldLvl; }
     virtual void setIsReplyOldLvl(bool flag) { _isReplyOldLvl = flag; }
 
@@ -176,9 +184,12 @@ private:
     // Fades the dimmer in or out; a fade already heading there runs on.
     void fadeDimmer(bool dim);
     void refreshHeader();
+    // Opens the stored play in progress, if one fits its stage; true when it does.
+    bool resumeStoredPlay();
 
     _GameMode _gameMode = kGameModeSelection;
-    int _turn = 0;
+    std::optional<PlayJudgement::Verdict> _judgement;
+    std::optional<Play> _resumedPlay;  // the stored play the next board opens with
     bool _isReplyOldLvl = false;
     bool _dimmed = false;  // where the dimmer's last fade heads
     GameHeader _header;
