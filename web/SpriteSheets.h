@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-// Fetches the sprite sheets drawn for the device's pixel ratio into the asset folder before the
-// game launches (those the page has not put there already), so that a phone downloads only the
-// set it shows (the page's data holds none).
-// Each sheet's picture is fetched before its frame index, so a sheet is there whole or not at
-// all; a denser sheet that cannot be fetched is fetched from the plain set (2 pixels per point)
-// instead, which the game then shows. A plain sheet that cannot be fetched leaves the game
-// without it: the page says that the download failed.
+// Fetches the sprite sheets drawn for the canvas's pixels per design point into the asset
+// folder before the game launches (those the page has not put there already), so that a phone
+// downloads only the set it shows (the page's data holds none). Each sheet's picture is fetched
+// before its frame index, so a sheet is there whole or not at all; a denser sheet that cannot be
+// fetched is fetched from the plain set (2 pixels per point) instead, which the game then shows.
+// A plain sheet that cannot be fetched leaves the game without it: the page says that the
+// download failed.
 class SpriteSheets {
 public:
     // `assetRoot`: where the game reads its assets.

@@ -12,6 +12,7 @@ const { test, before, after } = require("node:test");
 const { Browser, Headless, freshFolder, Step, find, option, sleep, STEP_TIMEOUT_MS } = require("./support.js");
 
 const PHONE = { width: 360, height: 640, deviceScaleFactor: 1, hasTouch: true, isMobile: true };
+// 1170 pixels across 320 points: the 4x sheets.
 const DENSE_PHONE = { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
 const site = option("--site");
@@ -220,12 +221,12 @@ test("a wasm that arrives whole but does not compile: a log line, the failure's 
 
 test("a dense phone fetches its denser sheets beside the wasm, and only the plain sheet of one that fails", async () => {
   const network = await FaultyNetwork.open(browser.url);
-  network.faults["/images-3x/main_image.png"] = () => "unavailable";
+  network.faults["/images-4x/main_image.png"] = () => "unavailable";
   network.faults["/tessolin.wasm"] = () => "hold";
   try {
     const page = await visit(network, DENSE_PHONE, "dense-fails");
     const deadline = Date.now() + 10000;
-    while (network.of("/images-3x/select_image.png").length === 0) {
+    while (network.of("/images-4x/select_image.png").length === 0) {
       assert.ok(Date.now() < deadline, "a denser sheet is asked for while the wasm has not arrived");
       await sleep(100);
     }

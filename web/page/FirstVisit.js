@@ -63,11 +63,19 @@ class FirstVisit {
       .then(() => typeof Module === "object" ? null : this.get("page.js").then(FirstVisit.runScript));
   }
 
-  // The sprite sheets the game shows at this pixel ratio (the rule of the game's SheetDensity:
-  // the plain set up to 2.1 pixels a point, 3x up to 3.1, else 4x).
+  // The sprite sheets the game will show: the set for the pixels its canvas draws per design
+  // point (the rule of the game's WebPage, GameApp::pixelsPerPoint and SheetDensity: a phone or
+  // tablet counts its canvas held upright, a landscape window a portrait frame of its height;
+  // 320 points across a portrait frame, 480 across a landscape one; the plain set up to 2.1
+  // pixels a point, 3x up to 3.1, else 4x).
   sheetFiles() {
-    const ratio = window.devicePixelRatio;
-    const density = ratio > 2 ? Math.min(4, Math.max(2, Math.ceil(ratio - 0.1))) : 2;
+    const box = document.getElementById("canvas").getBoundingClientRect();
+    const [width, height] = [Math.round(box.width * devicePixelRatio), Math.round(box.height * devicePixelRatio)];
+    let frame = [width, height];
+    if (matchMedia("(pointer: coarse)").matches) frame = [Math.min(width, height), Math.max(width, height)];
+    else if (width > height) frame = [Math.round((height * 320) / 568), height];
+    const pixelsPerPoint = frame[0] / (frame[0] < frame[1] ? 320 : 480);
+    const density = pixelsPerPoint > 2 ? Math.min(4, Math.max(2, Math.ceil(pixelsPerPoint - 0.1))) : 2;
     const folder = density === 2 ? "images/" : `images-${density}x/`;
     return Object.keys(this.files).filter((path) => path.startsWith(folder));
   }
