@@ -9,6 +9,7 @@
 
 #include "desktop/DesktopHost.h"
 #include "desktop/SaveReset.h"
+#include "desktop/WindowIcon.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
@@ -115,6 +116,7 @@ bool DesktopWindow::open() {
         engine::log("tessolin: cannot open a window: %s", SDL_GetError());
         return false;
     }
+    WindowIcon::set(_window);
     // OpenGL rasterising on the CPU (no GPU, or Xvfb) costs several times what SDL's own
     // software renderer does, which also keeps its picture, so that only what changed is drawn
     // again. Without a GPU the OpenGL libraries are not even loaded (they take 50 MB).

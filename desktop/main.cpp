@@ -8,6 +8,7 @@
 #include "desktop/DesktopWindow.h"
 #include "desktop/SaveReset.h"
 #include "desktop/TemporaryDirectory.h"
+#include "desktop/TextLanguage.h"
 #include "engine/platform/Log.h"
 #include "game/app/GameApp.h"
 #include "headless/HeadlessRunner.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::Log::setVerbose(options->verbose);
+    options->language = TextLanguage::resolve(options->language);
     if (options->reset && !saveDirectoryOf(*options).empty()) {
         // A script on standard input is not a player who can answer.
         bool ask = isatty(STDIN_FILENO) && options->script != "-";

@@ -13,7 +13,8 @@ packages=(
   openjdk-17-jdk-headless
   xvfb xauth xdotool x11-utils
   librsvg2-bin lame optipng imagemagick sox python3 python3-tk desktop-file-utils bsdutils openbox
-  dpkg-dev file appstream man-db groff-base
+  dpkg-dev file appstream man-db groff-base lintian
+  nginx libnginx-mod-http-brotli-static brotli
 )
 
 missing=()

@@ -41,6 +41,8 @@ public:
     void stopEffect(unsigned id) override;
 
 private:
+    // Opens the device; "" when it opened, else why not.
+    std::string openDevice();
     Mix_Chunk* loadMusic(const std::string& path);
     Mix_Chunk* loadEffect(const std::string& path);
     static Mix_Chunk* loadSound(const std::string& path);
