@@ -62,8 +62,9 @@ void writeEnvironment(std::ostream& out) {
            ".TP\n\\fBXDG_DATA_HOME\\fR, \\fBHOME\\fR\n"
            "Where the saved game and the window's place are kept (see \\fBFILES\\fR).\n"
            ".TP\n\\fBLANGUAGE\\fR, \\fBLC_ALL\\fR, \\fBLC_MESSAGES\\fR, \\fBLANG\\fR\n"
-           "The first one set chooses the texts: Japanese for \\fBja\\fR, English otherwise "
-           "(\\fB\\-\\-lang\\fR overrides it).\n"
+           "The first one set chooses the texts: Japanese for \\fBja\\fR when an installed font draws "
+           "Japanese (\\fBfonts\\-noto\\-cjk\\fR), English otherwise (\\fB\\-\\-lang\\fR overrides "
+           "it).\n"
            ".TP\n\\fBDISPLAY\\fR, \\fBWAYLAND_DISPLAY\\fR\n"
            "The display the window opens on.\n";
 }
