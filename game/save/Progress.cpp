@@ -2,11 +2,11 @@
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/UserDefaultTransaction.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/save/ProgressEvent.h"
 
 PlayJudgement::Verdict Progress::recordPlay(int stage, int turns, int best) {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     const PlayJudgement::Verdict verdict =
         PlayJudgement::judge({stage, turns, best, PrivateUserDefault::getStar(stage),
                               PrivateUserDefault::getBestStage(), PrivateUserDefault::getBestTurns(stage)});
@@ -21,7 +21,7 @@ PlayJudgement::Verdict Progress::recordPlay(int stage, int turns, int best) {
 }
 
 void Progress::spendLife() {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     const LifeRules::Spending spent = LifeRules::spend(PrivateUserDefault::getLife(), engine::Clock::now());
     if (spent.stamp) PrivateUserDefault::setLifeTime(*spent.stamp);
     PrivateUserDefault::setLife(spent.count);
@@ -30,7 +30,7 @@ void Progress::spendLife() {
 std::optional<LifeRules::Regrowth> Progress::regrowLives() {
     const int lives = PrivateUserDefault::getLife();
     if (!LifeRules::isCounting(lives)) return std::nullopt;
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     const LifeRules::Regrowth regrowth =
         LifeRules::regrow({lives, PrivateUserDefault::getLifeTime()}, engine::Clock::now());
     if (regrowth.stamp) {
@@ -42,16 +42,16 @@ std::optional<LifeRules::Regrowth> Progress::regrowLives() {
 }
 
 void Progress::refillLives() {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     PrivateUserDefault::setLife(LifeRules::refill());
 }
 
 void Progress::chooseStage(int stage) {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     PrivateUserDefault::setCurrentStage(stage);
 }
 
 void Progress::setSound(bool on) {
-    engine::UserDefaultTransaction oneEvent;
+    ProgressEvent oneEvent;
     PrivateUserDefault::setSound(on);
 }

@@ -6,7 +6,7 @@
 
 // The one writer of the player's progress: every save key is written here, as the rules
 // decide, and everything one event stores (a play judged, a life spent, a tick of the life
-// clock, a refill, a stage chosen) is one transaction (engine::UserDefaultTransaction). The screens ask it to record
+// clock, a refill, a stage chosen) is one transaction (ProgressEvent). The screens ask it to record
 // what happened and read the values through PrivateUserDefault.
 class Progress {
 public:

@@ -2,11 +2,16 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/platform/UserDefault.h"
+#include "engine/plugin/NoteHost.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
 #include "game/menus/SelectionLayer.h"
 #include "game/save/PrivateUserDefault.h"
@@ -248,3 +253,58 @@ TEST_P(OneEventTest, IsWrittenWholeOrNotAtAll) {
 
 INSTANTIATE_TEST_SUITE_P(Events, OneEventTest, testing::ValuesIn(kEvents),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+// The text of the host's note on screen; "" when none shows.
+std::string shownNote() {
+    engine::Node* note = engine::Director::getInstance()->getRunningScene()->getChildByTag(0x7e57);
+    if (!note) return "";
+    for (engine::Node* child : note->getChildren())
+        if (auto* label = dynamic_cast<engine::Label*>(child)) return label->getString();
+    return "";
+}
+
+struct KeptAsideNote {
+    const char* language;
+    const char* text;
+};
+void PrintTo(const KeptAsideNote& c, std::ostream* out) { *out << c.language; }
+
+class KeptAsideNoteTest : public testing::TestWithParam<KeptAsideNote> {};
+}  // namespace
+
+// While another program holds the save, the first event kept aside tells the player so in the
+// window, once; the next events while it still waits say nothing more; once the store has taken
+// everything, a new hold is told again.
+TEST_P(KeptAsideNoteTest, IsShownOnceWhileChangesWait) {
+    GameHarness game({.language = GetParam().language});
+    ASSERT_TRUE(game.launch());
+    engine::HostActivity::setInstance(std::make_unique<engine::NoteHost>());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(game.databasePath().c_str(), &other), SQLITE_OK);
+    for (int hold = 1; hold <= 2; ++hold) {
+        SCOPED_TRACE(hold);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        game.advance(3.0f);
+        ASSERT_EQ(shownNote(), "");
+        Progress::chooseStage(3);
+        EXPECT_EQ(shownNote(), GetParam().text);
+        game.advance(3.0f);
+        Progress::chooseStage(4);
+        EXPECT_EQ(shownNote(), "");
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        game.advanceClock(1);
+        game.advance(0.1f);
+        EXPECT_EQ(rawEntries(game.databasePath()).at("Tessolin_CurrentStage").second, 4);
+        Progress::chooseStage(5);
+    }
+    sqlite3_close(other);
+    engine::HostActivity::setInstance(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, KeptAsideNoteTest,
+    testing::Values(KeptAsideNote{"en", "The save is busy: progress is kept aside and saved as soon as it can be."},
+                    KeptAsideNote{"ja",
+                                  "いまは保存できないため、進み具合を別に取っておきます。保存でき次第、保存します。"}),
+    [](const auto& info) { return std::string(info.param.language); });
