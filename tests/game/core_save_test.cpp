@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
 #include "game/menus/SelectionLayer.h"
+#include "game/rules/Play.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/save/Progress.h"
 #include "game/scene/GameScene.h"
@@ -211,6 +212,13 @@ struct OneEvent {
 };
 void PrintTo(const OneEvent& c, std::ostream* out) { *out << c.name; }
 
+// A play of the stage with the turns made, on a 2 x 2 board of the par.
+Play playOf(int stage, int turns, int best) {
+    Play play = *Play::start({stage, 2, {1, 2, 2, 1}, best});
+    for (int turn = 0; turn < turns; ++turn) play.tap(1);
+    return play;
+}
+
 const OneEvent kEvents[] = {
     {"ALifeSpentFromAFullSupply",
      "Tessolin_CurrentLife",
@@ -218,12 +226,16 @@ const OneEvent kEvents[] = {
      {"Tessolin_LifeTime", "Tessolin_CurrentLife"}},
     {"AClearThatImprovesEverything",
      "Tessolin_BestTurnsWithStage3",
-     [] { Progress::recordPlay(3, 4, 4); },
+     [] { Progress::recordPlay(playOf(3, 4, 4)); },
      {"Tessolin_BestStage", "Tessolin_StarWithStage3", "Tessolin_BestTurnsWithStage3"}},
     {"AFailureFromAFullSupply",
      "Tessolin_CurrentLife",
-     [] { Progress::recordPlay(2, 9, 4); },
+     [] { Progress::recordPlay(playOf(2, 9, 4)); },
      {"Tessolin_LifeTime", "Tessolin_CurrentLife"}},
+    {"TheFirstTapOfAPlay",
+     "Tessolin_PlayStage",
+     [] { Progress::keepPlay(playOf(2, 1, 4)); },
+     {"Tessolin_PlayTaps0", "Tessolin_PlayTurns", "Tessolin_PlayBoard", "Tessolin_PlayStage"}},
 };
 
 class OneEventTest : public testing::TestWithParam<OneEvent> {};

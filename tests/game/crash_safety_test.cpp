@@ -69,6 +69,15 @@ Values storeValues() {
         if (!store->hasKey(key)) continue;
         values[key] = key == kSoundKey ? store->getBoolForKey(key, false) : store->getIntegerForKey(key, 0);
     }
+    // The play in progress: its stage, board and count, and its taps' keys, which run from 0.
+    for (const char* name : {"PlayStage", "PlayBoard", "PlayTurns"}) {
+        const std::string key = PrivateUserDefault::getKeyName(name);
+        if (store->hasKey(key)) values[key] = store->getIntegerForKey(key, 0);
+    }
+    for (int k = 0; store->hasKey(PrivateUserDefault::getKeyName("PlayTaps%d", k)); ++k) {
+        values[PrivateUserDefault::getKeyName("PlayTaps%d", k)] =
+            store->getIntegerForKey(PrivateUserDefault::getKeyName("PlayTaps%d", k), 0);
+    }
     return values;
 }
 

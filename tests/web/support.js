@@ -104,10 +104,13 @@ function itemShowing(tree, frame) {
 // The game in the headless runner, conversing through `--script -`: the reference for where
 // each button is and how each screen looks.
 class Headless {
-  constructor(binary, windowPixels, saveDir, shotsDir, language = "en") {
+  // With an epoch, the run's wall clock starts there and its calendar is UTC's.
+  constructor(binary, windowPixels, saveDir, shotsDir, language = "en", epoch = undefined) {
     this.shotsDir = shotsDir;
+    const clock = epoch === undefined ? [] : ["--epoch", String(epoch)];
+    const env = epoch === undefined ? process.env : { ...process.env, TZ: "UTC" };
     this.process = childProcess.spawn(binary, ["--headless", "--script", "-", "--lang", language,
-      "--window", windowPixels, "--save", saveDir], { stdio: ["pipe", "pipe", "ignore"] });
+      "--window", windowPixels, "--save", saveDir, ...clock], { stdio: ["pipe", "pipe", "ignore"], env });
     this.lines = [];
     this.waiting = null;
     this.exited = new Promise((resolve) => this.process.on("exit", (code) => resolve(code)));
@@ -288,6 +291,33 @@ class GamePage {
     while (!this.lines.some((line) => line.includes(text))) {
       if (Date.now() > deadline) throw new Error(`the console did not show "${text}"; it showed:\n${this.lines.join("\n")}`);
       await sleep(100);
+    }
+  }
+
+  // From the next load on, keeps every text the page's status line says, in order.
+  async recordStatusLine() {
+    await this.page.evaluateOnNewDocument(() => {
+      window.tessolinSaid = [];
+      document.addEventListener("DOMContentLoaded", () => {
+        const status = document.getElementById("note");
+        if (!status) return;  // another file of the site
+        new MutationObserver(() => window.tessolinSaid.push(status.textContent))
+          .observe(status, { childList: true, characterData: true, subtree: true });
+      });
+    });
+  }
+
+  // Waits until the status line has said texts beginning with each of `expected`, in that
+  // order, since the page last loaded (recordStatusLine).
+  async waitForSaid(expected) {
+    const deadline = Date.now() + STEP_TIMEOUT_MS;
+    for (;;) {
+      const said = await this.page.evaluate(() => window.tessolinSaid);
+      let next = 0;
+      for (const text of said) if (next < expected.length && text.startsWith(expected[next])) next++;
+      if (next === expected.length) return;
+      if (Date.now() > deadline) throw new Error(`the status line said ${JSON.stringify(said)}, not ${JSON.stringify(expected)}`);
+      await sleep(200);
     }
   }
 
