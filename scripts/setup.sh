@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool x11-utils
   librsvg2-bin lame optipng imagemagick sox python3 python3-tk desktop-file-utils bsdutils openbox
   dpkg-dev file appstream man-db groff-base
+  sgt-puzzles
 )
 
 missing=()
