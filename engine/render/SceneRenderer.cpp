@@ -254,6 +254,10 @@ bool SceneRenderer::draw(Node* root) {
     _batch.resetCounts();
     _copiedQuads = 0;
     collect(root);
+    if (_makesComposites) {
+        findComposites();
+        takeComposites();
+    }
     bool drew = true;
     if (_reference || !_shownValid || !sameSettingsAsShown() || !_keepsPicture) {
         _unchangedHead = 0;
@@ -321,7 +325,6 @@ void SceneRenderer::collect(Node* root) {
 }
 
 void SceneRenderer::drawWhole(size_t backdrop) {
-    if (_makesComposites) findComposites();
     SDL_RenderSetClipRect(_renderer, nullptr);
     if (!_keepsPicture || !_softwareRenderer || !firstQuadPaintsViewport()) {
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
@@ -450,11 +453,11 @@ bool SceneRenderer::findDamage() {
 
 // SDL's software renderer resamples a picture cut by a clip differently from the whole picture
 // (a GPU's clip only masks pixels): a damaged rectangle that reaches into such a picture grows
-// over all of it. True when one grew.
+// over all of it, unless the picture is copied from a composite. True when one grew.
 bool SceneRenderer::widenDamageOverPictures(size_t first) {
     for (size_t i = first; i < _quads.size(); ++i) {
         const Quad& quad = _quads[i];
-        if (quad.hidden || !isResampled(quad)) continue;
+        if (quad.hidden || quad.copiedFrom || !isResampled(quad)) continue;
         SDL_Rect reached = pixelsReached(quad.corners, _regions[quad.region]);
         for (size_t d = 0; d < _damage.size(); ++d) {
             SDL_Rect damage = _damage[d];
@@ -525,7 +528,6 @@ void SceneRenderer::joinCheapestPair() {
 // Each damaged rectangle is painted black and then every quad that reaches into it is drawn
 // again, in order, clipped to it: the pixels come out as a whole drawing would make them.
 void SceneRenderer::drawDamage() {
-    if (_makesComposites) findComposites();
     _drawnPixels = 0;
     _drawnRects = _damage;
     const size_t first = backdropStillShown() ? _backdropQuads.size() : 0;
@@ -736,10 +738,7 @@ void SceneRenderer::drawQuads(size_t first, size_t end) {
 }
 
 void SceneRenderer::addToBatch(const Quad& quad) {
-    SDL_Texture* composite = nullptr;
-    if (quad.composite != Composite::NONE)
-        composite = _composites.get(quad.texture, quad.corners, quad.opaque,
-                                    quad.composite == Composite::OVER_BASE ? &quad.base : nullptr, _batch);
+    SDL_Texture* composite = quad.copiedFrom;
     if (!composite) {
         _batch.addQuad(quad.texture, quad.corners, quad.opaque);
         return;
@@ -771,6 +770,14 @@ void SceneRenderer::findComposites() {
         else if (findBase(i, box, quad.base))
             quad.composite = Composite::OVER_BASE;
     }
+}
+
+void SceneRenderer::takeComposites() {
+    for (Quad& quad : _quads)
+        quad.copiedFrom = quad.composite == Composite::NONE
+                              ? nullptr
+                              : _composites.get(quad.texture, quad.corners, quad.opaque,
+                                                quad.composite == Composite::OVER_BASE ? &quad.base : nullptr, _batch);
 }
 
 bool SceneRenderer::findBase(size_t index, const SDL_Rect& box, SDL_Color& base) const {

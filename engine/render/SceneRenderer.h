@@ -79,7 +79,8 @@ private:
         SDL_Rect touched;    // the pixels it draws, as exactly as they are known
         bool sheet = false;  // the texture is a sprite sheet's
         Composite composite = Composite::NONE;
-        SDL_Color base{};  // for OVER_BASE
+        SDL_Color base{};                   // for OVER_BASE
+        SDL_Texture* copiedFrom = nullptr;  // the composite it is drawn from in this drawing
     };
 
     // Collects the quads of the frame under root, and the output's geometry.
@@ -120,6 +121,10 @@ private:
     void addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4], bool opaquePicture);
     void hideCoveredQuads();
     void findComposites();
+    // Asks the composites for every quad that may be copied from one (making those asked for
+    // in the drawing before), before the damage is known: a copy cut by a clip leaves the
+    // pixels of the whole copy, so damage need not grow over it.
+    void takeComposites();
     // The colour of an opaque fill under all of box with nothing drawn between them and quad
     // `index`; false when the pixels there are not known to be one colour.
     bool findBase(size_t index, const SDL_Rect& box, SDL_Color& base) const;
