@@ -234,12 +234,12 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, PictureKeeping keeping, Dra
       _reference(drawing == Drawing::REFERENCE),
       _keepsPicture(!_reference && keeping == PictureKeeping::KEPT),
       _softwareRenderer(isSoftwareRenderer(renderer)),
-      _makesComposites(_keepsPicture && _softwareRenderer &&
-                       CompositeCache::worksFor(renderer, formatOf(renderer, outputFormat))),
+      _outputFormat(formatOf(renderer, outputFormat)),
+      _makesComposites(_keepsPicture && _softwareRenderer && CompositeCache::worksFor(renderer, _outputFormat)),
       _textures(renderer),
       _texts(renderer),
       _batch(renderer, !_reference),
-      _composites(renderer) {}
+      _composites(renderer, _outputFormat) {}
 
 bool SceneRenderer::sameQuad(const Quad& a, const Quad& b) {
     return a.texture == b.texture && a.region == b.region && a.opaque == b.opaque && a.hidden == b.hidden &&
@@ -394,8 +394,8 @@ void SceneRenderer::keepBackdrop(size_t count) {
         }
     }
     if (!_backdrop)
-        _backdrop = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, _viewport.w,
-                                      _viewport.h);
+        _backdrop =
+            SDL_CreateTexture(_renderer, backdropFormat(), SDL_TEXTUREACCESS_STREAMING, _viewport.w, _viewport.h);
     void* pixels = nullptr;
     int pitch = 0;
     _batch.flush();
@@ -403,10 +403,16 @@ void SceneRenderer::keepBackdrop(size_t count) {
         _backdropQuads.clear();
         return;
     }
-    bool read = SDL_RenderReadPixels(_renderer, &_viewport, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    bool read = SDL_RenderReadPixels(_renderer, &_viewport, backdropFormat(), pixels, pitch) == 0;
     SDL_UnlockTexture(_backdrop);
     if (!read) _backdropQuads.clear();
     SDL_SetTextureBlendMode(_backdrop, SDL_BLENDMODE_NONE);
+}
+
+// The backdrop is opaque: kept in the output's format where composites can be, its copy under
+// the damage copies rows without converting each pixel.
+Uint32 SceneRenderer::backdropFormat() const {
+    return _makesComposites ? _outputFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
 }
 
 // True while the frame begins with the quads of the kept backdrop.
@@ -525,8 +531,9 @@ void SceneRenderer::joinCheapestPair() {
     addDamage(both);
 }
 
-// Each damaged rectangle is painted black and then every quad that reaches into it is drawn
-// again, in order, clipped to it: the pixels come out as a whole drawing would make them.
+// Each damaged rectangle is copied from the backdrop or painted black (unless its first quad is
+// a fill over all of it) and then every quad that reaches into it is drawn again, in order,
+// clipped to it: the pixels come out as a whole drawing would make them.
 void SceneRenderer::drawDamage() {
     _drawnPixels = 0;
     _drawnRects = _damage;
@@ -537,7 +544,7 @@ void SceneRenderer::drawDamage() {
         if (first > 0) {
             SDL_Rect part{damage.x - _viewport.x, damage.y - _viewport.y, damage.w, damage.h};
             SDL_RenderCopy(_renderer, _backdrop, &part, &damage);
-        } else {
+        } else if (!fillCovers(damage)) {
             SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
             SDL_RenderFillRect(_renderer, &damage);
@@ -559,6 +566,18 @@ void SceneRenderer::drawDamage() {
         }
         _batch.flush();
     }
+}
+
+// True when the first quad drawn into damage is a plain opaque fill over all of it: black
+// beneath it would be painted over.
+bool SceneRenderer::fillCovers(const SDL_Rect& damage) const {
+    for (const Quad& quad : _quads) {
+        if (quad.hidden) continue;
+        SDL_Rect reached = pixelsReached(quad.corners, _regions[quad.region]);
+        if (!SDL_HasIntersection(&reached, &damage)) continue;
+        return !quad.texture && quad.opaque && isUpright(quad.corners) && contains(quad.touched, damage);
+    }
+    return false;
 }
 
 void SceneRenderer::fillLetterbox(const SDL_Rect& output, const SDL_Rect& viewport, const Color3B& color) {

@@ -100,6 +100,8 @@ private:
     size_t backdropToKeep() const;
     void keepBackdrop(size_t count);
     bool backdropStillShown() const;
+    Uint32 backdropFormat() const;
+    bool fillCovers(const SDL_Rect& damage) const;
     static bool sameQuad(const Quad& a, const Quad& b);
     static bool isResampled(const Quad& quad);
     bool sameSettingsAsShown() const;
@@ -138,6 +140,7 @@ private:
     bool _reference;
     bool _keepsPicture;      // the output keeps its pixels between frames
     bool _softwareRenderer;  // SDL's software renderer: composites, backdrops, resampling
+    Uint32 _outputFormat;
     bool _makesComposites;
     TextureCache _textures;
     TextTextureCache _texts;
