@@ -90,13 +90,20 @@ class Window:
                            PRESENT_COUNTER_FILE=counter_file)
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                         env=environment)
-        self.id = idle_cpu.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.process.pid),
+        self.id = idle_cpu.run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", str(self.process.pid),
                                 "--name", title]).split()[0]
-        idle_cpu.run(["xdotool", "windowmove", "--sync", self.id, str(left), "0"])
-        geometry = idle_cpu.run(["xdotool", "getwindowgeometry", self.id])
-        self.origin = [int(v) for v in geometry.split("Position:")[1].split()[0].split(",")]
-        self.size = [int(v) for v in geometry.split("Geometry:")[1].split()[0].split("x")]
         time.sleep(2)
+        for _ in range(3):
+            geometry = idle_cpu.run(["xdotool", "getwindowgeometry", self.id])
+            self.origin = [int(v) for v in geometry.split("Position:")[1].split()[0].split(",")]
+            self.size = [int(v) for v in geometry.split("Geometry:")[1].split()[0].split("x")]
+            if self.origin[0] == left:
+                break
+            idle_cpu.run(["xdotool", "windowmove", "--sync", self.id, str(left), "0"])
+            time.sleep(1)
+        if self.origin[0] != left:
+            self.close()
+            sys.exit(f"animation_cpu: {command[0]}'s window is at x {self.origin[0]}, not {left}")
 
     def click_pixel(self, x, y):
         idle_cpu.run(["xdotool", "mousemove", "--sync", "%d" % round(self.origin[0] + x),
@@ -136,9 +143,12 @@ def cost_of(window, action, seconds):
 
 
 def game_window(binary, counter, save, work, name, left):
+    """The game's window at x `left`, where the save says the window was."""
+    with open(os.path.join(save, "window.txt"), "w") as geometry:
+        geometry.write("%d 0 %d %d\n" % (left, *idle_cpu.WINDOW))
     with open(os.path.join(work, name + ".log"), "w") as log:
-        return Window([binary, "--lang", "en", "--window", "%dx%d" % idle_cpu.WINDOW, "--save", save],
-                      "^Tessolin$", left, counter, os.path.join(work, name + "-presents"), log)
+        return Window([binary, "--lang", "en", "--save", save], "^Tessolin$", left, counter,
+                      os.path.join(work, name + "-presents"), log)
 
 
 def peer_points(window, clicks):
