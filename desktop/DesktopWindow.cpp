@@ -96,6 +96,7 @@ int DesktopWindow::run(engine::Application& application) {
         engine::log("tessolin: the application did not launch");
         return 1;
     }
+    _sceneRenderer->decodeSheetsAhead();
     loop(application);
     return 0;
 }

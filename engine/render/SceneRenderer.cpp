@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "engine/runtime/Director.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
 
 namespace engine {
 
@@ -248,6 +250,16 @@ bool SceneRenderer::sameQuad(const Quad& a, const Quad& b) {
 
 SceneRenderer::~SceneRenderer() {
     if (_backdrop) SDL_DestroyTexture(_backdrop);
+}
+
+void SceneRenderer::decodeSheetsAhead() {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    std::vector<std::string> sheets;
+    for (const std::string& name : frames->getSpriteFrameNames()) {
+        const std::string& path = frames->getSpriteFrameByName(name)->getTexturePath();
+        if (!path.empty() && std::find(sheets.begin(), sheets.end(), path) == sheets.end()) sheets.push_back(path);
+    }
+    _textures.decodeAhead(std::move(sheets));
 }
 
 bool SceneRenderer::draw(Node* root) {

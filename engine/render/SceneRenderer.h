@@ -65,6 +65,8 @@ public:
     unsigned lastQuads() const { return _batch.quads(); }
     // Quads the last draw copied from composites.
     unsigned lastCopiedQuads() const { return _copiedQuads; }
+    // Decodes, on a thread, the sheets of every sprite frame known now, before they are drawn.
+    void decodeSheetsAhead();
 
 private:
     // How a quad may be copied from a composite: not at all, made alone (an opaque picture)
