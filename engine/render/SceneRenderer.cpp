@@ -288,6 +288,7 @@ bool SceneRenderer::draw(Node* root) {
         _composites.endDrawing();
     }
     _texts.endFrame();
+    _textures.makeDecodedTexture();
     return drew;
 }
 

@@ -65,7 +65,8 @@ public:
     unsigned lastQuads() const { return _batch.quads(); }
     // Quads the last draw copied from composites.
     unsigned lastCopiedQuads() const { return _copiedQuads; }
-    // Decodes, on a thread, the sheets of every sprite frame known now, before they are drawn.
+    // Decodes, on a thread, the sheets of every sprite frame known now, before they are drawn;
+    // each drawing after makes the texture of one that is ready.
     void decodeSheetsAhead();
 
 private:

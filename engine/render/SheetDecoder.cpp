@@ -75,6 +75,15 @@ DecodedSheet SheetDecoder::take(const std::string& path) {
     return decode(path);
 }
 
+bool SheetDecoder::takeDecoded(std::string& path, DecodedSheet& sheet) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_decoded.empty()) return false;
+    path = _decoded.begin()->first;
+    sheet = std::move(_decoded.begin()->second);
+    _decoded.erase(_decoded.begin());
+    return true;
+}
+
 // The picture is decoded only when its header says it is a PNG of a size the engine takes.
 DecodedSheet SheetDecoder::decode(const std::string& path) {
     DecodedSheet sheet;

@@ -31,6 +31,8 @@ public:
     // The picture of path (the caller frees it), decoded now when no one has begun it yet, after
     // the decoder's thread is done with it when it has.
     DecodedSheet take(const std::string& path);
+    // One picture the thread has decoded, without waiting; false when there is none now.
+    bool takeDecoded(std::string& path, DecodedSheet& sheet);
     // Decodes a picture on the calling thread.
     static DecodedSheet decode(const std::string& path);
 

@@ -37,6 +37,12 @@ TextureCache::Sheet* TextureCache::get(const std::string& path) {
     return found->second.texture ? &found->second : nullptr;
 }
 
+void TextureCache::makeDecodedTexture() {
+    std::string path;
+    DecodedSheet decoded;
+    if (_decoder.takeDecoded(path, decoded)) _sheets.emplace(path, textureOf(_renderer, path, std::move(decoded)));
+}
+
 bool TextureCache::Sheet::isOpaque(const SDL_Rect& area) {
     auto key = std::make_tuple(area.x, area.y, area.w, area.h);
     auto known = opaqueAreas.find(key);

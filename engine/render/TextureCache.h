@@ -37,6 +37,9 @@ public:
     Sheet* get(const std::string& path);
     // Decodes these sheets on a thread before they are first drawn.
     void decodeAhead(std::vector<std::string> paths) { _decoder.decodeAhead(std::move(paths)); }
+    // Makes the texture of one sheet decoded ahead, if one is ready, so that no first drawing
+    // of a screen does.
+    void makeDecodedTexture();
 
 private:
     SDL_Renderer* _renderer;

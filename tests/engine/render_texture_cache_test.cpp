@@ -24,8 +24,8 @@ std::vector<Uint32> pixelsOf(SDL_Renderer* renderer, SDL_Texture* texture, int w
 }
 
 // However far the decoder's thread has gone when a sheet is first asked for (done, busy with
-// it, not yet at it, or never told of it), the sheet has the pixels and opacity of one loaded
-// on first use, and a missing picture is nullptr either way.
+// it, not yet at it, or never told of it), and whether its texture was made before, the sheet
+// has the pixels and opacity of one loaded on first use; a missing picture is nullptr either way.
 TEST(TextureCacheTest, SheetsDecodedAheadEqualSheetsLoadedOnFirstUse) {
     SDL_Surface* output = SDL_CreateRGBSurfaceWithFormat(0, 2048, 2048, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(output);
@@ -34,9 +34,13 @@ TEST(TextureCacheTest, SheetsDecodedAheadEqualSheetsLoadedOnFirstUse) {
                                              IMAGES + "setting_image.png", IMAGES + "no_such_image.png"};
     {
         TextureCache onFirstUse(renderer);
-        for (size_t askedFirst = 0; askedFirst < sheets.size(); ++askedFirst) {
+        for (size_t askedFirst = 0; askedFirst < 2 * sheets.size(); ++askedFirst) {
             TextureCache ahead(renderer);
             ahead.decodeAhead({sheets.begin(), sheets.end() - 1});
+            if (askedFirst >= sheets.size()) {
+                SDL_Delay(200);
+                ahead.makeDecodedTexture();
+            }
             for (size_t i = 0; i < sheets.size(); ++i) {
                 const std::string& path = sheets[(askedFirst + i) % sheets.size()];
                 TextureCache::Sheet* expected = onFirstUse.get(path);
