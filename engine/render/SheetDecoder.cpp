@@ -11,6 +11,12 @@ namespace engine {
 
 namespace {
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool THREADS = false;
+#else
+constexpr bool THREADS = true;
+#endif
+
 // Reads 32-bit pictures with an alpha channel as they are; converts any other first.
 std::vector<bool> opaquePixels(SDL_Surface* picture) {
     std::vector<bool> opaque;
@@ -44,7 +50,7 @@ void SheetDecoder::decodeAhead(std::vector<std::string> paths) {
         std::lock_guard<std::mutex> lock(_mutex);
         _queued.insert(_queued.end(), paths.begin(), paths.end());
     }
-    if (!_thread.joinable()) _thread = std::thread(&SheetDecoder::decodeQueued, this);
+    if (THREADS && !_thread.joinable()) _thread = std::thread(&SheetDecoder::decodeQueued, this);
 }
 
 void SheetDecoder::decodeQueued() {
@@ -77,6 +83,12 @@ DecodedSheet SheetDecoder::take(const std::string& path) {
 
 bool SheetDecoder::takeDecoded(std::string& path, DecodedSheet& sheet) {
     std::lock_guard<std::mutex> lock(_mutex);
+    if (!THREADS && !_queued.empty()) {
+        path = _queued.front();
+        _queued.pop_front();
+        sheet = decode(path);
+        return true;
+    }
     if (_decoded.empty()) return false;
     path = _decoded.begin()->first;
     sheet = std::move(_decoded.begin()->second);

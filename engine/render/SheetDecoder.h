@@ -17,8 +17,9 @@ struct DecodedSheet {
     std::vector<bool> opaque;
 };
 
-// Decodes sheet pictures ahead of their first drawing on a thread of its own, so that opening a
-// screen that shows a sheet for the first time only makes its texture.
+// Decodes sheet pictures ahead of their first drawing, so that opening a screen that shows a sheet
+// for the first time only makes its texture: on a thread of its own, or where there are no
+// threads (the browser without shared memory) one at a time when one decoded is asked for.
 class SheetDecoder {
 public:
     SheetDecoder() = default;
@@ -31,7 +32,8 @@ public:
     // The picture of path (the caller frees it), decoded now when no one has begun it yet, after
     // the decoder's thread is done with it when it has.
     DecodedSheet take(const std::string& path);
-    // One picture the thread has decoded, without waiting; false when there is none now.
+    // One picture the thread has decoded, without waiting (without threads: the next one,
+    // decoded now); false when there is none now.
     bool takeDecoded(std::string& path, DecodedSheet& sheet);
     // Decodes a picture on the calling thread.
     static DecodedSheet decode(const std::string& path);
