@@ -32,6 +32,14 @@ SDL_Color displayedColor(const Node& node) {
     return SDL_Color{color.r, color.g, color.b, node.getDisplayedOpacity()};
 }
 
+// The node's displayed colour and opacity from its parent's, as Node works them out up the tree.
+SDL_Color displayedOver(const Node& node, const SDL_Color& parent) {
+    const Color3B& own = node.getColor();
+    return SDL_Color{static_cast<uint8_t>(own.r * parent.r / 255u), static_cast<uint8_t>(own.g * parent.g / 255u),
+                     static_cast<uint8_t>(own.b * parent.b / 255u),
+                     static_cast<uint8_t>(node.getOpacity() * static_cast<unsigned>(parent.a) / 255u)};
+}
+
 SDL_FPoint toFPoint(const Vec2& point) { return SDL_FPoint{point.x, point.y}; }
 
 // Texture pixel coordinates of the picture's corners (bottom left, bottom right, top left,
@@ -333,6 +341,7 @@ void SceneRenderer::collect(Node* root) {
     _clips.assign(1, 0);
     AffineTransform designToPixels{
         scale, 0, 0, -scale, static_cast<float>(_viewport.x), static_cast<float>(_viewport.y + _viewport.h)};
+    _color = root->getParent() ? displayedColor(*root->getParent()) : SDL_Color{255, 255, 255, 255};
     visit(root, designToPixels.concat(root->getNodeToWorldTransform()));
     hideCoveredQuads();
 }
@@ -611,6 +620,8 @@ void SceneRenderer::visit(Node* node, const AffineTransform& toPixels) {
     if (!node->isVisible()) return;
     auto* scrollView = dynamic_cast<ScrollView*>(node);
     if (scrollView && !pushClip(*scrollView, toPixels)) return;
+    const SDL_Color parentColor = _color;
+    _color = displayedOver(*node, parentColor);
     node->sortAllChildren();
     const std::vector<Node*>& children = node->getChildren();
     size_t next = 0;
@@ -620,6 +631,7 @@ void SceneRenderer::visit(Node* node, const AffineTransform& toPixels) {
     for (; next < children.size(); ++next)
         visit(children[next], toPixels.concat(children[next]->getNodeToParentTransform()));
     if (scrollView) popClip();
+    _color = parentColor;
 }
 
 void SceneRenderer::drawNode(Node* node, const AffineTransform& toPixels) {
@@ -664,8 +676,7 @@ void SceneRenderer::drawSprite(const Sprite& sprite, const AffineTransform& toPi
         corner.y /= static_cast<float>(sheet->height);
     }
     const size_t before = _quads.size();
-    addQuad(sheet->texture, toPixels, Rect(x, y, width, height), uv, displayedColor(sprite),
-            isOpaqueFrame(*sheet, *frame));
+    addQuad(sheet->texture, toPixels, Rect(x, y, width, height), uv, _color, isOpaqueFrame(*sheet, *frame));
     if (_quads.size() > before) _quads.back().sheet = true;
 }
 
@@ -676,7 +687,7 @@ void SceneRenderer::drawPlaceholder(const Sprite& sprite, const AffineTransform&
         square = Rect((size.width - PLACEHOLDER_SIDE) / 2, (size.height - PLACEHOLDER_SIDE) / 2, PLACEHOLDER_SIDE,
                       PLACEHOLDER_SIDE);
     SDL_Color fill = PLACEHOLDER_FILL, cross = PLACEHOLDER_CROSS;
-    fill.a = cross.a = sprite.getDisplayedOpacity();
+    fill.a = cross.a = _color.a;
     addQuad(nullptr, toPixels, square, NO_UV, fill, true);
 
     float barWidth = std::min(square.size.width, square.size.height) / 8;
@@ -704,12 +715,12 @@ void SceneRenderer::drawLabel(const Label& label, const AffineTransform& toPixel
     const Size& content = label.getContentSize();
     constexpr SDL_FPoint whole[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
     addQuad(texture, toPixels, Rect((content.width - width) / 2, (content.height - height) / 2, width, height), whole,
-            displayedColor(label), false);
+            _color, false);
 }
 
 void SceneRenderer::drawLayerColor(const LayerColor& layer, const AffineTransform& toPixels) {
     const Size& content = layer.getContentSize();
-    addQuad(nullptr, toPixels, Rect(0, 0, content.width, content.height), NO_UV, displayedColor(layer), true);
+    addQuad(nullptr, toPixels, Rect(0, 0, content.width, content.height), NO_UV, _color, true);
 }
 
 void SceneRenderer::addQuad(SDL_Texture* texture, const AffineTransform& toPixels, const Rect& rect,

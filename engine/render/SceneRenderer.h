@@ -157,6 +157,8 @@ private:
     std::vector<SDL_Rect> _regions;
     // Indices in _regions of the clips around the node being visited, innermost last.
     std::vector<size_t> _clips;
+    // The displayed colour and opacity of the node being visited, worked out down the tree.
+    SDL_Color _color{};
     SDL_Rect _output{}, _viewport{};
     Color3B _letterbox;
     // The picture on the output: what the last draw drew.

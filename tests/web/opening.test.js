@@ -9,8 +9,8 @@
 const assert = require("node:assert/strict");
 const { test, before, after } = require("node:test");
 const {
-  Browser, Headless, freshFolder, Step, browserToBoard, centre, colourButton, find, headlessToBoard, itemShowing, lateSave,
-  option, sleep, GUIDED_COLOURS,
+  Browser, Headless, freshFolder, Step, browserToBoard, colourButton, find, headlessToBoard, itemShowing, lateSave, option,
+  sleep, GUIDED_COLOURS,
 } = require("./support.js");
 
 const VIEWPORT = { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true };
@@ -144,8 +144,7 @@ async function longestTaskOfResult({ road, moves, result }) {
   const last = moves[moves.length - 1];
   await page.waitFor(last);
   const start = await now(page);
-  await page.tap(centre(last.tap));
-  await page.waitFor(result);
+  await page.tapThrough(last, result);
   await sleep(1000);
   const longest = await longestTaskSince(page, start);
   assert.deepEqual(page.errors, [], "the console shows no error");
