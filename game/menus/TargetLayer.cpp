@@ -47,7 +47,8 @@ bool TargetLayer::init(int stage) {
 void TargetLayer::initInterfaces(int stage) {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const engine::ValueMap stageData = hub()->getStage(stage);
-    const int target = StageRules::targetTurns(StageData::readBest(stageData, stage).value_or(0));
+    const std::optional<int> par = StageData::readBest(stageData, stage);
+    const int target = StageRules::targetTurns(par.value_or(0));
 
     auto* frame = engine::Sprite::createWithSpriteFrameName("select_frame.png");
     frame->setPosition(win.width / 2, win.height / 2);
@@ -83,13 +84,13 @@ void TargetLayer::initInterfaces(int stage) {
     menu->setPosition(win.width / 2, frameBox.getMinY() + kPlayButtonRise * frameBox.size.height);
     addChild(menu, kTagMenu, kTagMenu);
 
-    addBestTurns(stage, menu->getPositionY() + play->getContentSize().height / 2, starBottom);
+    addBestTurns(stage, par, menu->getPositionY() + play->getContentSize().height / 2, starBottom);
     if (earned > 0 && earned < kShownStars) addBestLineButton(stage, frameBox.getMinY());
 }
 
 // In the room between the stars and the play button.
-void TargetLayer::addBestTurns(int stage, float playTop, float starBottom) {
-    const int turns = PrivateUserDefault::getBestTurns(stage);
+void TargetLayer::addBestTurns(int stage, std::optional<int> par, float playTop, float starBottom) {
+    const int turns = par ? PrivateUserDefault::getBestTurns(stage, *par) : PrivateUserDefault::getBestTurns(stage);
     if (turns <= 0) return;
     auto* label = CommonFunction::captionLabel(bestTurnsText(turns), kBestTurnsSize);
     label->setPosition(engine::Director::getInstance()->getWinSize().width / 2, (playTop + starBottom) / 2);

@@ -7,7 +7,7 @@
 PlayJudgement::Verdict Progress::recordPlay(int stage, int turns, int best) {
     const PlayJudgement::Verdict verdict =
         PlayJudgement::judge({stage, turns, best, PrivateUserDefault::getStar(stage),
-                              PrivateUserDefault::getBestStage(), PrivateUserDefault::getBestTurns(stage)});
+                              PrivateUserDefault::getBestStage(), PrivateUserDefault::getBestTurns(stage, best)});
     if (verdict.failed()) {
         spendLife();
         return verdict;

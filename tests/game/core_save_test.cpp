@@ -144,6 +144,13 @@ const StoredValue kStoredValues[] = {
     {"NegativeBestTurns", "Tessolin_BestTurnsWithStage7", -4, [] { return PrivateUserDefault::getBestTurns(7); }, 0},
     {"BestTurnsBeyondAnyPar", "Tessolin_BestTurnsWithStage7", 2147483647,
      [] { return PrivateUserDefault::getBestTurns(7); }, 1002},
+    // On a stage of par 3 a clear takes 3 to 5 turns.
+    {"BestTurnsBelowTheStagesPar", "Tessolin_BestTurnsWithStage7", 1,
+     [] { return PrivateUserDefault::getBestTurns(7, 3); }, 3},
+    {"BestTurnsBeyondTheStagesOneStarLimit", "Tessolin_BestTurnsWithStage7", 9,
+     [] { return PrivateUserDefault::getBestTurns(7, 3); }, 5},
+    {"NegativeBestTurnsOnAKnownStage", "Tessolin_BestTurnsWithStage7", -2,
+     [] { return PrivateUserDefault::getBestTurns(7, 3); }, 0},
     {"PeriodStartFarInTheFuture", "Tessolin_LifeTime", 1000000, PrivateUserDefault::getLifeTime, 0, true},
 };
 
