@@ -271,9 +271,10 @@ const OfferCase kOfferCases[] = {
     {"TwoStars", 7, kFiveByFive, 3, 2, lineOf({2, 3, 2}), "", true},
     {"ThreeStars", 7, kFiveByFive, 3, 3, lineOf({2, 3, 2}), "", false},
     {"NotCleared", 7, kFiveByFive, 3, 0, lineOf({2, 3, 2}), "", false},
-    {"NoLine", 7, kFiveByFive, 3, 1, "", "7.plist: no array under the key \"line\"", false},
+    // A file of the first format has no line: it is valid and offers no button.
+    {"NoLine", 7, kFiveByFive, 3, 1, "", "", false},
     {"LineNotAnArray", 7, kFiveByFive, 3, 1, "<key>line</key><string>232</string>",
-     "7.plist: no array under the key \"line\"", false},
+     "7.plist: the key \"line\" holds no array", false},
     {"ShorterThanThePar", 7, kFiveByFive, 3, 1, lineOf({2, 3}), "the line has 2 taps, the par is 3", false},
     {"LongerThanThePar", 7, kFiveByFive, 3, 1, lineOf({2, 3, 2, 1}), "the line has 4 taps, the par is 3", false},
     {"ColourSix", 7, kFiveByFive, 3, 1, lineOf({2, 6, 2}), "the line's tap 2 is \"6\"", false},
@@ -303,10 +304,21 @@ TEST_P(BestLineOffer, OnlyForAClearedStageShortOfThreeStarsWithAUsableLine) {
     game.advance(0.6f);
     ASSERT_NE(game.hub()->getTargetLayer(), nullptr);
     EXPECT_EQ(bestLineButton(game) != nullptr, c.offered);
+    if (!c.offered) {
+        // Opened again, the dialog logs nothing more.
+        game.hub()->dismissOpenDialog();
+        game.advance(0.6f);
+        ASSERT_EQ(game.hub()->getTargetLayer(), nullptr);
+        game.hub()->showTargetLayer(c.stage);
+        game.advance(0.6f);
+    }
+    const long lines = std::count_if(game.logLines().begin(), game.logLines().end(),
+                                     [](const std::string& line) { return line.find("line") != std::string::npos; });
     if (c.logged.empty()) {
-        EXPECT_FALSE(game.logContains("line")) << "nothing is logged about the line";
+        EXPECT_EQ(lines, 0) << "nothing is logged about the line";
     } else {
         EXPECT_TRUE(game.logContains(c.logged)) << c.logged;
+        EXPECT_EQ(lines, 1) << "one line per stage";
     }
     // Without the button, W does nothing; with it, W plays the line.
     game.pressKey('w');
