@@ -14,6 +14,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
+#include "engine/scene/MenuItemSprite.h"
 #include "game/board/BestLine.h"
 #include "game/board/BlockSprite.h"
 #include "game/board/GameLayer.h"
@@ -213,6 +214,54 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"TapOnTheSettingsButton", "", {300, 550}}, StopCase{"TapBelowTheButtons", "", {160, 10}},
                     StopCase{"Escape", "Escape", {}}, StopCase{"Enter", "Enter", {}}, StopCase{"Space", "Space", {}}),
     [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+struct EarlyStopCase {
+    std::string name;
+    float at;          // seconds after the tap on the button
+    std::string key;   // a key press, or "" for a tap
+    engine::Vec2 tap;  // where the tap lands (design points); a pin's place when pin is set
+    bool onPin = false;
+};
+void PrintTo(const EarlyStopCase& c, std::ostream* out) { *out << c.name; }
+
+class BestLineEarlyStop : public testing::TestWithParam<EarlyStopCase> {};
+
+// A stop during the covered switch to the line's board, before the board is up (the cover
+// fading in) or after (fading out), stops the line as well: no tap of it plays, and the player
+// is back at the target dialog within the switch back.
+TEST_P(BestLineEarlyStop, StopsTheLineDuringTheSwitchToIt) {
+    const EarlyStopCase& c = GetParam();
+    BestLineGame watch(2);
+    GameHarness& game = watch.game();
+    const std::map<std::string, long long> saved = savedEntries(game);
+    const engine::Node* pin = game.hub()->getSelectionLayer()->getPin(kStage);
+    watch.startLine();
+    watch.runUntil(c.at);
+    ASSERT_TRUE(game.hub()->isShowingBestLine());
+    if (!c.key.empty()) {
+        game.runner().pressKey(c.key == "Escape" ? engine::KeyCode::ESCAPE : engine::KeyCode::ENTER);
+    } else if (c.onPin) {
+        game.tap(pin);
+    } else {
+        game.tap(c.tap);
+    }
+    watch.runUntil(c.at + 1.05f);
+    expectBackAtTheTargetDialog(game);
+    EXPECT_EQ(game.hub()->getTurn(), 0);
+    EXPECT_EQ(savedEntries(game), saved);
+    watch.runUntil(kFirstTap + 4);
+    EXPECT_EQ(watch.board(), nullptr) << "the line did not go on";
+    EXPECT_NE(game.hub()->getTargetLayer(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, BestLineEarlyStop,
+                         testing::Values(EarlyStopCase{"TapWhileTheCoverFadesIn", 0.3f, "", {160, 350}},
+                                         EarlyStopCase{"TapOnAPinWhileTheCoverFadesIn", 0.3f, "", {}, true},
+                                         EarlyStopCase{"EscapeWhileTheCoverFadesIn", 0.3f, "Escape", {}},
+                                         EarlyStopCase{"TapWhileTheCoverFadesOut", 0.7f, "", {160, 350}},
+                                         EarlyStopCase{"EscapeWhileTheCoverFadesOut", 0.75f, "Escape", {}},
+                                         EarlyStopCase{"EnterWhileTheCoverFadesOut", 0.75f, "Enter", {}}),
+                         [](const testing::TestParamInfo<EarlyStopCase>& info) { return info.param.name; });
 
 // W presses the button; while the line plays, further taps and keys start nothing new.
 TEST(BestLine, TheKeyWStartsItAndADoubleTapPlaysItOnce) {
