@@ -43,14 +43,9 @@ TEST(SaveStore, FreshInstallationGivesTheDefaults) {
     }
 }
 
-TEST(SaveStore, KeyNamesArePrefixedAndFormatted) {
-    EXPECT_EQ(PrivateUserDefault::getKeyName("Sound"), "Tessolin_Sound");
-    EXPECT_EQ(PrivateUserDefault::getKeyName("StarWithStage%d", 7), "Tessolin_StarWithStage7");
-    EXPECT_EQ(PrivateUserDefault::getKeyName("StarWithStage%d", 17), "Tessolin_StarWithStage17");
-}
-
-// Each write lands in the database under its raw key and type, and a stored value that
-// equals zero or false is read back as itself, not as the default.
+// Each write lands in the database under its raw key ("Tessolin_" and the setting's name, a
+// stage's number in full) and type, and a stored value that equals zero or false is read back
+// as itself, not as the default.
 TEST(SaveStore, WritesAreStoredUnderTheirRawKeysAndTypes) {
     GameHarness game;
     PrivateUserDefault::setSound(false);
