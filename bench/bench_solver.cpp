@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/stages/Board.h"
+#include "game/rules/Board.h"
+#include "game/rules/Solver.h"
 #include "tools/stages/BreadthFirstSearch.h"
-#include "tools/stages/Solver.h"
 #include "tools/stages/StageFile.h"
 
 namespace {

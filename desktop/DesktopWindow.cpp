@@ -8,10 +8,7 @@
 #include <system_error>
 
 #include "desktop/DesktopHost.h"
-#include "desktop/SaveReset.h"
 #include "engine/platform/AudioEngine.h"
-#include "engine/platform/Device.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/RecordingAudioBackend.h"
 #include "engine/platform/UserDefault.h"
@@ -25,7 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlMixerAudioBackend.h"
-#include "engine/sdl/SystemFontMeasurer.h"
+#include "frontend/FrontEndServices.h"
 
 namespace {
 
@@ -201,25 +198,21 @@ WindowGeometry DesktopWindow::centredSize(const WindowGeometry& wanted, const Wi
 }
 
 void DesktopWindow::setUpEngine() {
-    engine::Log::installAndroidLogger();
     int pixelWidth = 0, pixelHeight = 0;
     SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
-    engine::View* view =
-        engine::View::create(TITLE, engine::View::portraitFrame(engine::Size(pixelWidth, pixelHeight)));
-    engine::Director::getInstance()->setOpenGLView(view);
-    SDL_SetWindowTitle(_window, view->getTitle().c_str());
+    const engine::Size output(pixelWidth, pixelHeight);
+    engine::FrontEndServices services;
+    services.title = TITLE;
+    services.framePixels = engine::View::portraitFrame(output);
+    services.outputPixels = output;
+    services.assetRoot = _options.assetRoot;
+    services.saveDirectory = _saveDirectory;
+    services.language = _options.language;
+    services.audio = std::make_unique<engine::SdlMixerAudioBackend>();
+    services.host = std::make_unique<DesktopHost>();
+    services.install();
+    SDL_SetWindowTitle(_window, engine::Director::getInstance()->getOpenGLView()->getTitle().c_str());
     fitView();
-
-    std::error_code error;
-    std::filesystem::create_directories(_saveDirectory, error);
-    if (error) engine::log("tessolin: cannot create %s: %s", _saveDirectory.c_str(), error.message().c_str());
-    engine::FileUtils::getInstance()->setResourceRoot(_options.assetRoot);
-    engine::FileUtils::getInstance()->setWritablePath(_saveDirectory);
-    engine::UserDefault::setDatabasePath(SaveReset::databasePath(_saveDirectory));
-    engine::Device::setLanguageOverride(_options.language);
-    engine::TextMeasurer::install(new engine::SystemFontMeasurer);
-    engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
-    engine::HostActivity::setInstance(std::make_unique<DesktopHost>());
 }
 
 void DesktopWindow::loop(engine::Application& application) {

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
-#include <system_error>
 
-#include "engine/platform/AudioEngine.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/RecordingAudioBackend.h"
@@ -20,7 +16,7 @@
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
-#include "engine/sdl/SystemFontMeasurer.h"
+#include "frontend/FrontEndServices.h"
 #include "headless/SceneJson.h"
 
 namespace engine {
@@ -32,18 +28,6 @@ constexpr int TOUCH_ID = 0;
 
 int framesFor(float seconds) {
     return seconds > 0 ? static_cast<int>(std::lround(seconds / HeadlessRunner::FRAME)) : 0;
-}
-
-void createSaveDirectory(const std::string& directory) {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error) log("HeadlessRunner: cannot create save directory %s: %s", directory.c_str(), error.message().c_str());
-}
-
-// One measurer for every run: the text measurer is not owned by the engine.
-TextMeasurer* systemFontMeasurer() {
-    static SystemFontMeasurer measurer;
-    return &measurer;
 }
 
 // A fixed xorshift sequence, so that two runs of one script draw the same random decorations.
@@ -66,29 +50,23 @@ std::string describe(const Color4B& color) {
 }  // namespace
 
 HeadlessRunner::HeadlessRunner(const Options& options) : _options(options), _now(options.epoch) {
-    Log::setSink([this](const std::string& line) { _logLines.push_back(line); });
-    Log::installAndroidLogger();
-
     Director::reset();
+    FrontEndServices services;
     // Laid out as the desktop window lays out an output of this size: a landscape window gets
     // the portrait game, letterboxed, and shots show the whole window with its bars.
-    View* view = View::create("Tessolin", View::portraitFrame(options.windowPixels));
-    Director::getInstance()->setOpenGLView(view);
-    view->fitViewportInto(options.windowPixels);
-    FileUtils::getInstance()->setResourceRoot(options.assetRoot);
-
-    createSaveDirectory(options.saveDirectory);
-    FileUtils::getInstance()->setWritablePath(options.saveDirectory);
-    UserDefault::destroyInstance();
-    UserDefault::setDatabasePath(options.saveDirectory + "/" + UserDefault::kFileName);
+    services.framePixels = View::portraitFrame(options.windowPixels);
+    services.outputPixels = options.windowPixels;
+    services.assetRoot = options.assetRoot;
+    services.saveDirectory = options.saveDirectory;
+    services.language = options.language;
+    auto audio = std::make_unique<RecordingAudioBackend>();
+    _audio = audio.get();
+    services.audio = std::move(audio);
+    services.logSink = [this](const std::string& line) { _logLines.push_back(line); };
+    services.install();
 
     Clock::setSource([this] { return _now; });
     Random::setSource(repeatableRandomSource());
-    auto audio = std::make_unique<RecordingAudioBackend>();
-    _audio = audio.get();
-    AudioEngine::getInstance()->setBackend(std::move(audio));
-    Device::setLanguageOverride(options.language);
-    TextMeasurer::install(systemFontMeasurer());
 }
 
 HeadlessRunner::~HeadlessRunner() {

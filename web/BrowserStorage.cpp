@@ -13,32 +13,31 @@ constexpr double SYNC_POLL_SECONDS = 0.25;
 
 // Every IndexedDB transaction of IDBFS reports its abort (this emscripten's IDBFS listens for
 // errors only, and a full quota aborts the transaction without one) to the copy under way.
+// clang-format off
 EM_JS(void, watchAborts, (), {
     const getDB = IDBFS.getDB;
     IDBFS.getDB = function(name, callback) {
-        getDB(
-            name, function(error, db) {
-                if (db && !db.tessolinWatched) {
-                    db.tessolinWatched = true;
-                    const transaction = db.transaction.bind(db);
-                    db.transaction = function(stores, mode) {
-                        const opened = transaction(stores, mode);
-                        opened.addEventListener(
-                            "abort", function() {
-                                Module.tessolinStorage.finish(opened.error || "the transaction was aborted");
-                            });
-                        return opened;
-                    };
-                    db.onclose = function() { delete IDBFS.dbs[name]; };
-                }
-                callback(error, db);
-            });
+        getDB(name, function(error, db) {
+            if (db && !db.tessolinWatched) {
+                db.tessolinWatched = true;
+                const transaction = db.transaction.bind(db);
+                db.transaction = function(stores, mode) {
+                    const opened = transaction(stores, mode);
+                    opened.addEventListener("abort", function() {
+                        Module.tessolinStorage.finish(opened.error || "the transaction was aborted");
+                    });
+                    return opened;
+                };
+                db.onclose = function() { delete IDBFS.dbs[name]; };
+            }
+            callback(error, db);
+        });
     };
 });
 
 EM_JS(int, hasIndexedDB, (), {
     try {
-        return typeof indexedDB != = "undefined" && indexedDB != = null ? 1 : 0;
+        return typeof indexedDB !== "undefined" && indexedDB !== null ? 1 : 0;
     } catch (error) {
         return 0;
     }
@@ -46,9 +45,8 @@ EM_JS(int, hasIndexedDB, (), {
 
 EM_JS(void, mountAndRead, (const char* path, int persistent), {
     const directory = UTF8ToString(path);
-    const storage =
-        Module.tessolinStorage = {loaded : false, syncing : false, failed : false, persistent : !!persistent, copy : 0};
-    storage.finish = function(){};
+    const storage = Module.tessolinStorage = {loaded : false, syncing : false, failed : false, persistent : !!persistent, copy : 0};
+    storage.finish = function() {};
     FS.mkdirTree(directory);
     if (!persistent) {
         console.warn("storage: no IndexedDB, progress lasts for this visit only");
@@ -57,11 +55,10 @@ EM_JS(void, mountAndRead, (const char* path, int persistent), {
     }
     FS.mount(IDBFS, {}, directory);
     Module.tessolinWhenSaveOwned(function() {
-        FS.syncfs(
-            true, function(error) {
-                if (error) console.warn("storage: cannot read the saved game: " + error);
-                storage.loaded = true;
-            });
+        FS.syncfs(true, function(error) {
+            if (error) console.warn("storage: cannot read the saved game: " + error);
+            storage.loaded = true;
+        });
     });
 });
 
@@ -69,8 +66,7 @@ EM_JS(void, writeBack, (double limitSeconds), {
     const storage = Module.tessolinStorage;
     const copy = ++storage.copy;
     storage.syncing = true;
-    const timer = setTimeout(
-        function() { finish("no answer within " + limitSeconds + " s"); }, limitSeconds * 1000);
+    const timer = setTimeout(function() { finish("no answer within " + limitSeconds + " s"); }, limitSeconds * 1000);
     function finish(error) {
         if (copy != storage.copy || !storage.syncing) return;
         clearTimeout(timer);
@@ -83,8 +79,7 @@ EM_JS(void, writeBack, (double limitSeconds), {
     }
     storage.finish = finish;
     try {
-        FS.syncfs(
-            false, function(error) { finish(error); });
+        FS.syncfs(false, function(error) { finish(error); });
     } catch (error) {
         finish(error);
     }
@@ -99,6 +94,7 @@ EM_JS(int, failed, (), { return Module.tessolinStorage.failed ? 1 : 0; });
 EM_JS(int, persistent, (), { return Module.tessolinStorage.persistent ? 1 : 0; });
 
 EM_JS(int, ownsSave, (), { return Module.tessolinOwnsSave ? 1 : 0; });
+// clang-format on
 
 }  // namespace
 

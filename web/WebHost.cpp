@@ -7,21 +7,19 @@
 
 namespace {
 
+// clang-format off
 EM_JS(void, shareText, (const char* chars), {
     const text = UTF8ToString(chars);
     if (navigator.share) {
         navigator.share({text : text}).catch(function(error) { console.log("share: " + error); });
         return;
     }
-    const written = function(ok) {
-        Module.ccall("tessolinClipboardWritten", null, [ "number", "string" ], [ ok, text ]);
-    };
+    const written = function(ok) { Module.ccall("tessolinClipboardWritten", null, [ "number", "string" ], [ ok, text ]); };
     if (!navigator.clipboard) {
         written(0);
         return;
     }
-    navigator.clipboard.writeText(text).then(
-        function() { written(1); }, function() { written(0); });
+    navigator.clipboard.writeText(text).then(function() { written(1); }, function() { written(0); });
 });
 
 // The page's status line, which a screen reader reads out: the canvas shows the note only as pixels.
@@ -29,6 +27,7 @@ EM_JS(void, announce, (const char* chars), {
     const status = document.getElementById("note");
     if (status) status.textContent = UTF8ToString(chars);
 });
+// clang-format on
 
 }  // namespace
 

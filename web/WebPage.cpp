@@ -6,12 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/platform/AudioEngine.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/plugin/HostActivity.h"
 #include "engine/render/PictureKeeping.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/runtime/Application.h"
@@ -21,7 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlMixerAudioBackend.h"
-#include "engine/sdl/SystemFontMeasurer.h"
+#include "frontend/FrontEndServices.h"
 #include "game/app/SheetDensity.h"
 #include "web/WebHost.h"
 
@@ -37,6 +34,7 @@ constexpr double DISPLAY_FRAME_SLACK = 0.004;
 // for a timer first.
 constexpr double ANIMATION_FRAME_SECONDS = 0.02;
 
+// clang-format off
 EM_JS(int, viewportSize, (int height), { return height ? window.innerHeight : window.innerWidth; });
 // A phone or tablet: the main pointer is a finger.
 EM_JS(int, isHandheld, (), { return window.matchMedia("(pointer: coarse)").matches ? 1 : 0; });
@@ -50,6 +48,7 @@ EM_JS(void, tellPictureKept, (int kept), { Module.tessolinPictureKept = !!kept; 
 EM_JS(void, setAudible, (int audible), { Module.tessolinSetAudible(!!audible); });
 // The page's language and the canvas's label follow the language the game shows.
 EM_JS(void, showLanguage, (int japanese), { Module.tessolinShowLanguage(japanese ? "ja" : "en"); });
+// clang-format on
 
 double secondsNow() { return emscripten_get_now() / 1000; }
 
@@ -146,20 +145,21 @@ bool WebPage::createRenderer() {
 }
 
 void WebPage::setUpEngine() {
-    engine::Log::installAndroidLogger();
     int pixelWidth = 0, pixelHeight = 0;
     SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
-    engine::View* view = engine::View::create(TITLE, gameFrame(engine::Size(pixelWidth, pixelHeight)));
-    engine::Director::getInstance()->setOpenGLView(view);
-    fitView();
-    engine::FileUtils::getInstance()->setResourceRoot(ASSET_ROOT);
-    engine::FileUtils::getInstance()->setWritablePath(SAVE_DIRECTORY);
-    engine::UserDefault::setDatabasePath(std::string(SAVE_DIRECTORY) + "/" + engine::UserDefault::kFileName);
-    engine::TextMeasurer::install(new engine::SystemFontMeasurer);
+    const engine::Size output(pixelWidth, pixelHeight);
+    engine::FrontEndServices services;
+    services.title = TITLE;
+    services.framePixels = gameFrame(output);
+    services.outputPixels = output;
+    services.assetRoot = ASSET_ROOT;
+    services.saveDirectory = SAVE_DIRECTORY;
     auto audio = std::make_unique<engine::SdlMixerAudioBackend>();
     _audio = audio.get();
-    engine::AudioEngine::getInstance()->setBackend(std::move(audio));
-    engine::HostActivity::setInstance(std::make_unique<WebHost>());
+    services.audio = std::move(audio);
+    services.host = std::make_unique<WebHost>();
+    services.install();
+    fitView();
     showLanguage(engine::Device::isJapanese() ? 1 : 0);
 }
 

@@ -231,13 +231,30 @@ bool readImmutable(const std::string& path, Entries& entries) {
     return read;
 }
 
-// The statement that makes one change; SQLITE_DONE when it was made.
+// The statement that makes one change: a value kept whatever the file holds, the greater or the
+// lesser of the two (a stored value of another type, or for the lesser one of 0 or less, counts
+// as none), or a deletion.
+const char* statementFor(bool deletion, UserDefault::Keep keep) {
+    if (deletion) return "DELETE FROM entries WHERE key = ?1";
+    switch (keep) {
+        case UserDefault::Keep::GREATER:
+            return "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) DO UPDATE SET "
+                   "value = CASE WHEN type = excluded.type THEN max(value, excluded.value) ELSE excluded.value END, "
+                   "type = excluded.type";
+        case UserDefault::Keep::LESSER:
+            return "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) DO UPDATE SET "
+                   "value = CASE WHEN type = excluded.type AND value > 0 THEN min(value, excluded.value) "
+                   "ELSE excluded.value END, type = excluded.type";
+        default:
+            return "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)";
+    }
+}
+
+// Makes one change; SQLITE_DONE when it was made.
 template <typename Change>
 int apply(sqlite3* db, const Change& change) {
     int rc = SQLITE_OK;
-    Statement statement =
-        change.entry ? prepare(db, "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)", &rc)
-                     : prepare(db, "DELETE FROM entries WHERE key = ?1", &rc);
+    Statement statement = prepare(db, statementFor(!change.entry, change.keep), &rc);
     if (!statement) return rc;
     bindText(statement.get(), 1, change.key);
     if (change.entry) {
@@ -247,19 +264,19 @@ int apply(sqlite3* db, const Change& change) {
     return sqlite3_step(statement.get());
 }
 
-// Writes the changes in order in one transaction: all or none.
-template <typename Changes>
-int writeAll(sqlite3* db, const Changes& changes, int& systemError) {
-    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    for (auto change = changes.begin(); rc == SQLITE_OK && change != changes.end(); ++change) {
-        rc = apply(db, *change);
-        if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    }
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return rc;
-    systemError = sqlite3_system_errno(db);
-    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return rc;
+// Reads what the file holds under key into entry; SQLITE_OK when it holds a value.
+template <typename Entry>
+int readBack(sqlite3* db, const std::string& key, Entry& entry) {
+    int rc = SQLITE_OK;
+    Statement select = prepare(db, "SELECT type, value FROM entries WHERE key = ?1", &rc);
+    if (!select) return rc;
+    bindText(select.get(), 1, key);
+    rc = sqlite3_step(select.get());
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_NOTFOUND : rc;
+    auto type = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+    entry.type = type ? type : "";
+    entry.value = sqlite3_column_int64(select.get(), 1);
+    return SQLITE_OK;
 }
 
 }  // namespace
@@ -348,21 +365,65 @@ void UserDefault::openFresh(const std::string& path) {
         log("UserDefault: no fresh database at '%s'; values are not kept", path.c_str());
 }
 
+// Writes the changes in order in one transaction: all or none. A failed one is rolled back, so
+// the store keeps no lock and the next try starts afresh.
+int UserDefault::writeWaiting(int& systemError) {
+    int rc = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::map<std::string, Entry> merged;
+    for (auto change = _waiting.begin(); rc == SQLITE_OK && change != _waiting.end(); ++change) {
+        rc = apply(_db, *change);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        if (rc == SQLITE_OK && change->entry && change->keep != Keep::NEW)
+            rc = readBack(_db, change->key, merged[change->key]);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        // Another program may have stored a better value than this process knew of.
+        for (auto& [key, entry] : merged) _known[key] = entry;
+        return rc;
+    }
+    systemError = sqlite3_system_errno(_db);
+    if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+}
+
+void UserDefault::beginTransaction() { ++_openTransactions; }
+
+void UserDefault::endTransaction() {
+    if (--_openTransactions == 0) tryWaitingChanges();
+}
+
 void UserDefault::change(Change change) {
     if (_readOnly) return;  // said once, when the store was opened
     if (!_db && _hold == Hold::NONE) {
         log("UserDefault: no database, '%s' is not kept", change.key.c_str());
         return;
     }
-    if (change.entry)
+    if (change.entry) {
+        auto known = _known.find(change.key);
+        if (known != _known.end()) change.entry->value = keptValue(known->second, *change.entry, change.keep);
         _known[change.key] = *change.entry;
-    else
+    } else {
         _known.erase(change.key);
+    }
     // The waiting changes are written in one transaction: only a key's last change counts, so
-    // however long the store stays busy, at most one change per key waits.
-    std::erase_if(_waiting, [&change](const Change& waiting) { return waiting.key == change.key; });
+    // however long the store stays busy, at most one change per key waits. The value it carries
+    // already holds the earlier one; it still merges with the file only if the earlier one did too.
+    auto earlier = std::find_if(_waiting.begin(), _waiting.end(),
+                                [&change](const Change& waiting) { return waiting.key == change.key; });
+    if (earlier != _waiting.end()) {
+        if (earlier->keep != change.keep) change.keep = Keep::NEW;
+        _waiting.erase(earlier);
+    }
     _waiting.push_back(std::move(change));
-    tryWaitingChanges();
+    if (_openTransactions == 0) tryWaitingChanges();
+}
+
+long long UserDefault::keptValue(const Entry& held, const Entry& entry, Keep keep) {
+    if (held.type != entry.type) return entry.value;
+    if (keep == Keep::GREATER) return std::max(held.value, entry.value);
+    if (keep == Keep::LESSER && held.value > 0) return std::min(held.value, entry.value);
+    return entry.value;
 }
 
 bool UserDefault::tryWaitingChanges() {
@@ -370,7 +431,7 @@ bool UserDefault::tryWaitingChanges() {
     _lastTry = Clock::now();
     int systemError = 0;
     int rc = _db ? SQLITE_OK : openForWriting(_path, 0, _db, systemError);
-    if (rc == SQLITE_OK) rc = writeAll(_db, _waiting, systemError);
+    if (rc == SQLITE_OK) rc = writeWaiting(systemError);
     if (rc != SQLITE_OK) {
         holdChanges(holdFor(rc, systemError), rc);
         return false;
@@ -444,6 +505,14 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
 }
 
 void UserDefault::setIntegerForKey(const std::string& key, int value) { change({key, Entry{kIntType, value}}); }
+
+void UserDefault::raiseIntegerForKey(const std::string& key, int value) {
+    change({key, Entry{kIntType, value}, Keep::GREATER});
+}
+
+void UserDefault::lowerIntegerForKey(const std::string& key, int value) {
+    change({key, Entry{kIntType, value}, Keep::LESSER});
+}
 
 bool UserDefault::hasKey(const std::string& key) { return lookup(key).has_value(); }
 

@@ -41,6 +41,12 @@ public:
     void setBoolForKey(const std::string& key, bool value);
     int getIntegerForKey(const std::string& key, int defaultValue);
     void setIntegerForKey(const std::string& key, int value);
+    // Values that may only grow or only shrink: the write keeps the better of the value and what
+    // the file holds, in the same statement, whatever another program wrote there meanwhile.
+    // Stores value unless the key holds a greater integer.
+    void raiseIntegerForKey(const std::string& key, int value);
+    // Stores value unless the key holds a smaller integer above 0 (0 or less: nothing kept yet).
+    void lowerIntegerForKey(const std::string& key, int value);
     bool hasKey(const std::string& key);
     void deleteValueForKey(const std::string& key);
     // Writes are already durable; flush checkpoints the write-ahead log without waiting.
@@ -56,7 +62,12 @@ public:
     // Why changes cannot be written at the moment.
     enum class Hold { NONE, BUSY, DISK_FULL, OTHER };
 
+    // How a change meets what the file holds under its key.
+    enum class Keep { NEW, GREATER, LESSER };
+
 private:
+    friend class UserDefaultTransaction;
+
     struct Entry {
         std::string type;
         long long value = 0;
@@ -65,6 +76,7 @@ private:
     struct Change {
         std::string key;
         std::optional<Entry> entry;
+        Keep keep = Keep::NEW;
     };
 
     UserDefault();
@@ -76,6 +88,13 @@ private:
     // Reads the values of a store that cannot be opened for writing; false when none could be.
     bool readWithoutWriting(const std::string& path);
     void change(Change change);
+    // The changes made until the matching endTransaction are written in one transaction.
+    void beginTransaction();
+    // The value a key holding `held` keeps after the change `entry`.
+    static long long keptValue(const Entry& held, const Entry& entry, Keep keep);
+    void endTransaction();
+    // Writes the waiting changes in one transaction; reads back the values kept by merging writes.
+    int writeWaiting(int& systemError);
     // True when no change waits any more.
     bool tryWaitingChanges();
     void holdChanges(Hold hold, int resultCode);
@@ -95,6 +114,7 @@ private:
     // _known holds the open file whole (else reads try to read it again).
     bool _wholeStoreKnown = false;
     int64_t _lastTry = 0;
+    int _openTransactions = 0;
     unsigned long _changeCount = 0;
 };
 

@@ -26,6 +26,17 @@ void reportOutOfRange(const std::string& key, int stored, int used) {
     engine::log("PrivateUserDefault: stored %s %d is out of range; %d is used", key.c_str(), stored, used);
 }
 
+// Values that may only grow or only shrink: the store keeps the better of the file's and this one.
+void raise(const std::string& key, int value) {
+    store()->raiseIntegerForKey(key, value);
+    store()->flush();
+}
+
+void lower(const std::string& key, int value) {
+    store()->lowerIntegerForKey(key, value);
+    store()->flush();
+}
+
 // The stored value of key brought into low..high.
 int readInRange(const std::string& key, int defaultValue, int low, int high) {
     const int stored = PrivateUserDefault::getValue(key, defaultValue);
@@ -66,7 +77,7 @@ int PrivateUserDefault::getCurrentStage() { return getValue(getKeyName("CurrentS
 void PrivateUserDefault::setCurrentStage(int stage) { setValue(getKeyName("CurrentStage"), stage); }
 
 int PrivateUserDefault::getBestStage() { return readInRange(getKeyName("BestStage"), 0, 0, StageRules::kStageCount); }
-void PrivateUserDefault::setBestStage(int stage) { setValue(getKeyName("BestStage"), stage); }
+void PrivateUserDefault::setBestStage(int stage) { raise(getKeyName("BestStage"), stage); }
 
 int PrivateUserDefault::getLife() {
     return readInRange(getKeyName("CurrentLife"), LifeRules::kMaxLives, 0, LifeRules::kMaxLives);
@@ -90,7 +101,7 @@ void PrivateUserDefault::setLifeTime(int seconds) { setValue(getKeyName("LifeTim
 int PrivateUserDefault::getStar(int stage) {
     return readInRange(getKeyName("StarWithStage%d", stage), 0, 0, StageRules::kMaxStars);
 }
-void PrivateUserDefault::setStar(int stage, int stars) { setValue(getKeyName("StarWithStage%d", stage), stars); }
+void PrivateUserDefault::setStar(int stage, int stars) { raise(getKeyName("StarWithStage%d", stage), stars); }
 
 // A clear takes at most the turns of one star on the largest par.
 int PrivateUserDefault::getBestTurns(int stage) {
@@ -104,6 +115,4 @@ int PrivateUserDefault::getBestTurns(int stage, int par) {
     return readInRange(key, 0, StageRules::turnsForStars(par, StageRules::kMaxStars),
                        StageRules::turnsForStars(par, 1));
 }
-void PrivateUserDefault::setBestTurns(int stage, int turns) {
-    setValue(getKeyName("BestTurnsWithStage%d", stage), turns);
-}
+void PrivateUserDefault::setBestTurns(int stage, int turns) { lower(getKeyName("BestTurnsWithStage%d", stage), turns); }

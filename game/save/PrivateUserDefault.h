@@ -2,7 +2,9 @@
 #include <string>
 
 // The game's persistent state: named, typed and defaulted keys in the engine's store. Every
-// read goes to the store and every write is flushed at once; nothing is cached. The named
+// read goes to the store and every write is flushed at once; nothing is cached. The best stage
+// and the stars are only ever raised and the best turns only lowered, by the store itself, so no
+// other writer of the file can move them the wrong way. The named
 // readers bring what the store holds into the rules' ranges (with a log line), so that no stored
 // value can lock the map or show a number the game never makes.
 class PrivateUserDefault {

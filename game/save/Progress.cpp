@@ -2,9 +2,11 @@
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/UserDefaultTransaction.h"
 #include "game/save/PrivateUserDefault.h"
 
 PlayJudgement::Verdict Progress::recordPlay(int stage, int turns, int best) {
+    engine::UserDefaultTransaction oneEvent;
     const PlayJudgement::Verdict verdict =
         PlayJudgement::judge({stage, turns, best, PrivateUserDefault::getStar(stage),
                               PrivateUserDefault::getBestStage(), PrivateUserDefault::getBestTurns(stage, best)});
@@ -19,6 +21,7 @@ PlayJudgement::Verdict Progress::recordPlay(int stage, int turns, int best) {
 }
 
 void Progress::spendLife() {
+    engine::UserDefaultTransaction oneEvent;
     const LifeRules::Spending spent = LifeRules::spend(PrivateUserDefault::getLife(), engine::Clock::now());
     if (spent.stamp) PrivateUserDefault::setLifeTime(*spent.stamp);
     PrivateUserDefault::setLife(spent.count);
@@ -27,6 +30,7 @@ void Progress::spendLife() {
 std::optional<LifeRules::Regrowth> Progress::regrowLives() {
     const int lives = PrivateUserDefault::getLife();
     if (!LifeRules::isCounting(lives)) return std::nullopt;
+    engine::UserDefaultTransaction oneEvent;
     const LifeRules::Regrowth regrowth =
         LifeRules::regrow({lives, PrivateUserDefault::getLifeTime()}, engine::Clock::now());
     if (regrowth.stamp) {
@@ -37,8 +41,17 @@ std::optional<LifeRules::Regrowth> Progress::regrowLives() {
     return regrowth;
 }
 
-void Progress::refillLives() { PrivateUserDefault::setLife(LifeRules::refill()); }
+void Progress::refillLives() {
+    engine::UserDefaultTransaction oneEvent;
+    PrivateUserDefault::setLife(LifeRules::refill());
+}
 
-void Progress::chooseStage(int stage) { PrivateUserDefault::setCurrentStage(stage); }
+void Progress::chooseStage(int stage) {
+    engine::UserDefaultTransaction oneEvent;
+    PrivateUserDefault::setCurrentStage(stage);
+}
 
-void Progress::setSound(bool on) { PrivateUserDefault::setSound(on); }
+void Progress::setSound(bool on) {
+    engine::UserDefaultTransaction oneEvent;
+    PrivateUserDefault::setSound(on);
+}

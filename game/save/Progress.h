@@ -5,8 +5,9 @@
 #include "game/rules/PlayJudgement.h"
 
 // The one writer of the player's progress: every save key is written here, as the rules
-// decide. The screens ask it to record what happened and read the values through
-// PrivateUserDefault.
+// decide, and everything one event stores (a play judged, a life spent, a tick of the life
+// clock, a refill, a stage chosen) is one transaction (engine::UserDefaultTransaction). The screens ask it to record
+// what happened and read the values through PrivateUserDefault.
 class Progress {
 public:
     Progress() = delete;

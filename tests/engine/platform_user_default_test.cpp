@@ -20,6 +20,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/platform/UserDefaultTransaction.h"
 #include "engine/runtime/Director.h"
 
 using engine::UserDefault;
@@ -720,3 +721,83 @@ TEST_F(UserDefaultTest, AnUnreachableFileGivesDefaultsWithoutCrashing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs SQL on the store's file as another program would; fails the test when it is refused.
+void runElsewhere(const std::string& path, const char* sql) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(other);
+    sqlite3_close(other);
+}
+
+// Another writer (a second copy of the game, an edit) changes the key after this process has read
+// the file; the write of a value that may only grow or only shrink keeps the better of the two.
+struct MergedWrite {
+    const char* name;
+    const char* storedElsewhere;  // SQL run by the other writer
+    bool lower;                   // lowerIntegerForKey, else raiseIntegerForKey
+    int written;
+    long long kept;
+};
+void PrintTo(const MergedWrite& c, std::ostream* out) { *out << c.name; }
+
+class UserDefaultMergeTest : public UserDefaultTest, public ::testing::WithParamInterface<MergedWrite> {};
+
+TEST_P(UserDefaultMergeTest, TheStoredValueNeverMovesTheWrongWay) {
+    const MergedWrite& write = GetParam();
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("Key", 10);
+    runElsewhere(dbPath, write.storedElsewhere);
+    if (write.lower)
+        store->lowerIntegerForKey("Key", write.written);
+    else
+        store->raiseIntegerForKey("Key", write.written);
+    EXPECT_EQ(storedInteger(dbPath, "Key"), std::optional<long long>(write.kept));
+    EXPECT_EQ(store->getIntegerForKey("Key", -1), write.kept);
+    EXPECT_EQ(reopen()->getIntegerForKey("Key", -1), write.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, UserDefaultMergeTest,
+                         ::testing::Values(MergedWrite{"RaiseBelowAGreaterValueWrittenElsewhere",
+                                                       "UPDATE entries SET value = 12", false, 11, 12},
+                                           MergedWrite{"RaiseAboveIt", "UPDATE entries SET value = 12", false, 13, 13},
+                                           MergedWrite{"LowerAboveASmallerValueWrittenElsewhere",
+                                                       "UPDATE entries SET value = 5", true, 7, 5},
+                                           MergedWrite{"LowerBelowIt", "UPDATE entries SET value = 5", true, 4, 4},
+                                           MergedWrite{"LowerOverNothingKeptYet", "UPDATE entries SET value = 0", true,
+                                                       7, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// The changes of one transaction scope reach the file together at its end, or not at all: when
+// the file refuses one of them (here a trigger; an I/O error does the same), none is in the file,
+// the store holds no lock, reads still see them, and they are written once the file takes them.
+TEST_F(UserDefaultTest, AScopeIsWrittenWholeOrNotAtAllAndAFailedWriteIsRolledBack) {
+    int64_t now = 1700000000;
+    engine::Clock::setSource([&now] { return now; });
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("Life", 5);
+    runElsewhere(dbPath,
+                 "CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.key = 'Life' AND NEW.value = 4 "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    {
+        engine::UserDefaultTransaction oneEvent;
+        store->setIntegerForKey("LifeTime", 1700000000);
+        EXPECT_EQ(storedInteger(dbPath, "LifeTime"), std::nullopt) << "written before the scope ended";
+        store->setIntegerForKey("Life", 4);
+    }
+    EXPECT_EQ(storedInteger(dbPath, "LifeTime"), std::nullopt) << "half of the scope is in the file";
+    EXPECT_EQ(storedInteger(dbPath, "Life"), std::optional<long long>(5));
+    EXPECT_EQ(store->getIntegerForKey("Life", 0), 4);
+    EXPECT_EQ(store->getIntegerForKey("LifeTime", 0), 1700000000);
+
+    // No transaction was left open: another program can write, and the next try starts afresh.
+    runElsewhere(dbPath, "DROP TRIGGER refuse");
+    ++now;
+    engine::Director::getInstance()->mainLoop(1.0f / 60);
+    EXPECT_EQ(storedInteger(dbPath, "LifeTime"), std::optional<long long>(1700000000));
+    EXPECT_EQ(storedInteger(dbPath, "Life"), std::optional<long long>(4));
+}

@@ -3,12 +3,14 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/ScrollView.h"
 #include "game/menus/SelectionLayer.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/save/Progress.h"
 #include "game/scene/GameScene.h"
 #include "tests/game/support/GameHarness.h"
 
@@ -193,3 +195,58 @@ TEST(SaveStore, NoStoredBestStageLocksTheMap) {
         EXPECT_GE(openPinsOfStageOne, 1);
     }
 }
+
+namespace {
+// One event of the game and the key its last write goes to: the file refuses that write (a
+// trigger stands in for an I/O error or a kill between the writes), so an event written in
+// pieces would leave its first writes in the file without the last.
+struct OneEvent {
+    const char* name;
+    const char* refusedKey;
+    void (*happen)();
+    std::vector<std::string> keysOfTheEvent;
+};
+void PrintTo(const OneEvent& c, std::ostream* out) { *out << c.name; }
+
+const OneEvent kEvents[] = {
+    {"ALifeSpentFromAFullSupply",
+     "Tessolin_CurrentLife",
+     [] { Progress::spendLife(); },
+     {"Tessolin_LifeTime", "Tessolin_CurrentLife"}},
+    {"AClearThatImprovesEverything",
+     "Tessolin_BestTurnsWithStage3",
+     [] { Progress::recordPlay(3, 4, 4); },
+     {"Tessolin_BestStage", "Tessolin_StarWithStage3", "Tessolin_BestTurnsWithStage3"}},
+    {"AFailureFromAFullSupply",
+     "Tessolin_CurrentLife",
+     [] { Progress::recordPlay(2, 9, 4); },
+     {"Tessolin_LifeTime", "Tessolin_CurrentLife"}},
+};
+
+class OneEventTest : public testing::TestWithParam<OneEvent> {};
+}  // namespace
+
+TEST_P(OneEventTest, IsWrittenWholeOrNotAtAll) {
+    const OneEvent& event = GetParam();
+    GameHarness game;
+    PrivateUserDefault::setBestStage(2);
+    PrivateUserDefault::setSound(true);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(game.databasePath().c_str(), &other), SQLITE_OK);
+    const std::string trigger = std::string("CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.key = '") +
+                                event.refusedKey + "' BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    ASSERT_EQ(sqlite3_exec(other, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto before = rawEntries(game.databasePath());
+    event.happen();
+    EXPECT_EQ(rawEntries(game.databasePath()), before) << "a part of the event is in the file";
+
+    ASSERT_EQ(sqlite3_exec(other, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    game.advanceClock(1);
+    game.advance(0.1f);
+    const auto after = rawEntries(game.databasePath());
+    for (const std::string& key : event.keysOfTheEvent) EXPECT_EQ(after.count(key), 1u) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, OneEventTest, testing::ValuesIn(kEvents),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -24,11 +24,11 @@
 #include "game/app/GameApp.h"
 #include "game/board/GameLayer.h"
 #include "game/dialogs/ClearLayer.h"
+#include "game/rules/Board.h"
+#include "game/rules/Solver.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 #include "headless/HeadlessRunner.h"
-#include "tools/stages/Board.h"
-#include "tools/stages/Solver.h"
 
 namespace fs = std::filesystem;
 

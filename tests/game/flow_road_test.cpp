@@ -19,12 +19,12 @@
 #include "game/dialogs/ClearLayer.h"
 #include "game/menus/SelectionLayer.h"
 #include "game/menus/TargetLayer.h"
+#include "game/rules/Board.h"
+#include "game/rules/Solver.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/TutorialLayer.h"
 #include "tests/game/support/GameHarness.h"
-#include "tools/stages/Board.h"
-#include "tools/stages/Solver.h"
 
 namespace {
 constexpr int kRed = 1, kOrange = 2, kGreen = 3, kBlue = 4;

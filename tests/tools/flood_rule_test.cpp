@@ -3,10 +3,10 @@
 #include <random>
 #include <vector>
 
+#include "game/rules/Board.h"
 #include "game/rules/FloodRule.h"
 #include "game/rules/PlainCells.h"
-#include "tools/stages/Board.h"
-#include "tools/stages/Solver.h"
+#include "game/rules/Solver.h"
 
 namespace {
 

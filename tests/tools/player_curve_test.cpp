@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/stages/Board.h"
+#include "game/rules/Board.h"
+#include "game/rules/Player.h"
+#include "game/rules/Solver.h"
+#include "game/rules/StarChances.h"
 #include "tools/stages/CurvePlot.h"
-#include "tools/stages/Player.h"
-#include "tools/stages/Solver.h"
 #include "tools/stages/StageCurve.h"
-#include "tools/stages/StarChances.h"
 
 namespace {
 

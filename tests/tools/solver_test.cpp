@@ -1,4 +1,4 @@
-#include "tools/stages/Solver.h"
+#include "game/rules/Solver.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tools/stages/Board.h"
+#include "game/rules/Board.h"
+#include "game/rules/LowerBound.h"
+#include "game/rules/SearchLimitError.h"
+#include "game/rules/StateTable.h"
 #include "tools/stages/BreadthFirstSearch.h"
-#include "tools/stages/LowerBound.h"
-#include "tools/stages/SearchLimitError.h"
-#include "tools/stages/StateTable.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "game/rules/Colours.h"
-#include "tools/stages/Player.h"
+#include "game/rules/Player.h"
+#include "game/rules/Solver.h"
+#include "game/rules/StarChances.h"
 #include "tools/stages/SelectionMap.h"
-#include "tools/stages/Solver.h"
 #include "tools/stages/StageCurve.h"
 #include "tools/stages/StageFile.h"
 #include "tools/stages/StageGenerator.h"
-#include "tools/stages/StarChances.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/rules/Colours.h"
-#include "tools/stages/SearchLimitError.h"
-#include "tools/stages/StateTable.h"
+#include "game/rules/SearchLimitError.h"
+#include "game/rules/StateTable.h"
 
 namespace {
 constexpr std::size_t kReservedStates = 1 << 12;

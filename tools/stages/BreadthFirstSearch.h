@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "tools/stages/Board.h"
-#include "tools/stages/Solution.h"
+#include "game/rules/Board.h"
+#include "game/rules/Solution.h"
 
 // The fewest taps found the plain way: every colour tried from every region, level by level,
 // with no bound and no pruning beyond dropping regions already seen. A reference for Solver.

@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "tools/stages/StageFileError.h"
-#include "tools/stages/TargetCurve.h"
 
 namespace {
 
@@ -117,7 +116,7 @@ std::string CurvePlot::svg(const StageCurve& curve, const std::string& title) {
         curve, frame, [](const StageCurve::Row& row) { return static_cast<double>(row.par) / kMaxPar; },
         "stroke=\"#999\" stroke-width=\"1\"");
     text += polyline(
-        curve, frame, [](const StageCurve::Row& row) { return TargetCurve::clearChance(row.stage); },
+        curve, frame, [](const StageCurve::Row& row) { return row.target; },
         "stroke=\"#000\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
     for (const Player& player : Player::all()) {
         text += polyline(

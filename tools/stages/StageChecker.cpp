@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "game/rules/Colours.h"
-#include "tools/stages/SearchLimitError.h"
+#include "game/rules/SearchLimitError.h"
+#include "game/rules/Solver.h"
 #include "tools/stages/SelectionMap.h"
-#include "tools/stages/Solver.h"
 #include "tools/stages/StageFile.h"
 #include "tools/stages/StageFileError.h"
 #include "tools/stages/Tutorial.h"
@@ -14,6 +14,16 @@ std::vector<std::string> StageChecker::problems() const {
     std::vector<std::string> problems;
     for (int number = 1; number <= Stage::kCount; ++number) checkStageFile(number, problems);
     checkMap(problems);
+    return problems;
+}
+
+std::vector<std::string> StageChecker::problemsOfFile(const std::string& path) {
+    std::vector<std::string> problems;
+    try {
+        checkPlay(path, StageFile::read(path), problems);
+    } catch (const StageFileError& error) {
+        problems.push_back(error.what());
+    }
     return problems;
 }
 

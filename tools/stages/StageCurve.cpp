@@ -12,7 +12,10 @@ namespace {
 constexpr int kSpikeReach = 2;
 }  // namespace
 
-StageCurve StageCurve::measure(const std::vector<Stage>& stages, int plays, std::uint64_t seed, int jobs) {
+double StageCurve::mapTarget(const Stage& stage) { return TargetCurve::clearChance(stage.number); }
+
+StageCurve StageCurve::measure(const std::vector<Stage>& stages, int plays, std::uint64_t seed, int jobs,
+                               const Target& target) {
     StageCurve curve;
     curve.rows_.resize(stages.size());
     std::atomic<std::size_t> next{0};
@@ -21,6 +24,7 @@ StageCurve StageCurve::measure(const std::vector<Stage>& stages, int plays, std:
             Row& row = curve.rows_[k];
             row.stage = stages[k].number;
             row.par = stages[k].best;
+            row.target = target(stages[k]);
             for (const Player& player : Player::all())
                 row.chances.push_back(StarChances::measure(player, stages[k], plays, seed));
         }
@@ -78,7 +82,7 @@ std::string StageCurve::table() const {
             std::snprintf(cell, sizeof cell, " | %16s %.2f %.2f %.2f", "", chances.three, chances.two, chances.one);
             text += cell;
         }
-        std::snprintf(cell, sizeof cell, " | %.2f\n", TargetCurve::clearChance(row.stage));
+        std::snprintf(cell, sizeof cell, " | %.2f\n", row.target);
         text += cell;
     }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "tools/stages/Stage.h"
-#include "tools/stages/StarChances.h"
+#include "game/rules/Stage.h"
+#include "game/rules/StarChances.h"
 
 // The stars the simulated players earn on each stage of a set, and two figures of how
 // smoothly the difficulty rises, both taken from the reference player's chance of one star
@@ -19,12 +20,18 @@ public:
     struct Row {
         int stage;
         int par;
+        double target;                     // the reference player's designed chance of a clear
         std::vector<StarChances> chances;  // one per Player::all(), in that order
     };
 
+    // The designed chance of a clear for a stage: TargetCurve's for the 100 stages.
+    using Target = std::function<double(const Stage&)>;
+
     // Plays every stage `plays` times with each player; the same seed gives the same curve.
     // The work is shared among `jobs` threads, which does not change the result.
-    static StageCurve measure(const std::vector<Stage>& stages, int plays, std::uint64_t seed, int jobs);
+    static StageCurve measure(const std::vector<Stage>& stages, int plays, std::uint64_t seed, int jobs,
+                              const Target& target = mapTarget);
+    static double mapTarget(const Stage& stage);
 
     static double meanChange(const std::vector<double>& chances);
     // Indices into chances of the spikes.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/stages/Stage.h"
+#include "game/rules/Stage.h"
 
 // Stage files: an XML property list whose root dictionary has the one key "stage_<number>";
 // its dictionary holds "size" (N), "1" .. "N*N" (colour codes, row by row from the top-left)

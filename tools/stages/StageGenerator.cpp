@@ -10,12 +10,12 @@
 #include <thread>
 
 #include "game/rules/Colours.h"
-#include "tools/stages/Player.h"
-#include "tools/stages/SearchLimitError.h"
+#include "game/rules/Player.h"
+#include "game/rules/SearchLimitError.h"
+#include "game/rules/Solver.h"
+#include "game/rules/StarChances.h"
 #include "tools/stages/SelectionMap.h"
-#include "tools/stages/Solver.h"
 #include "tools/stages/StageFile.h"
-#include "tools/stages/StarChances.h"
 #include "tools/stages/TargetCurve.h"
 #include "tools/stages/Tutorial.h"
 

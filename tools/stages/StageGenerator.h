@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/stages/Stage.h"
+#include "game/rules/Stage.h"
 
 // Builds the game's 100 stages and the map's pin places from a seed; the same seed gives the
 // same stages. Boards grow from 3 x 3 with three colours to 15 x 15 with five, some later

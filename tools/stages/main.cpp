@@ -3,10 +3,13 @@
 //   stagetool solve FILE [--stage N]   the fewest taps that clear FILE, and one way to do it
 //   stagetool generate DIR [--seed S] [--jobs J]
 //                                      writes 1.plist .. 100.plist and selection_map.plist
-//   stagetool check DIR                one line per problem; exit status 1 if there is any
+//   stagetool check DIR|FILE           one line per problem; exit status 1 if there is any
+//   stagetool daily YYYY-MM-DD         writes that day's puzzle as a stage file to standard output
 //   stagetool curve DIR [--seed S] [--plays P] [--jobs J] [--svg FILE] [--title TEXT]
 //                                      how often simulated players earn 3, 2 and 1 stars on
 //                                      each stage of DIR; --svg also draws it
+//   stagetool curve --daily YYYY-MM-DD [--days D] [--plays P] [--jobs J] [--svg FILE] [--title TEXT]
+//                                      the same for D days' puzzles from that date
 
 #include <algorithm>
 #include <charconv>
@@ -22,10 +25,12 @@
 #include <string_view>
 #include <vector>
 
+#include "game/rules/CalendarDate.h"
 #include "game/rules/Colours.h"
+#include "game/rules/DailyPuzzle.h"
+#include "game/rules/SearchLimitError.h"
+#include "game/rules/Solver.h"
 #include "tools/stages/CurvePlot.h"
-#include "tools/stages/SearchLimitError.h"
-#include "tools/stages/Solver.h"
 #include "tools/stages/StageChecker.h"
 #include "tools/stages/StageCurve.h"
 #include "tools/stages/StageFile.h"
@@ -39,13 +44,18 @@ constexpr int kMaxJobs = 64;
 constexpr int kDefaultPlays = 500;
 constexpr int kMaxPlays = 1'000'000;
 constexpr std::uint64_t kDefaultCurveSeed = 1;
+constexpr int kDefaultDays = 28;
+constexpr int kMaxDays = 3660;
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: stagetool solve FILE [--stage N]\n"
-                 "       stagetool generate DIR [--seed S] [--jobs J]\n"
-                 "       stagetool check DIR\n"
-                 "       stagetool curve DIR [--seed S] [--plays P] [--jobs J] [--svg FILE] [--title TEXT]\n");
+    std::fprintf(
+        stderr,
+        "usage: stagetool solve FILE [--stage N]\n"
+        "       stagetool generate DIR [--seed S] [--jobs J]\n"
+        "       stagetool check DIR|FILE\n"
+        "       stagetool daily YYYY-MM-DD\n"
+        "       stagetool curve DIR [--seed S] [--plays P] [--jobs J] [--svg FILE] [--title TEXT]\n"
+        "       stagetool curve --daily YYYY-MM-DD [--days D] [--plays P] [--jobs J] [--svg FILE] [--title TEXT]\n");
     return kUsageError;
 }
 
@@ -144,24 +154,82 @@ int generate(const std::vector<std::string_view>& args) {
 
 int check(const std::vector<std::string_view>& args) {
     if (args.size() != 1) return usage();
-    const std::vector<std::string> problems = StageChecker(std::string(args[0])).problems();
+    const std::string path(args[0]);
+    const std::vector<std::string> problems =
+        std::filesystem::is_directory(path) ? StageChecker(path).problems() : StageChecker::problemsOfFile(path);
     for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());
     return problems.empty() ? 0 : 1;
 }
 
-int curve(const std::vector<std::string_view>& args) {
-    const auto options = readOptions(args, {"--seed", "--plays", "--jobs", "--svg", "--title"});
-    if (!options) return usage();
-    const auto seed = numberOption<std::uint64_t>(*options, "--seed", kDefaultCurveSeed, 0, UINT64_MAX);
-    const auto plays = numberOption<int>(*options, "--plays", kDefaultPlays, 1, kMaxPlays);
-    const auto jobs = numberOption<int>(*options, "--jobs", 1, 1, kMaxJobs);
-    if (!seed || !plays || !jobs) return kUsageError;
-    const std::filesystem::path dir(args[0]);
+std::optional<CalendarDate> dateArgument(std::string_view text) {
+    const auto date = CalendarDate::parse(text);
+    if (!date) {
+        std::fprintf(stderr, "stagetool: a day is written YYYY-MM-DD, not \"%.*s\"\n", static_cast<int>(text.size()),
+                     text.data());
+    }
+    return date;
+}
+
+// The day's puzzle, or nullopt after a message.
+std::optional<Stage> dailyStage(const CalendarDate& date) {
+    std::optional<Stage> stage = DailyPuzzle::forDate(date);
+    if (!stage) std::fprintf(stderr, "stagetool: no puzzle could be made for %s\n", date.text().c_str());
+    return stage;
+}
+
+int daily(const std::vector<std::string_view>& args) {
+    if (args.size() != 1) return usage();
+    const auto date = dateArgument(args[0]);
+    if (!date) return kUsageError;
+    const auto stage = dailyStage(*date);
+    if (!stage) return 1;
+    std::fputs(StageFile::toXml(*stage).c_str(), stdout);
+    return 0;
+}
+
+std::vector<Stage> folderStages(const std::filesystem::path& dir) {
     std::vector<Stage> stages;
     for (int number = 1; number <= Stage::kCount; ++number) {
         stages.push_back(StageFile::read((dir / (std::to_string(number) + ".plist")).string()));
     }
-    const StageCurve measured = StageCurve::measure(stages, *plays, *seed, *jobs);
+    return stages;
+}
+
+// The puzzles of `--days` days from the first; empty after a message when an option is wrong.
+std::vector<Stage> dailyStages(std::string_view firstText,
+                               const std::map<std::string_view, std::string_view>& options) {
+    const auto first = dateArgument(firstText);
+    const auto days = numberOption<int>(options, "--days", kDefaultDays, 1, kMaxDays);
+    if (!first || !days) return {};
+    std::vector<Stage> stages;
+    for (int k = 0; k < *days; ++k) {
+        auto stage = dailyStage(first->plusDays(k));
+        if (!stage) return {};
+        stages.push_back(std::move(*stage));
+    }
+    return stages;
+}
+
+// A day's puzzle's stage number is its date as YYYYMMDD; its weekday sets the designed chance.
+double dailyTarget(const Stage& stage) {
+    const auto date = CalendarDate::fromNumber(stage.number);
+    return date ? DailyPuzzle::designFor(date->weekday()).clearPercent / 100.0 : 0;
+}
+
+// "curve DIR ..." measures the 100 stages of a folder; "curve --daily DATE ..." that many days' puzzles.
+int curve(const std::vector<std::string_view>& args) {
+    const bool daily = !args.empty() && args[0] == "--daily";
+    const std::vector<std::string_view> target(args.begin() + (daily ? 1 : 0), args.end());
+    const auto options = readOptions(target, {"--days", "--seed", "--plays", "--jobs", "--svg", "--title"});
+    if (!options || (!daily && options->count("--days"))) return usage();
+    const auto seed = numberOption<std::uint64_t>(*options, "--seed", kDefaultCurveSeed, 0, UINT64_MAX);
+    const auto plays = numberOption<int>(*options, "--plays", kDefaultPlays, 1, kMaxPlays);
+    const auto jobs = numberOption<int>(*options, "--jobs", 1, 1, kMaxJobs);
+    if (!seed || !plays || !jobs) return kUsageError;
+    const std::vector<Stage> stages = daily ? dailyStages(target[0], *options) : folderStages(std::string(target[0]));
+    if (stages.empty()) return kUsageError;
+    const StageCurve measured = daily ? StageCurve::measure(stages, *plays, *seed, *jobs, dailyTarget)
+                                      : StageCurve::measure(stages, *plays, *seed, *jobs);
     std::printf("%d plays per stage and player, seed %llu\n%s", *plays, static_cast<unsigned long long>(*seed),
                 measured.table().c_str());
     if (const auto svg = options->find("--svg"); svg != options->end()) {
@@ -182,6 +250,7 @@ int main(int argc, char** argv) {
         if (command == "solve") return solve(args);
         if (command == "generate") return generate(args);
         if (command == "check") return check(args);
+        if (command == "daily") return daily(args);
         if (command == "curve") return curve(args);
         return usage();
     } catch (const StageFileError& error) {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/stages/CellSet.h"
+#include "game/rules/CellSet.h"
 
 // The distinct regions a search has met, each with a dense id (0, 1, 2, ...).
 // Open addressing over a power-of-two slot array; reserve() up front keeps the search

@@ -1,4 +1,4 @@
-#include "tools/stages/LowerBound.h"
+#include "game/rules/LowerBound.h"
 
 #include <algorithm>
 #include <array>

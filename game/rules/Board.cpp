@@ -1,9 +1,9 @@
-#include "tools/stages/Board.h"
+#include "game/rules/Board.h"
 
 #include <stdexcept>
 
 #include "game/rules/FloodRule.h"
-#include "tools/stages/RegionCells.h"
+#include "game/rules/RegionCells.h"
 
 Board::Board(int size, std::vector<std::uint8_t> colours) : size_(size), colours_(std::move(colours)) {
     if (size < kMinSize || size > StageRules::kMaxSize) throw std::invalid_argument("board size out of range");

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/rules/CellSet.h"
 #include "game/rules/Colours.h"
 #include "game/rules/StageRules.h"
-#include "tools/stages/CellSet.h"
 
 // An N x N board of colour codes, cells numbered row * N + column from the top-left,
 // and the flood rule played on it with the region held as a bit set.

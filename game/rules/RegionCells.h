@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "tools/stages/CellSet.h"
+#include "game/rules/CellSet.h"
 
 // The board as the flood rule sees it: the original colours and the region as a bit set.
 //

@@ -1,10 +1,10 @@
-#include "tools/stages/Solver.h"
+#include "game/rules/Solver.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "tools/stages/SearchLimitError.h"
+#include "game/rules/SearchLimitError.h"
 
 namespace {
 constexpr std::uint32_t kNoParent = ~std::uint32_t{0};

@@ -1,4 +1,4 @@
-#include "tools/stages/StateTable.h"
+#include "game/rules/StateTable.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "tools/stages/Player.h"
+#include "game/rules/Player.h"
 
 #include <limits>
 

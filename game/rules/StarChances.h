@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "tools/stages/Player.h"
-#include "tools/stages/Stage.h"
+#include "game/rules/Player.h"
+#include "game/rules/Stage.h"
 
 // How often a player earns three, two and one stars on a stage, by the game's star rule
 // (StageRules): a clear in par taps gives three, in par + 1 two, in par + 2 one; any more is a

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/stages/Board.h"
-#include "tools/stages/CellSet.h"
-#include "tools/stages/LowerBound.h"
-#include "tools/stages/Solution.h"
-#include "tools/stages/StateTable.h"
+#include "game/rules/Board.h"
+#include "game/rules/CellSet.h"
+#include "game/rules/LowerBound.h"
+#include "game/rules/Solution.h"
+#include "game/rules/StateTable.h"
 
 // The exact fewest taps that clear a board, found by A* over regions.
 //

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/rules/Board.h"
+#include "game/rules/CellSet.h"
 #include "game/rules/Colours.h"
-#include "tools/stages/Board.h"
-#include "tools/stages/CellSet.h"
 
 // A simulated player: picks each tap by a simple rule, as a person might, under the game's
 // own flood rule. Greedy takes the tap that grows the region most; look-ahead the tap whose

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tools/stages/Board.h"
+#include "game/rules/Board.h"
 
 // One stage as its file holds it: the stage number of its root key, the board, its par and
 // a line of par taps (colour codes) that clears it, empty when the file has none.

@@ -1,4 +1,4 @@
-#include "tools/stages/StarChances.h"
+#include "game/rules/StarChances.h"
 
 #include <random>
 

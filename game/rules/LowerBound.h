@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "tools/stages/Board.h"
-#include "tools/stages/CellSet.h"
+#include "game/rules/Board.h"
+#include "game/rules/CellSet.h"
 
 // A lower bound on the taps that still clear a board from a given region.
 //
