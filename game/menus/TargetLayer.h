@@ -31,7 +31,7 @@ public:
 
 private:
     void addBestTurns(int stage, std::optional<int> par, float playTop, float starBottom);
-    void addBestLineButton(int stage, float frameBottom);
+    void addBestLineButton(int stage);
 
     std::vector<int> _bestLine;  // empty when the dialog offers no best line
 };

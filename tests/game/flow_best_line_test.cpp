@@ -71,7 +71,8 @@ engine::Node* bestLineButton(const GameHarness& game) {
 // A save with stage 7 cleared with the stars, and its target dialog open.
 class BestLineGame {
 public:
-    explicit BestLineGame(int stars, const std::string& language = "en") : _game({.language = language}) {
+    explicit BestLineGame(int stars, const std::string& language = "en", engine::Size window = {640, 1136})
+        : _game({.language = language, .windowPixels = window}) {
         _game.writeStage(kStage, kFiveByFive, static_cast<int>(kLine.size()), kLine);
         PrivateUserDefault::setBestStage(kStage);
         PrivateUserDefault::setCurrentStage(kStage);
@@ -380,13 +381,30 @@ INSTANTIATE_TEST_SUITE_P(Files, BestLineOffer, testing::ValuesIn(kOfferCases),
                          [](const testing::TestParamInfo<OfferCase>& info) { return info.param.name; });
 
 // The button sits under the dialog's frame and the fewest turns between the stars and the
-// play button: neither covers another element of the dialog, in either language.
+// play button: neither covers another element of the dialog, in either language. On a short
+// window the button finds room under the frame: the dialog is laid out as it is without it.
 TEST(BestLine, TheButtonAndTheFewestTurnsCoverNothingOfTheDialog) {
-    for (const char* language : {"en", "ja"}) {
-        SCOPED_TRACE(language);
-        BestLineGame watch(1, language);
+    for (const auto& [language, window] : {std::pair<const char*, engine::Size>{"en", {640, 1136}},
+                                           {"ja", {640, 1136}},
+                                           {"en", {640, 700}},
+                                           {"ja", {640, 650}}}) {
+        SCOPED_TRACE(std::string(language) + " " + std::to_string(static_cast<int>(window.height)));
+        const engine::Rect frameWithoutButton = [&, window = window] {
+            BestLineGame threeStars(3, "en", window);
+            EXPECT_EQ(bestLineButton(threeStars.game()), nullptr);
+            return threeStars.game()
+                .hub()
+                ->getTargetLayer()
+                ->getChildByTag(TargetLayer::kTagFrame)
+                ->getWorldBoundingBox();
+        }();
+        BestLineGame watch(1, language, window);
         TargetLayer* target = watch.game().hub()->getTargetLayer();
         ASSERT_NE(target, nullptr);
+        const engine::Rect frameWithButton = target->getChildByTag(TargetLayer::kTagFrame)->getWorldBoundingBox();
+        EXPECT_NEAR(frameWithButton.getMinY(), frameWithoutButton.getMinY(), 0.01f);
+        EXPECT_NEAR(frameWithButton.size.width, frameWithoutButton.size.width, 0.01f);
+        EXPECT_NEAR(frameWithButton.size.height, frameWithoutButton.size.height, 0.01f);
         std::vector<std::pair<std::string, engine::Rect>> parts;
         for (engine::Node* child : target->getChildren()) {
             if (child->getTag() == TargetLayer::kTagInput) continue;
