@@ -93,6 +93,7 @@ int DesktopWindow::run(engine::Application& application) {
         engine::log("tessolin: the application did not launch");
         return 1;
     }
+    keepTextReadable();
     loop(application);
     return 0;
 }
@@ -138,6 +139,19 @@ bool DesktopWindow::open() {
     _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer, engine::pictureKeeping(_renderer, false));
     _input = std::make_unique<engine::SdlInput>(_window, _renderer);
     return true;
+}
+
+// The window shrinks only as far as every text of the game stays readable; a smaller one grows.
+void DesktopWindow::keepTextReadable() {
+    const engine::View* view = engine::Director::getInstance()->getOpenGLView();
+    const WindowGeometry smallest = WindowGeometry::smallestReadable(
+        view->getFrameSize().width, view->getFrameSize().height, view->getDesignResolutionSize().width);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(_window, &width, &height);
+    if (width < smallest.width || height < smallest.height)
+        engine::log("tessolin: a window of %d x %d is too small to read the game; made at least %d x %d", width, height,
+                    smallest.width, smallest.height);
+    SDL_SetWindowMinimumSize(_window, smallest.width, smallest.height);
 }
 
 WindowGeometry DesktopWindow::initialGeometry() const {

@@ -58,6 +58,7 @@ private:
     WindowGeometry currentGeometry() const;
     void saveGeometry() const;
     void setUpEngine();
+    void keepTextReadable();
     void loop(engine::Application& application);
     void present();
     void handle(const SDL_Event& event, engine::Application& application);

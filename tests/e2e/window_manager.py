@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The desktop window under a real window manager (openbox on Xvfb): full screen with F11 and
-Alt+Enter, the letterbox around the portrait game, the place and size it comes back at, and
-hostile window files and sizes (far off screen, huge, a pipe, an endless device) that must
-neither block the start nor give a window larger than the screen.
+Alt+Enter, the letterbox around the portrait game, the smallest size it can be shrunk to, the
+place and size it comes back at, and hostile window files and sizes (far off screen, huge, a
+pipe, an endless device) that must neither block the start nor give a window larger than the
+screen.
 
 Run it as `window_manager.py --binary PATH/tessolin --work DIR`; it starts itself again inside
 `xvfb-run` with openbox to get a managed display.
@@ -21,6 +22,8 @@ import xvfb  # noqa: E402
 
 SCREEN = (1280, 1024)
 REMEMBERED = "100 120 500 700"  # x y width height: the frame's corner and the inside's size
+# The smallest window of a 500 x 700 frame: 320 points in 240 pixels, of the frame's shape.
+SMALLEST = (240, 336)
 TIMEOUT = 60
 TOOLS = ("xvfb-run", "xdotool", "xprop", "import", "convert", "openbox")
 
@@ -137,6 +140,11 @@ def remembered_place(binary, work):
         check_letterbox(work, game, windowed)
         press("alt+Return")
         wait_for_size(game, windowed, "Alt+Enter back from full screen")
+        # Shrunk by the player, it stops where the game's smallest text is still readable.
+        run(["xdotool", "windowsize", game_window(), "30", "30"])
+        wait_for_size(game, SMALLEST, "shrunk to 30x30")
+        run(["xdotool", "windowsize", game_window(), str(windowed[0]), str(windowed[1])])
+        wait_for_size(game, windowed, "back to its size")
         # Ended while full screen, it keeps the windowed place and size for the next launch.
         press("F11")
         wait_for_size(game, SCREEN, "F11 again")
