@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "desktop/DesktopHost.h"
+#include "desktop/WindowManager.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/RecordingAudioBackend.h"
@@ -313,14 +314,33 @@ void DesktopWindow::fitView() {
     engine::Director::getInstance()->requestDrawing();
 }
 
-bool DesktopWindow::isFullScreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool DesktopWindow::isFullScreen() const {
+    return _coveringScreen || (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
 void DesktopWindow::toggleFullScreen() {
     if (!isFullScreen()) _windowed = currentGeometry();
     _input->cancelTouches();
-    if (SDL_SetWindowFullscreen(_window, isFullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    if (_coveringScreen || !WindowManager::takesFullScreenRequests(_window)) {
+        coverScreen(!_coveringScreen);
+    } else if (SDL_SetWindowFullscreen(_window, isFullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         engine::log("tessolin: cannot switch full screen: %s", SDL_GetError());
+    }
     fitView();
+}
+
+// With no window manager to carry out full screen, the window itself is moved over its whole
+// screen, without a border, and back to its windowed place and size.
+void DesktopWindow::coverScreen(bool cover) {
+    SDL_Rect area{_windowed.x, _windowed.y, _windowed.width, _windowed.height};
+    if (cover && SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(_window)), &area) != 0) {
+        engine::log("tessolin: cannot switch full screen: %s", SDL_GetError());
+        return;
+    }
+    _coveringScreen = cover;
+    SDL_SetWindowBordered(_window, cover ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowSize(_window, area.w, area.h);
+    SDL_SetWindowPosition(_window, area.x, area.y);
 }
 
 bool DesktopWindow::toggleFullScreenBy(const SDL_KeyboardEvent& key) {

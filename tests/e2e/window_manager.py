@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The desktop window under a real window manager (openbox on Xvfb): full screen with F11 and
-Alt+Enter, the letterbox around the portrait game, the smallest size it can be shrunk to, the
-place and size it comes back at, and hostile window files and sizes (far off screen, huge, a
-pipe, an endless device) that must neither block the start nor give a window larger than the
-screen.
+"""The desktop window with no window manager (F11 full screen and back) and under a real one
+(openbox on Xvfb): full screen with F11 and Alt+Enter, the letterbox around the portrait game,
+the smallest size it can be shrunk to, the place and size it comes back at, and hostile window
+files and sizes (far off screen, huge, a pipe, an endless device) that must neither block the
+start nor give a window larger than the screen.
 
 Run it as `window_manager.py --binary PATH/tessolin --work DIR`; it starts itself again inside
 `xvfb-run` with openbox to get a managed display.
@@ -99,7 +99,31 @@ def check_letterbox(work, process, windowed):
         time.sleep(0.2)
 
 
+def no_manager(binary, work):
+    """Before openbox starts: F11 with no window manager to carry it out covers the screen with
+    the letterboxed game all the same, and F11 again brings the window back."""
+    save = os.path.join(work, "no-manager")
+    os.makedirs(save)
+    windowed = (500, 700)
+    game = start_game(binary, work, ["--save", save, "--window", f"{windowed[0]}x{windowed[1]}"])
+    try:
+        wait_for_size(game, windowed, "the asked-for size")
+        run(["xdotool", "windowfocus", "--sync", game_window()])
+        wait_for_drawing(work)
+        press("F11")
+        wait_for_size(game, SCREEN, "F11 with no window manager")
+        check_letterbox(work, game, windowed)
+        press("F11")
+        wait_for_size(game, windowed, "F11 back with no window manager")
+        wait_for_drawing(work)
+        end_game(game)
+    finally:
+        if game.poll() is None:
+            game.kill()
+
+
 def inside_display(binary, work):
+    no_manager(binary, work)
     manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         wait_for_manager()
