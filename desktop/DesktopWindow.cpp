@@ -24,6 +24,7 @@
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlMixerAudioBackend.h"
 #include "frontend/FrontEndServices.h"
+#include "game/app/GameApp.h"
 
 namespace {
 
@@ -94,7 +95,6 @@ int DesktopWindow::run(engine::Application& application) {
         engine::log("tessolin: the application did not launch");
         return 1;
     }
-    keepTextReadable();
     loop(application);
     return 0;
 }
@@ -134,7 +134,7 @@ bool DesktopWindow::open() {
         engine::log("tessolin: cannot create a renderer: %s", SDL_GetError());
         return false;
     }
-    SDL_SetWindowMinimumSize(_window, MIN_WINDOW_SIDE, MIN_WINDOW_SIDE);
+    keepTextReadable();
     // A window's OpenGL buffers are swapped at each present: only the software renderer's
     // surface keeps its picture.
     _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer, engine::pictureKeeping(_renderer, false));
@@ -143,10 +143,14 @@ bool DesktopWindow::open() {
 }
 
 // The window shrinks only as far as every text of the game stays readable; a smaller one grows.
+// Set before the window is first drawn: set later, with no window manager, SDL missed the next
+// resize.
 void DesktopWindow::keepTextReadable() {
-    const engine::View* view = engine::Director::getInstance()->getOpenGLView();
-    const WindowGeometry smallest = WindowGeometry::smallestReadable(
-        view->getFrameSize().width, view->getFrameSize().height, view->getDesignResolutionSize().width);
+    int pixelWidth = 0, pixelHeight = 0;
+    SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
+    const engine::Size frame = engine::View::portraitFrame(engine::Size(pixelWidth, pixelHeight));
+    const WindowGeometry smallest =
+        WindowGeometry::smallestReadable(frame.width, frame.height, GameApp::kPortraitDesignWidth);
     int width = 0, height = 0;
     SDL_GetWindowSize(_window, &width, &height);
     if (width < smallest.width || height < smallest.height)

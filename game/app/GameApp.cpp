@@ -63,7 +63,8 @@ bool GameApp::applicationDidFinishLaunching() {
     // Pictures are drawn at twice the design size; the design keeps 320 points across a portrait device.
     const engine::Size frame = view->getFrameSize();
     const bool portrait = frame.width < frame.height;
-    const engine::Size design = portrait ? engine::Size(320, 480) : engine::Size(480, 320);
+    const engine::Size design =
+        portrait ? engine::Size(kPortraitDesignWidth, 480) : engine::Size(480, kPortraitDesignWidth);
     director->setContentScaleFactor((portrait ? 960.0f : 640.0f) / design.height);
     view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::FIXED_WIDTH);
 

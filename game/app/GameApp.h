@@ -15,6 +15,9 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
+    // Points across a portrait window: the design keeps this width.
+    static constexpr float kPortraitDesignWidth = 320;
+
     // The sprite sheets every screen uses, in the order they are loaded.
     static std::vector<std::string> spriteSheets();
 };
