@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* COMPANIONS[] = {"-wal", "-shm"};
+constexpr const char* COMPANIONS[] = {"-wal", "-shm", "-aside"};
 
 // "UserDefault.sqlite.backup-20261223-153000", with -2, -3... when that name is taken.
 std::string freeBackupPath(const std::string& database) {

@@ -3,9 +3,11 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "desktop/CommandLine.h"
 #include "desktop/DesktopWindow.h"
+#include "desktop/SaveFolderLock.h"
 #include "desktop/SaveReset.h"
 #include "desktop/TemporaryDirectory.h"
 #include "engine/platform/Log.h"
@@ -64,6 +66,18 @@ std::string saveDirectoryOf(const CommandLine& options) {
     return options.headless ? "" : DesktopWindow::defaultSaveDirectory();
 }
 
+// One copy of the game per save folder (a reset included): false, after saying so, when another
+// copy runs on it. A headless run without --save keeps nothing and needs no lock.
+bool takeSaveFolder(const CommandLine& options, std::optional<SaveFolderLock>& lock) {
+    const std::string folder = saveDirectoryOf(options);
+    if (folder.empty()) return true;
+    lock.emplace(folder);
+    if (lock->state() != SaveFolderLock::State::HELD_ELSEWHERE) return true;
+    std::cerr << "tessolin: " << (options.reset ? "nothing was reset: " : "")
+              << "the game is already running on the save in " << folder << "\n";
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +92,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::Log::setVerbose(options->verbose);
+    std::optional<SaveFolderLock> saveFolder;
+    if (!takeSaveFolder(*options, saveFolder)) return 1;
     if (options->reset && !saveDirectoryOf(*options).empty()) {
         // A script on standard input is not a player who can answer.
         bool ask = isatty(STDIN_FILENO) && options->script != "-";

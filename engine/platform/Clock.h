@@ -10,6 +10,9 @@ class Clock {
 public:
     static int64_t now();
     static void setSource(std::function<int64_t()> source);  // empty restores time()
+    // Seconds the local time zone is ahead of UTC at that moment (the C library's localtime);
+    // 0 where the time cannot be converted.
+    static int64_t utcOffset(int64_t secondsSinceEpoch);
 };
 
 }  // namespace engine

@@ -13,10 +13,12 @@
 #include <memory>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/UserDefaultKeptAside.h"
 
 namespace engine {
 
@@ -97,6 +99,19 @@ int checkIntegrity(sqlite3* db) {
     return verdict && std::string(verdict) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
 }
 
+// SQLITE_OK when the table of values is missing (a new store) or has the columns the store
+// reads and writes; another shape (an older or foreign table) is damage.
+int checkShape(sqlite3* db) {
+    int rc = SQLITE_OK;
+    Statement table = prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries'", &rc);
+    if (!table) return rc;
+    rc = sqlite3_step(table.get());
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    Statement columns = prepare(db, "SELECT key, type, value FROM entries", &rc);
+    if (columns) return SQLITE_OK;
+    return (rc & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : rc;
+}
+
 // Opens, checks and sets up the file for writing, waiting up to `lockWaitMs` for another
 // program's lock; later statements never wait. On failure `db` is null and `systemError` holds
 // the operating system's error number.
@@ -105,6 +120,7 @@ int openForWriting(const std::string& path, int lockWaitMs, sqlite3*& db, int& s
     sqlite3_busy_timeout(db, lockWaitMs);
     // Check before configuring: a damaged file is kept as it was found.
     if (rc == SQLITE_OK) rc = checkIntegrity(db);
+    if (rc == SQLITE_OK) rc = checkShape(db);
     if (rc == SQLITE_OK) rc = configure(db);
     sqlite3_busy_timeout(db, 0);
     if (rc == SQLITE_OK) return rc;
@@ -220,6 +236,20 @@ std::string fileUri(const std::string& path) {
     return uri;
 }
 
+// Reads the database file and its write-ahead log where they are, taking no lock and keeping the
+// log's index in memory (exclusive locking mode) instead of in the "-shm" file the folder cannot
+// hold. Only when no other way can read it; the checks catch a file changing meanwhile.
+template <typename Entries>
+bool readWithoutLocks(const std::string& path, Entries& entries) {
+    sqlite3* db = nullptr;
+    const std::string uri = fileUri(path) + "?mode=ro&vfs=unix-none";
+    bool read = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                checkIntegrity(db) == SQLITE_OK && readAll(db, entries) == SQLITE_OK;
+    sqlite3_close(db);
+    return read;
+}
+
 // Reads the database file alone, as if nothing could change it (no locks, no write-ahead index).
 template <typename Entries>
 bool readImmutable(const std::string& path, Entries& entries) {
@@ -231,37 +261,44 @@ bool readImmutable(const std::string& path, Entries& entries) {
     return read;
 }
 
-// The statement that makes one change: a value kept whatever the file holds, the greater or the
-// lesser of the two (a stored value of another type, or for the lesser one of 0 or less, counts
-// as none), or a deletion.
-const char* statementFor(bool deletion, UserDefault::Keep keep) {
-    if (deletion) return "DELETE FROM entries WHERE key = ?1";
+// The statements that make one change, in order: a value kept whatever the file holds, the
+// greater or the lesser of the two (a stored value of another type, or for the lesser one of 0 or
+// less, counts as none; the key's row is inserted when it has none), or a deletion.
+std::vector<const char*> statementsFor(bool deletion, UserDefault::Keep keep) {
+    const char* const insertIfMissing = "INSERT OR IGNORE INTO entries (key, type, value) VALUES (?1, ?2, ?3)";
+    if (deletion) return {"DELETE FROM entries WHERE key = ?1"};
     switch (keep) {
         case UserDefault::Keep::GREATER:
-            return "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) DO UPDATE SET "
-                   "value = CASE WHEN type = excluded.type THEN max(value, excluded.value) ELSE excluded.value END, "
-                   "type = excluded.type";
+            return {
+                "UPDATE entries SET value = CASE WHEN type = ?2 THEN max(value, ?3) ELSE ?3 END, type = ?2 "
+                "WHERE key = ?1",
+                insertIfMissing};
         case UserDefault::Keep::LESSER:
-            return "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) DO UPDATE SET "
-                   "value = CASE WHEN type = excluded.type AND value > 0 THEN min(value, excluded.value) "
-                   "ELSE excluded.value END, type = excluded.type";
+            return {
+                "UPDATE entries SET value = CASE WHEN type = ?2 AND value > 0 THEN min(value, ?3) ELSE ?3 END, "
+                "type = ?2 WHERE key = ?1",
+                insertIfMissing};
         default:
-            return "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)";
+            return {"INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)"};
     }
 }
 
 // Makes one change; SQLITE_DONE when it was made.
 template <typename Change>
 int apply(sqlite3* db, const Change& change) {
-    int rc = SQLITE_OK;
-    Statement statement = prepare(db, statementFor(!change.entry, change.keep), &rc);
-    if (!statement) return rc;
-    bindText(statement.get(), 1, change.key);
-    if (change.entry) {
-        bindText(statement.get(), 2, change.entry->type);
-        sqlite3_bind_int64(statement.get(), 3, change.entry->value);
+    int rc = SQLITE_DONE;
+    for (const char* sql : statementsFor(!change.entry, change.keep)) {
+        Statement statement = prepare(db, sql, &rc);
+        if (!statement) return rc;
+        bindText(statement.get(), 1, change.key);
+        if (change.entry) {
+            bindText(statement.get(), 2, change.entry->type);
+            sqlite3_bind_int64(statement.get(), 3, change.entry->value);
+        }
+        rc = sqlite3_step(statement.get());
+        if (rc != SQLITE_DONE) return rc;
     }
-    return sqlite3_step(statement.get());
+    return rc;
 }
 
 // Reads what the file holds under key into entry; SQLITE_OK when it holds a value.
@@ -303,6 +340,18 @@ void UserDefault::writeWaitingChangesOfInstance() {
 }
 
 UserDefault::UserDefault() : _path(getDatabasePath()) {
+    openStore();
+    takeBackKeptAside();
+}
+
+void UserDefault::openStore() {
+    std::error_code error;
+    // SQLite would wait forever opening a FIFO; a folder or device cannot be a store either.
+    if (std::filesystem::exists(_path, error) && !std::filesystem::is_regular_file(_path, error)) {
+        log("UserDefault: '%s' is not a regular file", _path.c_str());
+        openFresh(_path);
+        return;
+    }
     int systemError = 0;
     int rc = openForWriting(_path, LAUNCH_LOCK_WAIT_MS, _db, systemError);
     if (isDamaged(rc)) {
@@ -320,11 +369,17 @@ UserDefault::UserDefault() : _path(getDatabasePath()) {
         return;
     }
     log("UserDefault: cannot open database '%s' for writing: %s", _path.c_str(), sqlite3_errstr(rc));
-    std::error_code error;
+    const Hold hold = holdFor(rc, systemError);
+    const bool takesChangesLater = hold == Hold::BUSY || hold == Hold::DISK_FULL;
+    // A store that could not be made yet (no room for its first page) is made at the next chance.
+    const auto size = std::filesystem::file_size(_path, error);
+    if (takesChangesLater && (error || size == 0)) {
+        holdChanges(hold, rc);
+        return;
+    }
     if (!std::filesystem::exists(_path, error)) return;
     if (!readWithoutWriting(_path)) return;
-    const Hold hold = holdFor(rc, systemError);
-    if (hold == Hold::BUSY || hold == Hold::DISK_FULL) {
+    if (takesChangesLater) {
         holdChanges(hold, rc);
     } else {
         _readOnly = true;
@@ -351,10 +406,18 @@ bool UserDefault::readWithoutWriting(const std::string& path) {
         return true;
     }
     _known.clear();
-    // With no room for a copy, the database file alone is read if it holds everything.
+    // With no room for a copy (no usable temporary folder): the file and its log where they are.
+    if (readWithoutLocks(path, _known)) {
+        log("UserDefault: read '%s' in place without locks: it cannot be read with them, nor a copy made elsewhere",
+            path.c_str());
+        return true;
+    }
+    _known.clear();
     if (!hasUnfinishedChanges(path) && readImmutable(path, _known)) return true;
     _known.clear();
-    log("UserDefault: cannot read database '%s'; the game runs on the defaults and keeps nothing", path.c_str());
+    log("UserDefault: cannot read database '%s' (not with locks, not from a copy elsewhere, not in place); the "
+        "game runs on the defaults and keeps nothing",
+        path.c_str());
     return false;
 }
 
@@ -416,7 +479,8 @@ void UserDefault::change(Change change) {
         _waiting.erase(earlier);
     }
     _waiting.push_back(std::move(change));
-    if (_openTransactions == 0) tryWaitingChanges();
+    _keptAsideIsCurrent = false;
+    tryWaitingChanges();
 }
 
 long long UserDefault::keptValue(const Entry& held, const Entry& entry, Keep keep) {
@@ -428,15 +492,23 @@ long long UserDefault::keptValue(const Entry& held, const Entry& entry, Keep kee
 
 bool UserDefault::tryWaitingChanges() {
     if (_waiting.empty()) return true;
+    // The changes of an open transaction go together when it ends.
+    if (_openTransactions > 0) return false;
     _lastTry = Clock::now();
+    // While changes are kept aside, the file there is brought up to date first: a kill after the
+    // store has taken them and before the file is gone replays exactly what the store took.
+    if (_keptAside && !_keptAsideIsCurrent) keepAside();
     int systemError = 0;
     int rc = _db ? SQLITE_OK : openForWriting(_path, 0, _db, systemError);
     if (rc == SQLITE_OK) rc = writeWaiting(systemError);
     if (rc != SQLITE_OK) {
         holdChanges(holdFor(rc, systemError), rc);
+        if (!_keptAsideIsCurrent) keepAside();
         return false;
     }
     ++_changeCount;
+    if (_keptAside) UserDefaultKeptAside::remove(_path);
+    _keptAside = false;
     if (_hold != Hold::NONE)
         log("UserDefault: database '%s' takes changes again; %zu waiting changes written", _path.c_str(),
             _waiting.size());
@@ -452,6 +524,27 @@ void UserDefault::holdChanges(Hold hold, int resultCode) {
         _path.c_str(), describe(hold), sqlite3_errstr(resultCode));
 }
 
+void UserDefault::keepAside() {
+    const bool kept = UserDefaultKeptAside::write(_path, _waiting);
+    if (!kept)
+        log("UserDefault: cannot keep the waiting changes aside in '%s'; they wait in memory only",
+            UserDefaultKeptAside::pathFor(_path).c_str());
+    _keptAside = _keptAside || kept;
+    // Also after a failure, so that each try does not write them again: the next change does.
+    _keptAsideIsCurrent = true;
+}
+
+void UserDefault::takeBackKeptAside() {
+    std::deque<Change> kept = UserDefaultKeptAside::read(_path);
+    if (kept.empty()) return;
+    log("UserDefault: %zu changes kept aside in '%s' go into the store", kept.size(),
+        UserDefaultKeptAside::pathFor(_path).c_str());
+    _keptAside = true;
+    beginTransaction();
+    for (Change& keptChange : kept) change(std::move(keptChange));
+    endTransaction();
+}
+
 void UserDefault::writeWaitingChanges() {
     if (!_waiting.empty() && Clock::now() != _lastTry) tryWaitingChanges();
 }
@@ -460,7 +553,11 @@ void UserDefault::keepWaitingChanges(double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!tryWaitingChanges() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(CLOSE_RETRY_PAUSE);
-    if (!_waiting.empty())
+    if (_waiting.empty()) return;
+    if (_keptAside && _keptAsideIsCurrent)
+        log("UserDefault: %zu changes are kept aside in '%s' until database '%s' takes them at a later launch",
+            _waiting.size(), UserDefaultKeptAside::pathFor(_path).c_str(), _path.c_str());
+    else
         log("UserDefault: %zu changes could not be kept: database '%s' %s", _waiting.size(), _path.c_str(),
             describe(_hold));
 }

@@ -11,17 +11,19 @@ namespace engine {
 
 // Typed key-value store on SQLite, one row per key. The file is read whole when it is opened;
 // reads are then answered from memory, with no query, and writes go to memory and to the file
-// (values another program writes into the file meanwhile are not seen). A write is a committed transaction
-// (synchronous=FULL) before it returns, unless the store cannot take it at that moment (another
-// program holds its lock, the disk is full): then the change waits in memory, reads see it, and
-// the waiting changes are written in order, in one transaction, as soon as the store takes them
-// again (each frame tries once a second; no write ever waits for a lock). Closing waits a short while for them and
-// logs what could not be kept. A value of another type than the one asked for reads as the
-// default. A file that is not a database or is damaged is logged, moved aside (name +
-// ".corrupt-<time>", never over an earlier copy) and replaced by a fresh one. A file that can be
-// read but not written (read-only file or folder) is read as it is, with one log line saying that
-// progress cannot be kept; a file that cannot be opened at all is logged and the store runs empty
-// (reads give the defaults).
+// (values another program writes into the file meanwhile are not seen). A write, or the writes of
+// one UserDefaultTransaction scope, is one committed transaction (synchronous=FULL) before it
+// returns, unless the store cannot take it at that moment (another program holds its lock, the
+// disk is full): then the change waits in memory, reads see it, it is kept aside in a synced file
+// beside the store (UserDefaultKeptAside), and the waiting changes are written in order, in one
+// transaction, as soon as the store takes them again (each frame tries once a second; no write
+// ever waits for a lock) or at the next launch. A failed write is rolled back. Closing waits a
+// short while for them and says what stays aside. A value of another type than the one asked for
+// reads as the default. A file that is not a database, is damaged, has a table of another shape
+// or is not a regular file is logged, moved aside (name + ".corrupt-<time>", never over an
+// earlier copy) and replaced by a fresh one. A file that can be read but not written (read-only
+// file or folder) is read as it is, with one log line saying that progress cannot be kept; a
+// file that cannot be opened at all is logged and the store runs empty (reads give the defaults).
 class UserDefault {
 public:
     // Name of the database file in its directory.
@@ -59,14 +61,14 @@ public:
     // a front end that keeps the files elsewhere (the browser's storage) knows when to copy them.
     unsigned long getChangeCount() const { return _changeCount; }
 
+    // The waiting changes are kept aside in a file beside the store until it takes them.
+    bool isKeepingChangesAside() const { return _keptAside; }
+
     // Why changes cannot be written at the moment.
     enum class Hold { NONE, BUSY, DISK_FULL, OTHER };
 
     // How a change meets what the file holds under its key.
     enum class Keep { NEW, GREATER, LESSER };
-
-private:
-    friend class UserDefaultTransaction;
 
     struct Entry {
         std::string type;
@@ -79,8 +81,17 @@ private:
         Keep keep = Keep::NEW;
     };
 
+private:
+    friend class UserDefaultTransaction;
+
     UserDefault();
     ~UserDefault();
+    void openStore();
+    // Puts the changes a run kept aside (it was killed, or quit, while the store could not take
+    // them) back in line, in order, before any change of this run.
+    void takeBackKeptAside();
+    // Keeps the waiting changes durably beside the store; says once when it cannot.
+    void keepAside();
     // SQLITE_OK, or the result code that made the file unusable.
     int open(const std::string& path);
     // Moves the damaged file aside and starts an empty one in its place.
@@ -115,6 +126,9 @@ private:
     bool _wholeStoreKnown = false;
     int64_t _lastTry = 0;
     int _openTransactions = 0;
+    // The file beside the store holds the waiting changes (_keptAsideIsCurrent: as they are now).
+    bool _keptAside = false;
+    bool _keptAsideIsCurrent = false;
     unsigned long _changeCount = 0;
 };
 

@@ -33,4 +33,6 @@ void HostActivity::showAlert(const std::string& title, const std::string& messag
     logDebug("host: showAlert(%s, %s)", title.c_str(), message.c_str());
 }
 
+void HostActivity::tellProgressKeptAside() { log("host: progress is kept aside until the save takes it"); }
+
 }  // namespace engine

@@ -20,6 +20,9 @@ public:
     virtual void showApplipromotion();
     virtual void showLeaderboard();
     virtual void showAlert(const std::string& title, const std::string& message);
+    // The save cannot take the progress now (another program holds it, the disk is full); it is
+    // kept aside and saved as soon as the save takes it.
+    virtual void tellProgressKeptAside();
 };
 
 }  // namespace engine

@@ -55,6 +55,12 @@ void NoteHost::showAlert(const std::string& title, const std::string& message) {
     showNote(title.empty() ? message : title + "\n" + message);
 }
 
+void NoteHost::tellProgressKeptAside() {
+    HostActivity::tellProgressKeptAside();
+    showNote(inLanguage("いまは保存できないため、進み具合を別に取っておきます。保存でき次第、保存します。",
+                        "The save is busy: progress is kept aside and saved as soon as it can be."));
+}
+
 void NoteHost::showNote(const std::string& text) {
     Scene* scene = Director::getInstance()->getRunningScene();
     if (!scene) return;

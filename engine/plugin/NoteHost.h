@@ -16,6 +16,7 @@ public:
     void showApplipromotion() override;
     void showLeaderboard() override;
     void showAlert(const std::string& title, const std::string& message) override;
+    void tellProgressKeptAside() override;
 
 protected:
     // The note that the text is on the clipboard.

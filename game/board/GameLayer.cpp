@@ -23,8 +23,9 @@
 #include "game/common/CommonFunction.h"
 #include "game/common/GameConstants.h"
 #include "game/rules/Colours.h"
-#include "game/rules/FloodRule.h"
+#include "game/rules/Tutorial.h"
 #include "game/save/PrivateUserDefault.h"
+#include "game/save/Progress.h"
 #include "game/scene/GameScene.h"
 
 namespace {
@@ -33,7 +34,6 @@ using Colours::kGreen;
 using Colours::kOrange;
 using Colours::kPurple;
 using Colours::kRed;
-constexpr int kTutorialStage = 1;
 constexpr const char* kButtonFrame = "main_box_1.png";
 // Seconds between two passes of the growth animation, and the swell of a joining block: the
 // blocks that join behind the scan in the fifth pass of stage 39 have settled 0.36 s after
@@ -72,40 +72,7 @@ float mergeGrowthFor(int size) {
     }
 }
 
-// The board's blocks as the flood rule sees them. Painting a block gives it the colour and,
-// after the first marking pass, the joined look and the grown scale that close the gaps inside
-// the region. With a pass list, a block that is not joined yet gets its look later: the list
-// keeps the pass in which it was first painted, for the growth animation.
-struct BlockCells {
-    const std::vector<BlockSprite*>& blocks;
-    bool growRegion;
-    float regionScale;
-    std::vector<int>* joinPasses = nullptr;
-    int pass = 0;
-
-    int colourAt(int i) const { return blocks[i]->getBlockColor(); }
-    bool isChecked(int i) const { return blocks[i]->getIsChecked(); }
-    void setChecked(int i) { blocks[i]->setIsChecked(true); }
-    void paint(int i, int colour) {
-        blocks[i]->setBlockColor(colour);
-        if (!growRegion) return;
-        if (joinPasses && !blocks[i]->isJoined()) {
-            if ((*joinPasses)[i] < 0) (*joinPasses)[i] = pass;
-            return;
-        }
-        blocks[i]->setJoined(true);
-        blocks[i]->setScale(regionScale);
-    }
-};
-
 GameScene* hub() { return GameScene::sharedGameScene(); }
-
-// A block of the region that does not show the region's look yet. A block that joins behind
-// the scan in a tap's last pass is never painted by a pass, so it stays so until it is given
-// the look after the passes.
-bool lacksRegionLook(const BlockSprite* block) {
-    return block->getIsChecked() && block->getBlockColor() != 0 && !block->isJoined();
-}
 
 // A delay, then the step.
 engine::Sequence* after(float delay, std::function<void()> step) {
@@ -118,6 +85,17 @@ engine::MenuItemSprite* colourButton(int colour, std::function<void()> tapped) {
 }  // namespace
 
 GameLayer* GameLayer::create() { return engine::createAutoreleased<GameLayer>(); }
+
+GameLayer* GameLayer::createResumed(const Play& play) {
+    auto* board = new GameLayer();
+    board->_play = play;
+    if (!board->init()) {
+        delete board;
+        return nullptr;
+    }
+    board->autorelease();
+    return board;
+}
 
 GameLayer* GameLayer::createPlayingLine(const std::vector<int>& line) {
     auto* board = new GameLayer();
@@ -135,15 +113,15 @@ bool GameLayer::init() {
     _boardSize = 0;
     _blockScale = 1;
     _mergeGrowth = 0;
-    _isInitialPass = true;
     _buttonUnit = 0;
-    _previousColour = -1;
+    _previousColour = _play && !_play->taps().empty() ? _play->taps().back() : -1;
     _currentColour = 0;
-    _isTutorial = PrivateUserDefault::getCurrentStage() == kTutorialStage && _line.empty();
+    // A board given its play (resumed, or a day's puzzle) plays that play's stage.
+    _stage = _play ? _play->stage() : PrivateUserDefault::getCurrentStage();
+    _isTutorial = _stage == Tutorial::kStage && _line.empty();
     if (_isTutorial) _buttonUnit = engine::Sprite::createWithSpriteFrameName(kButtonFrame)->getContentSize().width;
     _boardScale = layout().scale();
     initInterfaces();
-    _stage = PrivateUserDefault::getCurrentStage();
     if (!initContent(_stage)) return false;
     if (_isTutorial) setControlButtonEnable(false, 0);
     if (!_line.empty()) playLine();
@@ -193,11 +171,14 @@ void GameLayer::addColourButtons() {
 void GameLayer::addGuideSprites() {
     const BoardLayout board = layout();
     const float d = _buttonUnit;
+    // Over the button of the guide's next move (green at the start).
+    const int next = _play ? _play->guidedColour() : Tutorial::kGuidedTaps[0];
+    const float x = 2.5f * d + 3 + static_cast<float>(next - Tutorial::kGuidedTaps[0]) * d;
     auto* arrow = engine::Sprite::createWithSpriteFrameName("main_arrow.png");
     const float h = arrow->getContentSize().height;
     arrow->setScale(board.scale());
-    // Over the green button; at the top of its bob it stays clear of the blocks.
-    arrow->setPosition(board.lowerPart({2.5f * d + 3, 2 * d + h / 2 + kArrowRise}));
+    // At the top of its bob it stays clear of the blocks.
+    arrow->setPosition(board.lowerPart({x, 2 * d + h / 2 + kArrowRise}));
     arrow->setOpacity(0);
     const float bob = board.scale() * h / 3;
     arrow->runAction(engine::RepeatForever::create(
@@ -207,15 +188,19 @@ void GameLayer::addGuideSprites() {
 
     auto* tapSign = CommonFunction::sprite("TAP.png");
     tapSign->setScale(board.scale());
-    tapSign->setPosition(board.lowerPart({2.5f * d + 3, 1.5f * d}));
+    tapSign->setPosition(board.lowerPart({x, 1.5f * d}));
     tapSign->setOpacity(0);
     addChild(tapSign, kTagTapSign, kTagTapSign);
 }
 
 bool GameLayer::initContent(int stage) {
-    const auto data = StageData::fromDictionary(hub()->getStage(stage), stage);
-    if (!data) return false;
-    _boardSize = data->size();
+    if (!_play || _play->stage() != stage) {
+        const auto data = StageData::fromDictionary(hub()->getStage(stage), stage);
+        if (!data) return false;
+        _play = Play::start(data->board(stage));
+    }
+    if (!_play) return false;
+    _boardSize = _play->size();
     _mergeGrowth = mergeGrowthFor(_boardSize);
 
     // N blocks and N + 1 gaps of one point fill the reference width; all is drawn at the board's scale.
@@ -230,18 +215,19 @@ bool GameLayer::initContent(int stage) {
     probe->setScale(_blockScale);
     _blockWidth = probe->getContentSize().width * probe->getScaleX();
 
+    // The play's region is drawn grown, which closes the gaps between its blocks.
     float y = board.referenceHeaderBottom() - referenceWidth / 2 - BoardLayout::kHeaderGap;
-    int firstColour = 0;
     for (int row = 0; row < _boardSize; ++row) {
         float x = referenceWidth / 2 + 1;
         for (int column = 0; column < _boardSize; ++column) {
             const int i = row * _boardSize + column;
             auto* block = BlockSprite::create(kButtonFrame);
-            block->setBlockColor(data->colourAt(i));
+            block->setBlockColor(_play->colourAt(i));
             block->setScale(_blockScale);
-            if (i == 0) {
-                firstColour = block->getBlockColor();
+            if (_play->inRegion(i)) {
                 block->setIsChecked(true);
+                block->setJoined(true);
+                block->setScale(mergedBlockScale());
             }
             block->setPosition(board.blockPart({x, y}));
             if (i == 0) {
@@ -257,28 +243,12 @@ bool GameLayer::initContent(int stage) {
         }
         y -= referenceWidth + 1;
     }
-
-    // The starting region: one pass at the plain scale, then two that draw it grown.
-    controlBlock(firstColour);
-    _isInitialPass = false;
-    controlBlock(firstColour);
-    controlBlock(firstColour);
-    for (BlockSprite* block : _blocks) {
-        if (!lacksRegionLook(block)) continue;
-        block->setJoined(true);
-        block->setScale(mergedBlockScale());
-    }
     return true;
 }
 
 // The growth is in reference points, drawn at the board's scale like the gaps it closes.
 float GameLayer::mergedBlockScale() const {
     return _blockScale * (_blockWidth + _mergeGrowth * _boardScale) / _blockWidth;
-}
-
-void GameLayer::controlBlock(int colour) {
-    BlockCells cells{_blocks, !_isInitialPass, mergedBlockScale()};
-    FloodRule::pass(cells, _boardSize, colour);
 }
 
 void GameLayer::redTapped() { colourTapped(kRed); }
@@ -293,19 +263,18 @@ void GameLayer::colourTapped(int colour) {
     _currentColour = colour;
     updateTurn();
     _previousColour = _currentColour;
-    if (_isTutorial) takeGuideStep(colour);
+    if (_isTutorial) takeGuideStep();
 }
 
 void GameLayer::spread(int colour) {
-    const int passes = FloodRule::passesForTap(_stage, colour);
-    std::vector<int> joinPasses(_blocks.size(), -1);
-    for (int k = 0; k < passes; ++k) {
-        BlockCells cells{_blocks, true, mergedBlockScale(), &joinPasses, k};
-        FloodRule::pass(cells, _boardSize, colour);
-    }
-    // Blocks that joined behind the scan in the last pass take the look after it.
+    std::vector<int> joinPasses = _play->tap(colour);
+    if (joinPasses.empty()) return;
     for (size_t i = 0; i < _blocks.size(); ++i) {
-        if (joinPasses[i] < 0 && lacksRegionLook(_blocks[i])) joinPasses[i] = passes;
+        BlockSprite* block = _blocks[i];
+        block->setBlockColor(_play->colourAt(i));
+        block->setIsChecked(_play->inRegion(i));
+        // A block still growing from the tap before is painted again in the first pass.
+        if (joinPasses[i] < 0 && _play->inRegion(i) && !block->isJoined()) joinPasses[i] = 0;
     }
     showGrowth(joinPasses);
 }
@@ -353,21 +322,22 @@ void GameLayer::settleGrowth() {
 }
 
 void GameLayer::updateTurn() {
-    hub()->addTurn(1);
+    hub()->showTurns();
     CommonFunction::myEffectPlayWithFile(_currentColour == _previousColour ? "main_se_miss.mp3" : "main_se_tap.wav");
     // Only the clearing move asks for the result dialog: a later call could open a second
     // dialog after the first one has closed, which would judge the stage twice.
-    if (!_isClearScheduled && isClear()) {
-        _isClearScheduled = true;
-        hub()->stageJudged();
-        runAction(after(0.5f, [] { hub()->showClearLayer(); }));
+    if (_isClearScheduled) return;
+    if (!isClear()) {
+        // Kept after every tap, so that a kill or a reload resumes the play.
+        Progress::keepPlay(*_play);
+        return;
     }
+    _isClearScheduled = true;
+    hub()->stageJudged();
+    runAction(after(0.5f, [] { hub()->showClearLayer(); }));
 }
 
-bool GameLayer::isClear() const {
-    const BlockCells cells{_blocks, false, 1};
-    return FloodRule::isClear(cells, _boardSize);
-}
+bool GameLayer::isClear() const { return _play->isCleared(); }
 
 engine::MenuItem* GameLayer::getColourButton(int colour) const {
     engine::Node* menu = getChildByTag(kTagButtonMenu);
@@ -435,59 +405,23 @@ void GameLayer::closeGameLayer() {
     removeFromParent();
 }
 
-void GameLayer::takeGuideStep(int colour) {
-    switch (colour) {
-        case kRed:
-            setControlButtonEnable(false, 0);
-            showArrow5();
-            hideArrow();
-            break;
-        case kOrange:
-            setControlButtonEnable(false, 0);
-            showArrow4();
-            hideArrow();
-            break;
-        case kBlue:
-            setControlButtonEnable(false, 0);
-            showArrow3();
-            hideArrow();
-            break;
-        case kGreen:
-            if (hub()->getTurn() > 1) {
-                hideArrow();
-                setControlButtonEnable(false, 0);
-            } else {
-                setControlButtonEnable(false, 0);
-                showArrow2();
-                hideArrow();
-            }
-            break;
-        default:
-            break;
-    }
+// After a guided move: nothing pressable, the guide's sprites fade out, and 1 s later they
+// show the next move, if any, moved along the row to its button.
+void GameLayer::takeGuideStep() {
+    setControlButtonEnable(false, 0);
+    hideArrow();
+    const int next = _play->guidedColour();
+    if (next == 0) return;
+    const int previous = Tutorial::kGuidedTaps[_play->guideStep() - 1];
+    runAction(after(1.0f, [this, next, previous] { showGuideStep(next, static_cast<float>(next - previous)); }));
 }
 
+// The guide's step once the help overlay has closed: the next move fades in where it is.
 void GameLayer::showArrow1() {
-    runAction(after(0.5f, [this] { arrow1(); }));
+    runAction(after(0.5f, [this] {
+        if (const int next = _play->guidedColour()) showGuideStep(next, 0);
+    }));
 }
-void GameLayer::showArrow2() {
-    runAction(after(1.0f, [this] { arrow2(); }));
-}
-void GameLayer::showArrow3() {
-    runAction(after(1.0f, [this] { arrow3(); }));
-}
-void GameLayer::showArrow4() {
-    runAction(after(1.0f, [this] { arrow4(); }));
-}
-void GameLayer::showArrow5() {
-    runAction(after(1.0f, [this] { arrow5(); }));
-}
-
-void GameLayer::arrow1() { showGuideStep(kGreen, 0); }
-void GameLayer::arrow2() { showGuideStep(kBlue, 1); }
-void GameLayer::arrow3() { showGuideStep(kOrange, -2); }
-void GameLayer::arrow4() { showGuideStep(kRed, -1); }
-void GameLayer::arrow5() { showGuideStep(kGreen, 2); }
 
 void GameLayer::showGuideStep(int button, float moveByUnits) {
     setControlButtonEnable(true, button);

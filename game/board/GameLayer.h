@@ -1,7 +1,9 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "engine/scene/Layer.h"
+#include "game/rules/Play.h"
 
 namespace engine {
 class MenuItem;
@@ -32,12 +34,13 @@ public:
     // The same board playing the line (colour codes in tap order) by itself, tap by tap: it
     // counts no turn, judges nothing, and a touch anywhere asks the hub to stop it.
     static GameLayer* createPlayingLine(const std::vector<int>& line);
+    // The board of the play's stage as the play left it (a play resumed at launch): its
+    // colours, region, turns and guide step, with no animation.
+    static GameLayer* createResumed(const Play& play);
     bool init() override;
     void initInterfaces();
     bool initContent(int stage);
 
-    // One pass of the region growth with the colour.
-    void controlBlock(int colour);
     void redTapped();
     void orangeTapped();
     void greenTapped();
@@ -54,23 +57,16 @@ public:
     void stopLine();
     bool isPlayingLine() const { return !_line.empty(); }
 
-    // The first stage's guide.
+    // The first stage's guide: shows its next move 0.5 s after the help overlay has closed.
     void showArrow1();
-    void showArrow2();
-    void showArrow3();
-    void showArrow4();
-    void showArrow5();
-    void arrow1();
-    void arrow2();
-    void arrow3();
-    void arrow4();
-    void arrow5();
     void hideArrow();
 
     int getBoardSize() const { return _boardSize; }
     // The first stage, whose moves the guide leads.
     bool isGuided() const { return _isTutorial; }
     const std::vector<BlockSprite*>& getBlocks() const { return _blocks; }
+    // What the board shows: its colours, region, taps, turns and guide step.
+    const Play& getPlay() const { return *_play; }
 
 private:
     static BoardLayout layout();
@@ -81,7 +77,7 @@ private:
     void spread(int colour);
     void playLine();
     void showLineTap(size_t index);
-    void takeGuideStep(int colour);
+    void takeGuideStep();
     void showGuideStep(int button, float moveByUnits);
     float mergedBlockScale() const;
     // Runs the joined look onto the blocks that joined in a tap, in the order of their passes.
@@ -94,7 +90,6 @@ private:
     float _blockWidth = 0;
     float _boardScale = 1;  // the one scale of blocks, buttons and guide
     float _mergeGrowth = 0;
-    bool _isInitialPass = true;
     std::vector<BlockSprite*> _blocks;
     // The growth under way: each block's pass (-1: none), and the next step to show.
     std::vector<int> _growthPasses;
@@ -106,4 +101,5 @@ private:
     int _currentColour = 0;
     bool _isClearScheduled = false;
     std::vector<int> _line;  // the best line this board plays; empty on a board the player plays
+    std::optional<Play> _play;
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/base/Value.h"
+#include "game/rules/Play.h"
 
 // The board of one stage as read from its dictionary: the side N, the N x N colour codes,
 // row by row from the top-left (key k = row * N + column + 1), and the par B ("best").
@@ -20,6 +21,8 @@ public:
     int size() const { return _size; }
     int colourAt(int index) const { return _colours[index]; }
     int best() const { return _best; }
+    // The values a play of the stage starts from.
+    Play::Board board(int stage) const { return {stage, _size, _colours, _best}; }
 
 private:
     int _size = 0;

@@ -122,3 +122,17 @@ engine::Label* CommonFunction::captionLabel(const std::string& text, float size)
     label->setColor(kCaptionGrey);
     return label;
 }
+
+float CommonFunction::addStarRow(engine::Node* parent, float centreX, float centreY, float lift, int earned, int tag) {
+    constexpr int kStars = 3;
+    float bottom = centreY;
+    for (int i = 1; i <= kStars; ++i) {
+        auto* star =
+            engine::Sprite::createWithSpriteFrameName(i <= earned ? "select_bigstar_2.png" : "select_bigstar_1.png");
+        const engine::Size size = star->getBoundingBox().size;
+        star->setPosition(centreX + (i - 2) * 1.5f * size.width, centreY + lift * size.height);
+        parent->addChild(star, tag, tag);
+        bottom = star->getBoundingBox().getMinY();
+    }
+    return bottom;
+}

@@ -54,4 +54,7 @@ public:
     static engine::MenuItem* firstItemOf(const engine::Node* menu);
     // A caption on a pale dialog board: the game's font in the caption grey.
     static engine::Label* captionLabel(const std::string& text, float size);
+    // The dialogs' row of three big stars, the first `earned` filled, centred on centreX and
+    // `lift` star heights above centreY; returns the row's bottom.
+    static float addStarRow(engine::Node* parent, float centreX, float centreY, float lift, int earned, int tag);
 };

@@ -62,6 +62,15 @@ float heightOf(const engine::Node* node) { return node->getBoundingBox().size.he
 GameScene* hub() { return GameScene::sharedGameScene(); }
 
 int bestOf(int stage) { return StageData::readBest(hub()->getStage(stage), stage).value_or(0); }
+
+// The judgement stored as the board was cleared. Without one (a dialog opened with no judged
+// board) the turns are judged for showing only: nothing is stored.
+PlayJudgement::Verdict judgement(int stage, int turns, int best) {
+    if (const auto& judged = hub()->getJudgement()) return *judged;
+    engine::log("Result dialog: stage %d was not judged; its %d turns are shown, not stored", stage, turns);
+    return PlayJudgement::judge({stage, turns, best, PrivateUserDefault::getStar(stage),
+                                 PrivateUserDefault::getBestStage(), PrivateUserDefault::getBestTurns(stage, best)});
+}
 }  // namespace
 
 ClearLayer* ClearLayer::create(bool flag) { return engine::createAutoreleased<ClearLayer>(flag); }
@@ -84,9 +93,10 @@ void ClearLayer::initVariables() {
 
 void ClearLayer::initInterfaces() {
     // Judge and store first: the life row shows the lives left after a failure.
+    // The judgement was stored as the board was cleared; the dialog shows it.
     const int best = bestOf(_stage);
     const int turns = hub()->getTurn();
-    const PlayJudgement::Verdict verdict = Progress::recordPlay(_stage, turns, best);
+    const PlayJudgement::Verdict verdict = judgement(_stage, turns, best);
     const bool failed = verdict.failed();
     CommonFunction::myEffectPlayWithFile(failed ? "main_se_game_miss.mp3" : "main_se_clear.mp3");
 

@@ -32,6 +32,11 @@
 namespace {
 constexpr const char* kMapFile = "selection_map.plist";
 constexpr float kLabelSize = 20;
+// The day's puzzle's button: the result's level plate, larger, a margin above the window's foot.
+constexpr float kDailyButtonScale = 0.8f;
+constexpr float kDailyButtonMargin = 8;
+constexpr float kDailyTitleSize = 20;
+constexpr float kDailyDateSize = 17;
 // Three digits at the number size would spill over the pin's disc.
 constexpr float kLongNumberSize = 15;
 constexpr float kStripStretch = 13.75f;
@@ -148,6 +153,44 @@ void SelectionLayer::initInterfaces() {
     scrollView->setPosition(0, 0);
     scrollView->setDelegate(this);
     addChild(scrollView, kTagScrollView, kTagScrollView);
+    addDailyButton();
+}
+
+// A plate over the scroll view's foot, centred: it moves no pin and scrolls with nothing.
+void SelectionLayer::addDailyButton() {
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    auto* button = CommonFunction::button("ending_level.png", [this] { dailyTapped(); });
+    button->setScale(kDailyButtonScale);
+    const engine::Size plate = button->getContentSize();
+    auto* title = engine::Label::createWithSystemFont(CommonFunction::isJapanese() ? "デイリー" : "Daily", kFontName,
+                                                      kDailyTitleSize);
+    title->setPosition(plate.width / 2, 0.64f * plate.height);
+    button->addChild(title);
+    _dailyDate = engine::Label::createWithSystemFont("", kFontName, kDailyDateSize);
+    _dailyDate->setPosition(plate.width / 2, 0.3f * plate.height);
+    button->addChild(_dailyDate);
+    auto* menu = engine::Menu::create(button);
+    button->setPosition(0, 0);
+    menu->setPosition(win.width / 2, kDailyButtonMargin + kDailyButtonScale * plate.height / 2);
+    addChild(menu, kTagDailyMenu, kTagDailyMenu);
+    showDailyDate(hub()->today());
+}
+
+void SelectionLayer::showDailyDate(const CalendarDate& today) {
+    const std::string text = today.text().substr(5);
+    if (_dailyDate && _dailyDate->getString() != text) _dailyDate->setString(text);
+}
+
+engine::MenuItemSprite* SelectionLayer::getDailyButton() const {
+    return dynamic_cast<engine::MenuItemSprite*>(CommonFunction::firstItemOf(getChildByTag(kTagDailyMenu)));
+}
+
+void SelectionLayer::dailyTapped() {
+    if (hub()->getGameLayer()) return;
+    // Behind an open dialog the tap only closes that dialog, as any tap outside it does.
+    if (!hub()->takeTouch(TouchGate::Control::Pin)) return;
+    CommonFunction::myEffectPlayWithFile("main_se_btn.mp3");
+    hub()->showDailyLayer();
 }
 
 engine::Value SelectionLayer::getMap(int stage) const {

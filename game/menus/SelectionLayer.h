@@ -5,6 +5,7 @@
 #include "engine/base/Value.h"
 #include "engine/scene/ScrollViewDelegate.h"
 #include "game/menus/ModalLayer.h"
+#include "game/rules/CalendarDate.h"
 #include "game/rules/StageRules.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ class Sprite;
 // stars; a bobbing marker stands above the newest open stage.
 class SelectionLayer : public ModalLayer, public engine::ScrollViewDelegate {
 public:
-    enum Tag { kTagBackdrop = 0, kTagScrollView = 1, kTagStrip = 2 };
+    enum Tag { kTagBackdrop = 0, kTagScrollView = 1, kTagStrip = 2, kTagDailyMenu = 3 };
     static constexpr int kStageCount = StageRules::kStageCount;
 
     static SelectionLayer* create();
@@ -36,6 +37,11 @@ public:
     // "x", or 0.5 (logged) when it is missing or not a number within 0..1.
     static std::vector<float> pinFractions(const engine::ValueMap& mapFile);
     void stageTouch(engine::Ref* sender);
+    // The day's puzzle's button, over the map's foot: opens the day's puzzle's dialog.
+    void dailyTapped();
+    // The button shows the day it opens; called as the clock ticks.
+    void showDailyDate(const CalendarDate& today);
+    engine::MenuItemSprite* getDailyButton() const;
     // Scrolls, animated, to the standard position for the best stage.
     void updatePosition();
     // Opens the pin after bestStage, moves the marker to it and marks bestStage as cleared.
@@ -56,6 +62,7 @@ public:
     engine::Vec2 standardOffset(int bestStage) const;
 
 private:
+    void addDailyButton();
     // The bottom of the newest open stage's pin and the top of the marker over it, in the
     // scroll view's container.
     std::pair<float, float> newestStageSpan(int bestStage) const;
@@ -84,6 +91,7 @@ private:
     engine::Sprite* _strip = nullptr;
     std::vector<engine::MenuItemSprite*> _pins;
     std::vector<engine::MenuItemSprite*> _addedPins;
+    engine::Label* _dailyDate = nullptr;  // the day on the day's puzzle's button
     float _pinUnit = 0;
     std::vector<engine::Sprite*> _markers;
     std::vector<engine::Label*> _numberLabels;

@@ -76,17 +76,7 @@ void TargetLayer::initInterfaces(int stage) {
     addChild(targetLabel, kTagLabel, kTagLabel);
 
     const int earned = PrivateUserDefault::getStar(stage);
-    float spacing = 0;
-    float starBottom = 0;
-    for (int i = 1; i <= kShownStars; ++i) {
-        auto* star =
-            engine::Sprite::createWithSpriteFrameName(i <= earned ? "select_bigstar_2.png" : "select_bigstar_1.png");
-        if (i == 1) spacing = 1.5f * star->getBoundingBox().size.width;
-        star->setPosition(win.width / 2 + (i - 2) * spacing,
-                          win.height / 2 + 0.1f * star->getBoundingBox().size.height);
-        addChild(star, kTagStar, kTagStar);
-        starBottom = star->getBoundingBox().getMinY();
-    }
+    const float starBottom = CommonFunction::addStarRow(this, win.width / 2, win.height / 2, 0.1f, earned, kTagStar);
 
     auto* play = CommonFunction::button("select_play.png", [this] { playTapped(); });
     auto* menu = engine::Menu::create(play);

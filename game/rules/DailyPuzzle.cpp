@@ -28,6 +28,11 @@ constexpr std::uint64_t kSeedSalt = 0x546573736f6c696eu;
 
 }  // namespace
 
+std::optional<CalendarDate> DailyPuzzle::dateOfStage(int stageNumber) {
+    if (stageNumber <= StageRules::kStageCount) return std::nullopt;
+    return CalendarDate::fromNumber(stageNumber);
+}
+
 DailyPuzzle::DayDesign DailyPuzzle::designFor(CalendarDate::Weekday weekday) {
     static constexpr DayDesign kWeek[] = {
         {8, 30, 0, 88},   // Monday
@@ -91,19 +96,33 @@ std::optional<DailyPuzzle::Candidate> DailyPuzzle::judge(const Board& board, int
     return Candidate{Stage{number, board, solution.taps, std::move(solution.colours)}, miss};
 }
 
-std::optional<Stage> DailyPuzzle::forDate(const CalendarDate& date) {
-    const DayDesign design = designFor(date.weekday());
-    DailyRandom random(kSeedSalt ^ static_cast<std::uint64_t>(date.number()));
-    std::optional<Candidate> closest;
-    int judged = 0;
-    for (int attempt = 0; attempt < kMaxCandidates && judged < kCandidates; ++attempt) {
-        const Board board = randomBoard(design, random);
-        std::optional<Candidate> candidate = judge(board, date.number(), design, random.next());
-        if (!candidate) continue;
-        ++judged;
-        if (!closest || candidate->miss < closest->miss) closest = std::move(candidate);
-        if (closest->miss <= kCloseEnough) break;
+DailyPuzzle::DailyPuzzle(const CalendarDate& date)
+    : _date(date), _design(designFor(date.weekday())), _random(kSeedSalt ^ static_cast<std::uint64_t>(date.number())) {}
+
+bool DailyPuzzle::isMade() const {
+    return _attempts >= kMaxCandidates || _judged >= kCandidates || (_closest && _closest->miss <= kCloseEnough);
+}
+
+bool DailyPuzzle::makeStep() {
+    if (isMade()) return true;
+    ++_attempts;
+    const Board board = randomBoard(_design, _random);
+    std::optional<Candidate> candidate = judge(board, _date.number(), _design, _random.next());
+    if (candidate) {
+        ++_judged;
+        if (!_closest || candidate->miss < _closest->miss) _closest = std::move(candidate);
     }
-    if (!closest) return std::nullopt;
-    return closest->stage;
+    return isMade();
+}
+
+std::optional<Stage> DailyPuzzle::result() const {
+    if (!isMade() || !_closest) return std::nullopt;
+    return _closest->stage;
+}
+
+std::optional<Stage> DailyPuzzle::forDate(const CalendarDate& date) {
+    DailyPuzzle puzzle(date);
+    while (!puzzle.makeStep()) {
+    }
+    return puzzle.result();
 }

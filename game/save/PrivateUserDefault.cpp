@@ -17,6 +17,17 @@ constexpr const char* kSeparator = "_";
 
 engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
 
+// The taps of the play in progress are kept ten to a key, three bits each, the first tap in
+// the lowest bits.
+constexpr int kTapsPerKey = 10;
+constexpr int kBitsPerTap = 3;
+constexpr int kTapMask = (1 << kBitsPerTap) - 1;
+// Far more taps than any play takes; a stored count above it is damage.
+constexpr int kMostStoredTaps = 100000;
+
+// Far more days in a row than anyone plays; keeps a damaged streak readable.
+constexpr int kMaxDailyStreak = 1'000'000;
+
 // One log line per key and stored value that had to be replaced, however often it is read.
 void reportOutOfRange(const std::string& key, int stored, int used) {
     static std::map<std::string, int> reported;
@@ -116,3 +127,62 @@ int PrivateUserDefault::getBestTurns(int stage, int par) {
                        StageRules::turnsForStars(par, 1));
 }
 void PrivateUserDefault::setBestTurns(int stage, int turns) { lower(getKeyName("BestTurnsWithStage%d", stage), turns); }
+
+int PrivateUserDefault::getPlayStage() { return getValue(getKeyName("PlayStage"), 0); }
+void PrivateUserDefault::setPlayStage(int stage) { setValue(getKeyName("PlayStage"), stage); }
+
+int PrivateUserDefault::getPlayBoard() { return getValue(getKeyName("PlayBoard"), 0); }
+void PrivateUserDefault::setPlayBoard(int fingerprint) { setValue(getKeyName("PlayBoard"), fingerprint); }
+
+std::optional<std::vector<int>> PrivateUserDefault::getPlayTaps() {
+    const int count = getValue(getKeyName("PlayTurns"), 0);
+    if (count < 0 || count > kMostStoredTaps) return std::nullopt;
+    std::vector<int> taps;
+    for (int key = 0; key * kTapsPerKey < count; ++key) {
+        const int packed = getValue(getKeyName("PlayTaps%d", key), 0);
+        for (int k = 0; k < kTapsPerKey && static_cast<int>(taps.size()) < count; ++k)
+            taps.push_back((packed >> (k * kBitsPerTap)) & kTapMask);
+    }
+    return taps;
+}
+
+// The key holding the last tap, then the count: a kill between the two keeps the taps before it.
+void PrivateUserDefault::setPlayTaps(const std::vector<int>& taps) {
+    const int count = static_cast<int>(taps.size());
+    if (count > 0) {
+        const int key = (count - 1) / kTapsPerKey;
+        int packed = 0;
+        for (int k = 0; key * kTapsPerKey + k < count; ++k)
+            packed |= (taps[key * kTapsPerKey + k] & kTapMask) << (k * kBitsPerTap);
+        setValue(getKeyName("PlayTaps%d", key), packed);
+    }
+    setValue(getKeyName("PlayTurns"), count);
+}
+
+int PrivateUserDefault::getDailyTurns(int day) {
+    return readInRange(getKeyName("DailyTurnsOn%d", day), 0, 0, StageRules::turnsForStars(StageRules::kMaxBest, 1));
+}
+int PrivateUserDefault::getDailyStars(int day) {
+    return readInRange(getKeyName("DailyStarsOn%d", day), 0, 0, StageRules::kMaxStars);
+}
+void PrivateUserDefault::setDailyResult(int day, int turns, int stars) {
+    setValue(getKeyName("DailyTurnsOn%d", day), turns);
+    setValue(getKeyName("DailyStarsOn%d", day), stars);
+}
+
+std::optional<long long> PrivateUserDefault::getDailyLastDay() {
+    const std::string key = getKeyName("DailyLastDay");
+    if (!store()->hasKey(key)) return std::nullopt;
+    return getValue(key, 0);
+}
+int PrivateUserDefault::getDailyPlayStreak() {
+    return readInRange(getKeyName("DailyPlayStreak"), 0, 0, kMaxDailyStreak);
+}
+int PrivateUserDefault::getDailyStarStreak() {
+    return readInRange(getKeyName("DailyThreeStarStreak"), 0, 0, kMaxDailyStreak);
+}
+void PrivateUserDefault::setDailyStreaks(long long lastDay, int played, int threeStars) {
+    setValue(getKeyName("DailyLastDay"), static_cast<int>(lastDay));
+    setValue(getKeyName("DailyPlayStreak"), played);
+    setValue(getKeyName("DailyThreeStarStreak"), threeStars);
+}

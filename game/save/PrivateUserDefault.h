@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <vector>
 
 // The game's persistent state: named, typed and defaulted keys in the engine's store. Every
 // read goes to the store and every write is flushed at once; nothing is cached. The best stage
@@ -40,4 +42,23 @@ public:
     // of it can take (par to the one-star limit).
     static int getBestTurns(int stage, int par);
     static void setBestTurns(int stage, int turns);
+
+    // The play in progress: its stage (0: none), its board's fingerprint and its taps (colour
+    // codes in order; nullopt when the stored count is negative or far above any play's).
+    static int getPlayStage();
+    static void setPlayStage(int stage);
+    static int getPlayBoard();
+    static void setPlayBoard(int fingerprint);
+    static std::optional<std::vector<int>> getPlayTaps();
+    static void setPlayTaps(const std::vector<int>& taps);
+
+    // The day's puzzle: the counted result of the day YYYYMMDD (turns 0 while it has none) and
+    // the streaks, which end on the last counted day (days since 1970-01-01; nullopt: none yet).
+    static int getDailyTurns(int day);
+    static int getDailyStars(int day);
+    static void setDailyResult(int day, int turns, int stars);
+    static std::optional<long long> getDailyLastDay();
+    static int getDailyPlayStreak();
+    static int getDailyStarStreak();
+    static void setDailyStreaks(long long lastDay, int played, int threeStars);
 };

@@ -17,11 +17,14 @@
 #include "game/common/CommonFunction.h"
 #include "game/common/DialogMotion.h"
 #include "game/dialogs/ClearLayer.h"
+#include "game/dialogs/DailyResultLayer.h"
 #include "game/dialogs/IAPLayer.h"
+#include "game/menus/DailyLayer.h"
 #include "game/menus/SelectionLayer.h"
 #include "game/menus/SettingLayer.h"
 #include "game/menus/TargetLayer.h"
 #include "game/native/NativeInterface.h"
+#include "game/rules/DailyPuzzle.h"
 #include "game/rules/StageRules.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/save/Progress.h"
@@ -64,6 +67,8 @@ constexpr DialogKind kDialogs[] = {
     {GameScene::kTagNotify, dismiss<NotificationLayer>, mainButtonOf<NotificationLayer>},
     {GameScene::kTagIAP, nullptr, mainButtonOf<IAPLayer>},
     {GameScene::kTagTutorial, dismiss<TutorialLayer>, nullptr},
+    {GameScene::kTagDailyResult, nullptr, mainButtonOf<DailyResultLayer>},
+    {GameScene::kTagDaily, dismiss<DailyLayer>, mainButtonOf<DailyLayer>},
     {GameScene::kTagClear, nullptr, mainButtonOf<ClearLayer>},
     {GameScene::kTagSetting, dismiss<SettingLayer>, mainButtonOf<SettingLayer>},
     {GameScene::kTagTargetDialog, dismiss<TargetLayer>, mainButtonOf<TargetLayer>},
@@ -100,11 +105,33 @@ bool GameScene::init(_GameMode mode, bool /*flag*/) {
     initVariables();
     initInterfaces(mode);
     if (SelectionLayer* map = SelectionLayer::create()) addChild(map, kTagSelection, kTagSelection);
-    if (PrivateUserDefault::getLife() < 1) showingIAPLayer();
+    makeDailyAhead();
+    if (!resumeStoredPlay() && PrivateUserDefault::getLife() < 1) showingIAPLayer();
     return true;
 }
 
-void GameScene::initVariables() { _turn = 0; }
+void GameScene::initVariables() {
+    _judgement.reset();
+    _resumedPlay.reset();
+}
+
+// A play in progress when the game was last left (killed, reloaded) opens again through the
+// covered switch, as the Play button opens a board: no life spent, no turn added.
+bool GameScene::resumeStoredPlay() {
+    _resumedPlay = Progress::storedPlay([this](int stage) { return boardOf(stage); });
+    if (!_resumedPlay) return false;
+    _daily = DailyPuzzle::dateOfStage(_resumedPlay->stage());
+    if (!_daily) Progress::chooseStage(_resumedPlay->stage());
+    showBackOfGameLayer(true, false);
+    return true;
+}
+
+std::optional<Play::Board> GameScene::boardOf(int stage) {
+    if (const auto day = DailyPuzzle::dateOfStage(stage)) return _dailyBoards.boardOf(*day);
+    const auto data = StageData::fromDictionary(getStage(stage), stage);
+    if (!data) return std::nullopt;
+    return data->board(stage);
+}
 
 void GameScene::initInterfaces(_GameMode /*mode*/) {
     addDimmer();
@@ -146,7 +173,7 @@ bool GameScene::waitForOtherDialog(std::function<void()> request) {
 void GameScene::openDialog(engine::Node* dialog, int tag) {
     _gate.dialogOpened(tag);
     showBackLayer(true);
-    if (tag == kTagClear || tag == kTagNotify) {
+    if (tag == kTagClear || tag == kTagDailyResult || tag == kTagNotify) {
         if (GameLayer* board = getGameLayer()) board->setControlButtonEnable(false, 0);
     }
     const float height = windowSize().height;
@@ -177,10 +204,60 @@ void GameScene::showTargetLayer(int stage) {
 }
 
 void GameScene::showClearLayer() {
+    if (_daily) {
+        showDailyResultLayer();
+        return;
+    }
     if (getClearLayer()) return;
     if (waitForOtherDialog([this] { showClearLayer(); })) return;
     _gate.judgementOver();
     if (ClearLayer* dialog = ClearLayer::create(true)) openDialog(dialog, kTagClear);
+}
+
+// The day's puzzle
+
+// Today's puzzle is made a candidate a frame, at launch and when the day changes, so that its
+// dialog and board open without a long pause (the page has no thread to make it on).
+void GameScene::makeDailyAhead() {
+    if (!_dailyBoards.makeAhead(today())) return;
+    schedule(
+        [this](float) {
+            if (!_dailyBoards.stepAhead()) unschedule("makeDaily");
+        },
+        0, "makeDaily");
+}
+
+CalendarDate GameScene::today() const {
+    const int64_t now = engine::Clock::now();
+    return CalendarDate::ofTime(now, engine::Clock::utcOffset(now));
+}
+
+void GameScene::showDailyLayer() {
+    if (getDailyLayer()) return;
+    if (waitForOtherDialog([this] { showDailyLayer(); })) return;
+    if (DailyLayer* dialog = DailyLayer::create(today())) openDialog(dialog, kTagDaily);
+}
+
+void GameScene::playDaily(const CalendarDate& day) {
+    const std::optional<Play::Board> board = _dailyBoards.boardOf(day);
+    std::optional<Play> play = board ? Play::start(*board) : std::nullopt;
+    if (!play) return;
+    _daily = day;
+    _resumedPlay = std::move(play);
+    showBackOfGameLayer(true, false);
+}
+
+void GameScene::showDailyResultLayer() {
+    if (getDailyResultLayer() || !_dailyVerdict) return;
+    if (waitForOtherDialog([this] { showDailyResultLayer(); })) return;
+    const GameLayer* board = getGameLayer();
+    if (!board) return;
+    _gate.judgementOver();
+    const Play& play = board->getPlay();
+    if (DailyResultLayer* dialog =
+            DailyResultLayer::create({*_daily, play.turns(), play.best(), play.taps(), *_dailyVerdict})) {
+        openDialog(dialog, kTagDailyResult);
+    }
 }
 
 void GameScene::showNotifyLayer() {
@@ -272,6 +349,14 @@ bool GameScene::mayUseDialog(const engine::Node* dialog) const {
 }
 
 void GameScene::stageJudged() {
+    if (GameLayer* board = getGameLayer()) {
+        const Play& play = board->getPlay();
+        if (_daily) {
+            _dailyVerdict = DailyProgress::recordPlay(*_daily, today(), play.turns(), play.best());
+        } else {
+            _judgement = Progress::recordPlay(play);
+        }
+    }
     _gate.stageJudged();
     refreshHeader();
 }
@@ -363,7 +448,10 @@ void GameScene::showGameLayer() {
     _gameMode = kGameModePlaying;
     updateInterface(true);
     if (!getGameLayer()) {
-        GameLayer* board = _bestLine.empty() ? GameLayer::create() : GameLayer::createPlayingLine(_bestLine);
+        GameLayer* board = !_bestLine.empty() ? GameLayer::createPlayingLine(_bestLine)
+                           : _resumedPlay     ? GameLayer::createResumed(*_resumedPlay)
+                                              : GameLayer::create();
+        _resumedPlay.reset();
         if (!board) {
             engine::log("Stage %d cannot be opened; back to the stage map", PrivateUserDefault::getCurrentStage());
             _gate.bestLineEnded();
@@ -373,21 +461,30 @@ void GameScene::showGameLayer() {
             return;
         }
         addChild(board, kTagGame, kTagGame);
+        showTurns();
     }
     // The board covers the map; hidden, the map's scroll view cannot be dragged underneath it.
     if (SelectionLayer* map = getSelectionLayer()) map->setVisible(false);
-    if (PrivateUserDefault::getCurrentStage() == kTutorialStage && _bestLine.empty()) showFirstPageTutorial();
+    if (PrivateUserDefault::getCurrentStage() == kTutorialStage && _bestLine.empty() && !_daily) {
+        showFirstPageTutorial();
+    }
 }
 
 void GameScene::closeGameLayer() {
     _gate.judgementOver();
     _gate.bestLineEnded();
-    _bestLine.clear();
-    _turn = -1;
     _gameMode = kGameModeSelection;
-    updateTurn(0);
+    _header.showTurns(0);
     updateInterface(false);
-    if (GameLayer* board = getGameLayer()) board->closeGameLayer();
+    // The stage has ended (cleared, failed, given up): no play is left to resume.
+    if (GameLayer* board = getGameLayer()) {
+        if (_bestLine.empty()) Progress::forgetPlay();
+        board->closeGameLayer();
+    }
+    _bestLine.clear();
+    _judgement.reset();
+    _daily.reset();
+    _dailyVerdict.reset();
     if (SelectionLayer* map = getSelectionLayer()) map->setVisible(true);
 }
 
@@ -399,7 +496,9 @@ void GameScene::hideHeader() { _header.hideResultHeader(); }
 
 void GameScene::updateInterface(bool playing) {
     int target = 0;
-    if (playing) {
+    if (playing && _daily) {
+        target = StageRules::targetTurns(getDailyPar(*_daily).value_or(0));
+    } else if (playing) {
         const int stage = PrivateUserDefault::getCurrentStage();
         target = StageRules::targetTurns(StageData::readBest(getStage(stage), stage).value_or(0));
     }
@@ -410,26 +509,31 @@ engine::ValueMap GameScene::getStage(int stage) { return _stages.get(stage); }
 
 // Turns
 
-void GameScene::addTurn(int n) {
-    _turn += n;
-    _header.showTurns(_turn);
+int GameScene::getTurn() const {
+    const GameLayer* board = getGameLayer();
+    return board && !board->isPlayingLine() ? board->getPlay().turns() : 0;
 }
 
-void GameScene::updateTurn(int n) {
-    if (_turn >= n) return;
-    _turn = n;
-    _header.showTurns(_turn);
-}
+void GameScene::showTurns() { _header.showTurns(getTurn()); }
 
 // Lives
 
 void GameScene::updateTime(float /*dt*/) {
+    if (SelectionLayer* map = getSelectionLayer()) map->showDailyDate(today());
+    makeDailyAhead();
     if (const auto regrowth = Progress::regrowLives()) _header.showRegrowth(*regrowth, _gameMode == kGameModeSelection);
 }
 
 void GameScene::showFullHeartAfterIAP() { _header.showFullSupply(); }
 
-void GameScene::spendLife() { Progress::spendLife(); }
+// Giving up the day's puzzle costs nothing: the play is only forgotten.
+void GameScene::spendLife() {
+    if (s_sharedGameScene && s_sharedGameScene->isPlayingDaily()) {
+        Progress::forgetPlay();
+        return;
+    }
+    Progress::giveUpPlay();
+}
 
 // Accessors
 
@@ -438,6 +542,10 @@ GameLayer* GameScene::getGameLayer() const { return childOfType<GameLayer>(this,
 TargetLayer* GameScene::getTargetLayer() const { return childOfType<TargetLayer>(this, kTagTargetDialog); }
 SettingLayer* GameScene::getSettingLayer() const { return childOfType<SettingLayer>(this, kTagSetting); }
 ClearLayer* GameScene::getClearLayer() const { return childOfType<ClearLayer>(this, kTagClear); }
+DailyLayer* GameScene::getDailyLayer() const { return childOfType<DailyLayer>(this, kTagDaily); }
+DailyResultLayer* GameScene::getDailyResultLayer() const {
+    return childOfType<DailyResultLayer>(this, kTagDailyResult);
+}
 TutorialLayer* GameScene::getTutorialLayer() const { return childOfType<TutorialLayer>(this, kTagTutorial); }
 IAPLayer* GameScene::getIAPLayer() const { return childOfType<IAPLayer>(this, kTagIAP); }
 NotificationLayer* GameScene::getNotifyLayer() const { return childOfType<NotificationLayer>(this, kTagNotify); }

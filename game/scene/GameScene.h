@@ -1,11 +1,17 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/base/Value.h"
 #include "engine/scene/Layer.h"
+#include "game/board/DailyBoards.h"
 #include "game/board/StageCache.h"
+#include "game/rules/CalendarDate.h"
 #include "game/rules/LifeRules.h"
+#include "game/rules/Play.h"
+#include "game/rules/PlayJudgement.h"
+#include "game/save/DailyProgress.h"
 #include "game/scene/CoverSwitch.h"
 #include "game/scene/GameHeader.h"
 #include "game/scene/TouchGate.h"
@@ -17,6 +23,8 @@ class Scene;
 }  // namespace engine
 
 class ClearLayer;
+class DailyLayer;
+class DailyResultLayer;
 class GameLayer;
 class IAPLayer;
 class NotificationLayer;
@@ -57,6 +65,8 @@ public:
         kTagSetting = 16,
         kTagClear = 17,
         kTagResultHeader = 18,
+        kTagDaily = 19,
+        kTagDailyResult = 20,
         kTagTutorial = 202,
         kTagIAP = 203,
         kTagNotify = 204,
@@ -94,6 +104,14 @@ public:
     void stopBestLine();
     bool isShowingBestLine() const { return _gate.isShowingBestLine(); }
     void showClearLayer();
+    // The day's puzzle: the player's local calendar day, its dialog, and playing the puzzle of
+    // a day (today's, or a past day's as practice) through the covered switch. It costs no life
+    // and spends none, its result has a dialog of its own, and the stages' progress is untouched.
+    CalendarDate today() const;
+    void showDailyLayer();
+    void playDaily(const CalendarDate& day);
+    std::optional<int> getDailyPar(const CalendarDate& day) { return _dailyBoards.parOf(day); }
+    bool isPlayingDaily() const { return _daily.has_value(); }
     void showNotifyLayer();
     void showFirstPageTutorial();
     void showingIAPLayer();
@@ -108,12 +126,14 @@ public:
     // The stage's dictionary from "%d.plist" (key "stage_%d"); empty when it cannot be read.
     engine::ValueMap getStage(int stage);
 
-    void addTurn(int n);
-    void updateTurn(int n);
+    // The turn counter shows the board's play's turns.
+    void showTurns();
     // The life clock's tick: regrows the lives, stores them and draws them.
     void updateTime(float dt);
     void showFullHeartAfterIAP();
-    // Spends one life (never below 0); from a full supply the regeneration clock starts now.
+    // Spends one life (never below 0) for the play given up, which is no longer in progress at
+    // once (a kill during the switch back must not resume it); from a full supply the
+    // regeneration clock starts now.
     static void spendLife();
 
     // Who may act now. Every tap handler asks before it acts.
@@ -142,7 +162,10 @@ public:
     void removeChild(engine::Node* child, bool cleanup = true) override;
 
     virtual float getMaxViewY() const { return _header.getMaxViewY(); }
-    virtual int getTurn() const { return _turn; }
+    // The turns of the play on the board; 0 with no board or while a best line plays.
+    virtual int getTurn() const;
+    // What the board's finishing move earned, stored when it was judged; none before.
+    const std::optional<PlayJudgement::Verdict>& getJudgement() const { return _judgement; }
     virtual bool getIsReplyOldLvl() const { return _isReplyOldLvl; }
     virtual void setIsReplyOldLvl(bool flag) { _isReplyOldLvl = flag; }
 
@@ -154,6 +177,8 @@ public:
     TargetLayer* getTargetLayer() const;
     SettingLayer* getSettingLayer() const;
     ClearLayer* getClearLayer() const;
+    DailyLayer* getDailyLayer() const;
+    DailyResultLayer* getDailyResultLayer() const;
     TutorialLayer* getTutorialLayer() const;
     IAPLayer* getIAPLayer() const;
     NotificationLayer* getNotifyLayer() const;
@@ -176,9 +201,19 @@ private:
     // Fades the dimmer in or out; a fade already heading there runs on.
     void fadeDimmer(bool dim);
     void refreshHeader();
+    // Opens the stored play in progress, if one fits its stage; true when it does.
+    // The board of a stage of the map or of a day's puzzle, by its stage number.
+    std::optional<Play::Board> boardOf(int stage);
+    void showDailyResultLayer();
+    void makeDailyAhead();
+    bool resumeStoredPlay();
 
     _GameMode _gameMode = kGameModeSelection;
-    int _turn = 0;
+    std::optional<PlayJudgement::Verdict> _judgement;
+    std::optional<Play> _resumedPlay;    // the play the next board opens with: a stored one, or a day's puzzle
+    std::optional<CalendarDate> _daily;  // the day whose puzzle the open board plays
+    std::optional<DailyProgress::Verdict> _dailyVerdict;
+    DailyBoards _dailyBoards;
     bool _isReplyOldLvl = false;
     bool _dimmed = false;  // where the dimmer's last fade heads
     GameHeader _header;

@@ -59,7 +59,8 @@ void NotificationLayer::initInterfaces() {
     auto* question = textLabel("本当によろしいですか？", "Are you sure?", true);
     question->setPosition(board->getPositionX(), board->getPositionY() - kTextSpacing * buttonHeight);
     addChild(question, kTagText, kTagText);
-    auto* warning = textLabel("ライフが1つなくなるよ。", "Life will count down.", true);
+    auto* warning = hub()->isPlayingDaily() ? textLabel("ライフはへらないよ。", "No life is lost.", true)
+                                            : textLabel("ライフが1つなくなるよ。", "Life will count down.", true);
     warning->setPosition(board->getPositionX(), board->getPositionY() + kTextSpacing * buttonHeight);
     addChild(warning, kTagText, kTagText);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -245,6 +247,14 @@ void scribbleOverPages(const std::string& path) {
     writeBytes(path, std::string(8192, '\x5A'), 4096);
 }
 
+// A database whose table of values has another shape than the store's.
+void makeTable(const std::string& path, const char* table) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, table, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 class UserDefaultDamageTest : public UserDefaultTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(UserDefaultDamageTest, TheDamagedFileIsKeptAsideAndAFreshStoreWorks) {
@@ -266,7 +276,12 @@ TEST_P(UserDefaultDamageTest, TheDamagedFileIsKeptAsideAndAFreshStoreWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Files, UserDefaultDamageTest,
                          ::testing::Values(Damage{"Garbage", overwriteWithGarbage},
-                                           Damage{"ScribbledPages", scribbleOverPages}),
+                                           Damage{"ScribbledPages", scribbleOverPages},
+                                           Damage{"TableWithMissingColumns",
+                                                  [](const std::string& path) {
+                                                      makeTable(path, "CREATE TABLE entries (key TEXT PRIMARY KEY)");
+                                                  }}),
+
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A store killed with its last write still in the write-ahead log, then damaged in a page the
@@ -553,9 +568,38 @@ INSTANTIATE_TEST_SUITE_P(
         Obstacle{"FullDisk", fillTheDisk, makeRoom, "disk is full"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Quitting waits a bounded time for a lock to go: changes are kept when it goes in time, and the
-// log says which could not be kept when it does not.
-TEST_F(UserDefaultTest, ClosingWaitsForTheLockAndSaysWhenChangesCouldNotBeKept) {
+// Something that is not a file where the store should be: the launch must not wait on it (SQLite
+// would wait forever opening a FIFO); it is moved aside and a fresh store works.
+struct StandIn {
+    const char* name;
+    void (*make)(const std::string& path);
+};
+void PrintTo(const StandIn& c, std::ostream* out) { *out << c.name; }
+
+class UserDefaultStandInTest : public UserDefaultTest, public ::testing::WithParamInterface<StandIn> {};
+
+TEST_P(UserDefaultStandInTest, IsMovedAsideWithoutWaitingAndAFreshStoreWorks) {
+    GetParam().make(dbPath);
+    engine::Clock::setSource([] { return int64_t{1700000000}; });
+    auto opened = std::async(std::launch::async, [] { return UserDefault::getInstance(); });
+    ASSERT_EQ(opened.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the launch waits";
+    UserDefault* store = opened.get();
+    EXPECT_TRUE(fs::exists(dbPath + ".corrupt-1700000000"));
+    EXPECT_TRUE(logMentions("not a regular file"));
+    store->setIntegerForKey("Life", 2);
+    EXPECT_EQ(reopen()->getIntegerForKey("Life", 5), 2);
+    EXPECT_TRUE(fs::is_regular_file(dbPath));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UserDefaultStandInTest,
+    ::testing::Values(StandIn{"NamedPipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+                      StandIn{"Folder", [](const std::string& path) { fs::create_directory(path); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Quitting waits a bounded time for a lock to go: changes are written when it goes in time; when
+// it does not, they are kept aside and the next launch writes them.
+TEST_F(UserDefaultTest, ClosingWaitsForTheLockAndKeepsAsideWhatItCannotWrite) {
     UserDefault::getInstance()->setIntegerForKey("BestStage", 12);
     for (bool lockGoes : {true, false}) {
         SCOPED_TRACE(lockGoes ? "the lock goes" : "the lock stays");
@@ -573,8 +617,74 @@ TEST_F(UserDefaultTest, ClosingWaitsForTheLockAndSaysWhenChangesCouldNotBeKept) 
         if (releaser.joinable()) releaser.join();
         if (other) releaseLock(other);
         EXPECT_EQ(storedInteger(dbPath, "BestStage"), std::optional<long long>(20));
-        EXPECT_EQ(logMentions("could not be kept"), !lockGoes);
+        EXPECT_EQ(logMentions("kept aside"), !lockGoes);
+        EXPECT_FALSE(logMentions("could not be kept"));
     }
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("BestStage", 0), 30);
+    EXPECT_EQ(storedInteger(dbPath, "BestStage"), std::optional<long long>(30));
+    EXPECT_FALSE(fs::exists(dbPath + "-aside")) << "the changes kept aside are written twice";
+}
+
+// A kill while another program holds the store's lock: the changes the store could not take were
+// kept aside before the writes returned, and the next launch puts them in the store, in order.
+TEST_F(UserDefaultTest, ChangesMadeUnderAnotherProgramsLockSurviveAKill) {
+    UserDefault::getInstance()->setIntegerForKey("CurrentStage", 10);
+    UserDefault::destroyInstance();
+    sqlite3* other = nullptr;
+    holdLock(dbPath, other, "BEGIN EXCLUSIVE");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        UserDefault* store = UserDefault::getInstance();
+        store->setIntegerForKey("CurrentStage", 11);
+        store->raiseIntegerForKey("BestStage", 11);
+        store->deleteValueForKey("Gone");
+        store->setIntegerForKey("CurrentStage", 12);
+        store->raiseIntegerForKey("BestStage", 12);
+        std::raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(storedInteger(dbPath, "BestStage"), std::nullopt);
+    releaseLock(other);
+
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("CurrentStage", 0), 12);
+    EXPECT_EQ(store->getIntegerForKey("BestStage", 0), 12);
+    EXPECT_EQ(storedInteger(dbPath, "CurrentStage"), std::optional<long long>(12));
+    EXPECT_EQ(storedInteger(dbPath, "BestStage"), std::optional<long long>(12));
+    EXPECT_FALSE(fs::exists(dbPath + "-aside"));
+    // Each change at most once: the next launch finds nothing more to put back.
+    store->setIntegerForKey("CurrentStage", 3);
+    EXPECT_EQ(reopen()->getIntegerForKey("CurrentStage", 0), 3);
+}
+
+// A first launch on a full disk cannot make the store: the session's changes wait (reads see
+// them) and the store is made with them once there is room.
+TEST_F(UserDefaultTest, AStoreThatCouldNotBeMadeIsMadeAtTheNextChanceWithTheSessionsChanges) {
+    int64_t now = 1700000000;
+    engine::Clock::setSource([&now] { return now; });
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t room = limit.rlim_cur;
+    limit.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("BestStage", 4);
+    store->setBoolForKey("Sound", false);
+    EXPECT_EQ(store->getIntegerForKey("BestStage", 0), 4);
+    EXPECT_FALSE(logMentions("keeps nothing"));
+    limit.rlim_cur = room;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    ++now;
+    engine::Director::getInstance()->mainLoop(1.0f / 60);
+    EXPECT_EQ(storedInteger(dbPath, "BestStage"), std::optional<long long>(4));
+    EXPECT_EQ(storedInteger(dbPath, "Sound"), std::optional<long long>(0));
 }
 
 // Runs `check` in a child process that cannot write `folder` (as nobody when the tests run as
@@ -622,6 +732,8 @@ struct ReadOnlyFolder {
     const char* folder;
     // Leaves the store at `path` holding BestStage 30 in the state of the case.
     void (*prepare)(const std::string& path);
+    // TMPDIR while the store opens (where copies of the store would go); unset: the usual one.
+    const char* temporaryFolder = nullptr;
 };
 void PrintTo(const ReadOnlyFolder& c, std::ostream* out) { *out << c.name; }
 
@@ -688,7 +800,8 @@ TEST_P(UserDefaultReadOnlyFolderTest, ShowsTheProgressItHoldsAndSaysItCannotBeKe
     if (c.prepare == hotJournal) ASSERT_TRUE(fs::exists(path + "-journal"));
     if (c.prepare == logWithoutItsIndex) ASSERT_GT(fs::file_size(path + "-wal"), 0u);
     UserDefault::setDatabasePath(path);
-    const std::string problem = inReadOnlyFolder(folder, [this] {
+    const std::string problem = inReadOnlyFolder(folder, [this, &c] {
+        if (c.temporaryFolder) setenv("TMPDIR", c.temporaryFolder, 1);
         logLines.clear();
         UserDefault* store = UserDefault::getInstance();
         std::string found;
@@ -707,6 +820,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, UserDefaultReadOnlyFolderTest,
                                            ReadOnlyFolder{"Hash", "a#b", closedStore},
                                            ReadOnlyFolder{"PercentEscape", "pct%41", closedStore},
                                            ReadOnlyFolder{"WriteAheadLogWithoutItsIndex", "plain", logWithoutItsIndex},
+                                           ReadOnlyFolder{"WriteAheadLogWithoutItsIndexNorATemporaryFolder", "plain",
+                                                          logWithoutItsIndex, "/nonexistent"},
                                            ReadOnlyFolder{"HotRollbackJournal", "plain", hotJournal}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "engine/scene/MenuItem.h"
 #include "game/board/GameLayer.h"
+#include "game/rules/Tutorial.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/TutorialLayer.h"
 #include "tests/game/support/GameHarness.h"
@@ -44,23 +46,25 @@ TEST(Guide, LeadsTheFirstFiveMovesOneButtonAtATime) {
     engine::Node* arrow = board->getChildByTag(GameLayer::kTagArrow);
     ASSERT_NE(tapSign, nullptr);
     ASSERT_NE(arrow, nullptr);
+    // What each of the guided moves shows: the one pressable button and where the sign is.
     struct Step {
-        int colour;
         std::string pressable;
         float unitsFromGreen;
     };
-    const Step steps[] = {{3, "00100", 0}, {4, "00010", 1}, {2, "01000", -1}, {1, "10000", -2}, {3, "00100", 0}};
+    const Step steps[] = {{"00100", 0}, {"00010", 1}, {"01000", -1}, {"10000", -2}, {"00100", 0}};
+    ASSERT_EQ(std::size(steps), Tutorial::kGuidedTaps.size());
     int turn = 0;
     game.advance(0.5f);  // step 1 shows 0.5 s after the overlay has gone
     for (const Step& step : steps) {
         SCOPED_TRACE("move " + std::to_string(turn + 1));
+        const int colour = Tutorial::kGuidedTaps[turn];
         EXPECT_EQ(pressable(board), step.pressable);
         EXPECT_EQ(tapSign->getOpacity(), 255);
         EXPECT_EQ(arrow->getOpacity(), 255);
         EXPECT_NEAR(tapSign->getPositionX(), 2.5f * kButtonUnit + 3 + step.unitsFromGreen * kButtonUnit, 1e-3);
         EXPECT_NEAR(arrow->getPositionX(), tapSign->getPositionX(), 1e-3);
-        game.tap(board->getChildByTag(GameLayer::kTagButtonMenu)
-                     ->getChildByTag(GameLayer::kTagFirstButton + step.colour - 1));
+        game.tap(
+            board->getChildByTag(GameLayer::kTagButtonMenu)->getChildByTag(GameLayer::kTagFirstButton + colour - 1));
         EXPECT_EQ(game.hub()->getTurn(), ++turn);
         EXPECT_EQ(pressable(board), "00000");
         game.advance(0.3f);

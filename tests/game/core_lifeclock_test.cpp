@@ -204,6 +204,19 @@ TEST_P(LifeClockAcrossTheWrap, KeepsOneLifePerPeriod) {
     EXPECT_EQ(game.hub()->getCountTimingLabel()->getString(), "05:00");
 }
 
+// No period stored (stamp 0) with lives missing: the first tick gives a life and starts a
+// period, whatever the epoch, and the stamp 0 is never taken for one far ahead of the clock.
+TEST_P(LifeClockAcrossTheWrap, NoPeriodStoredGivesALifeAtTheFirstTick) {
+    GameHarness game({.epoch = GetParam()});
+    PrivateUserDefault::setLife(3);
+    PrivateUserDefault::setLifeTime(0);
+    ASSERT_TRUE(game.launch());
+    game.hub()->updateTime(1.0f);
+    EXPECT_EQ(PrivateUserDefault::getLife(), 4);
+    EXPECT_EQ(PrivateUserDefault::getLifeTime(), LifeRules::stamp(game.now()));
+    for (const std::string& line : game.logLines()) EXPECT_EQ(line.find("out of range"), std::string::npos) << line;
+}
+
 std::string epochName(const testing::TestParamInfo<int64_t>& info) {
     const char* const names[] = {"Before2038", "After2038", "Before2106", "After2106"};
     return names[info.index];

@@ -2,13 +2,19 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/platform/UserDefault.h"
+#include "engine/plugin/NoteHost.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
 #include "game/menus/SelectionLayer.h"
+#include "game/rules/Play.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/save/Progress.h"
 #include "game/scene/GameScene.h"
@@ -208,6 +214,13 @@ struct OneEvent {
 };
 void PrintTo(const OneEvent& c, std::ostream* out) { *out << c.name; }
 
+// A play of the stage with the turns made, on a 2 x 2 board of the par.
+Play playOf(int stage, int turns, int best) {
+    Play play = *Play::start({stage, 2, {1, 2, 2, 1}, best});
+    for (int turn = 0; turn < turns; ++turn) play.tap(1);
+    return play;
+}
+
 const OneEvent kEvents[] = {
     {"ALifeSpentFromAFullSupply",
      "Tessolin_CurrentLife",
@@ -215,12 +228,16 @@ const OneEvent kEvents[] = {
      {"Tessolin_LifeTime", "Tessolin_CurrentLife"}},
     {"AClearThatImprovesEverything",
      "Tessolin_BestTurnsWithStage3",
-     [] { Progress::recordPlay(3, 4, 4); },
+     [] { Progress::recordPlay(playOf(3, 4, 4)); },
      {"Tessolin_BestStage", "Tessolin_StarWithStage3", "Tessolin_BestTurnsWithStage3"}},
     {"AFailureFromAFullSupply",
      "Tessolin_CurrentLife",
-     [] { Progress::recordPlay(2, 9, 4); },
+     [] { Progress::recordPlay(playOf(2, 9, 4)); },
      {"Tessolin_LifeTime", "Tessolin_CurrentLife"}},
+    {"TheFirstTapOfAPlay",
+     "Tessolin_PlayStage",
+     [] { Progress::keepPlay(playOf(2, 1, 4)); },
+     {"Tessolin_PlayTaps0", "Tessolin_PlayTurns", "Tessolin_PlayBoard", "Tessolin_PlayStage"}},
 };
 
 class OneEventTest : public testing::TestWithParam<OneEvent> {};
@@ -250,3 +267,58 @@ TEST_P(OneEventTest, IsWrittenWholeOrNotAtAll) {
 
 INSTANTIATE_TEST_SUITE_P(Events, OneEventTest, testing::ValuesIn(kEvents),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+// The text of the host's note on screen; "" when none shows.
+std::string shownNote() {
+    engine::Node* note = engine::Director::getInstance()->getRunningScene()->getChildByTag(0x7e57);
+    if (!note) return "";
+    for (engine::Node* child : note->getChildren())
+        if (auto* label = dynamic_cast<engine::Label*>(child)) return label->getString();
+    return "";
+}
+
+struct KeptAsideNote {
+    const char* language;
+    const char* text;
+};
+void PrintTo(const KeptAsideNote& c, std::ostream* out) { *out << c.language; }
+
+class KeptAsideNoteTest : public testing::TestWithParam<KeptAsideNote> {};
+}  // namespace
+
+// While another program holds the save, the first event kept aside tells the player so in the
+// window, once; the next events while it still waits say nothing more; once the store has taken
+// everything, a new hold is told again.
+TEST_P(KeptAsideNoteTest, IsShownOnceWhileChangesWait) {
+    GameHarness game({.language = GetParam().language});
+    ASSERT_TRUE(game.launch());
+    engine::HostActivity::setInstance(std::make_unique<engine::NoteHost>());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(game.databasePath().c_str(), &other), SQLITE_OK);
+    for (int hold = 1; hold <= 2; ++hold) {
+        SCOPED_TRACE(hold);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        game.advance(3.0f);
+        ASSERT_EQ(shownNote(), "");
+        Progress::chooseStage(3);
+        EXPECT_EQ(shownNote(), GetParam().text);
+        game.advance(3.0f);
+        Progress::chooseStage(4);
+        EXPECT_EQ(shownNote(), "");
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        game.advanceClock(1);
+        game.advance(0.1f);
+        EXPECT_EQ(rawEntries(game.databasePath()).at("Tessolin_CurrentStage").second, 4);
+        Progress::chooseStage(5);
+    }
+    sqlite3_close(other);
+    engine::HostActivity::setInstance(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, KeptAsideNoteTest,
+    testing::Values(KeptAsideNote{"en", "The save is busy: progress is kept aside and saved as soon as it can be."},
+                    KeptAsideNote{"ja",
+                                  "いまは保存できないため、進み具合を別に取っておきます。保存でき次第、保存します。"}),
+    [](const auto& info) { return std::string(info.param.language); });

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,12 @@ SeedRange seedsFromEnvironment() {
         }
     }
     return range;
+}
+
+// Percent chance per action of a kill and relaunch; none unless TESSOLIN_MONKEY_RELAUNCH says.
+float relaunchChanceFromEnvironment() {
+    const char* text = std::getenv("TESSOLIN_MONKEY_RELAUNCH");
+    return text ? std::max(0.0f, static_cast<float>(std::atof(text))) : 0;
 }
 
 int actionsFromEnvironment() {
@@ -79,20 +87,21 @@ TEST_P(MonkeyRuns, AlwaysAWayOnOneDialogAtMostAndNoStrayLife) {
     const Monkey::Save save = GetParam();
     const SeedRange seeds = seedsFromEnvironment();
     const int actions = actionsFromEnvironment();
+    const float relaunchChance = relaunchChanceFromEnvironment();
     for (uint32_t seed = seeds.first; seed <= seeds.last; ++seed) {
         GameHarness game;
         Monkey::prepare(game, save);
         const fs::path folder = replayFolder(save, seed);
         ASSERT_TRUE(copySave(game.databasePath(), folder / "save" / "UserDefault.sqlite"));
         ASSERT_TRUE(game.launch());
-        Monkey monkey(game, save, seed);
+        Monkey monkey(game, save, seed, relaunchChance);
         const std::string problem = monkey.run(actions);
         const PlayWatch& watch = monkey.watch();
         std::cout << "monkey: save=" << Monkey::nameOf(save) << " seed=" << seed << " actions=" << actions
                   << " commands=" << monkey.script().size() << " plays=" << watch.plays()
                   << " clears=" << watch.clears() << " lives_spent=" << watch.livesSpent()
-                  << " best_lines=" << watch.bestLines() << " result=" << (problem.empty() ? "ok" : "FAIL")
-                  << std::endl;
+                  << " best_lines=" << watch.bestLines() << " relaunches=" << monkey.relaunches()
+                  << " result=" << (problem.empty() ? "ok" : "FAIL") << std::endl;
         if (problem.empty()) {
             fs::remove_all(folder);
             continue;
@@ -105,18 +114,27 @@ TEST_P(MonkeyRuns, AlwaysAWayOnOneDialogAtMostAndNoStrayLife) {
                      fs::copy_options::recursive | fs::copy_options::copy_symlinks);
             assets = " --assets " + (folder / "assets").string();
         }
-        const fs::path script = folder / "script.txt";
-        std::ofstream file(script);
-        file << "# monkey seed " << seed << ", save " << Monkey::nameOf(save) << ": " << problem << "\n";
-        for (const std::string& line : monkey.script()) file << line << "\n";
+        // One script per launch: each relaunch starts the next, on the save the last one left.
+        std::string replay = "rm -rf /tmp/replay-save && cp -r " + (folder / "save").string() + " /tmp/replay-save";
+        long long epoch = GameHarness::Options{}.epoch;
+        std::ofstream file;
+        int part = 0;
+        auto startPart = [&] {
+            const fs::path script = folder / ("script-" + std::to_string(++part) + ".txt");
+            file = std::ofstream(script);
+            file << "# monkey seed " << seed << ", save " << Monkey::nameOf(save) << ", launch " << part << ": "
+                 << problem << "\n";
+            replay += " && " TESSOLIN_BINARY_DIR "/desktop/tessolin --headless --lang en --window 640x1136 --epoch " +
+                      std::to_string(epoch) + " --save /tmp/replay-save" + assets + " --script " + script.string();
+        };
+        startPart();
+        for (const std::string& line : monkey.script()) {
+            if (std::sscanf(line.c_str(), "# relaunch --epoch %lld", &epoch) == 1) startPart();
+            file << line << "\n";
+        }
         file.close();
         ADD_FAILURE() << "seed " << seed << ", save " << Monkey::nameOf(save) << ", after " << monkey.script().size()
-                      << " commands: " << problem << "\nreplay: rm -rf /tmp/replay-save && cp -r "
-                      << (folder / "save").string()
-                      << " /tmp/replay-save && " TESSOLIN_BINARY_DIR
-                         "/desktop/tessolin --headless --lang en --window 640x1136 --epoch "
-                      << GameHarness::Options{}.epoch << " --save /tmp/replay-save" << assets << " --script "
-                      << script.string();
+                      << " commands: " << problem << "\nreplay: " << replay;
     }
 }
 

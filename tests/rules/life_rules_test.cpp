@@ -83,9 +83,11 @@ TEST(LifeRules, PeriodsRunAcrossTheWrapsOfTheStoredStamp) {
         const LifeRules::Regrowth regrowth = LifeRules::regrow({2, started}, now);
         EXPECT_EQ(regrowth.count, 4) << now;
         EXPECT_EQ(regrowth.stamp, LifeRules::stamp(now - 200)) << now;
+        // A stamp of 0 is no period at any time, also where 0 lies more than 2^31 s back.
+        EXPECT_EQ(LifeRules::secondsLeft(0, now), 0) << now;
+        EXPECT_EQ(LifeRules::regrow({3, 0}, now).count, 4) << now;
     }
     EXPECT_LT(LifeRules::stamp(kAfterFirstWrap), 0);
-    EXPECT_EQ(LifeRules::secondsLeft(0, kNow), 0);
     EXPECT_EQ(LifeRules::secondsLeft(LifeRules::stamp(kNow - 600), kNow), 0);
 }
 

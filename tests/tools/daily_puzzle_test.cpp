@@ -87,3 +87,21 @@ TEST(DailyPuzzle, EachKeptDayIsMadeAgainByteForByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// Made a candidate at a time, as the game does over frames, a day comes out as made at once.
+TEST(DailyPuzzle, StepByStepMakesTheSamePuzzleInSeveralSteps) {
+    for (const char* day : {"2027-01-04", "2027-01-10"}) {
+        DailyPuzzle puzzle(*CalendarDate::parse(day));
+        int steps = 1;
+        while (!puzzle.makeStep()) {
+            EXPECT_FALSE(puzzle.result()) << day;
+            ++steps;
+        }
+        EXPECT_GT(steps, 1) << day;
+        EXPECT_EQ(StageFile::toXml(*puzzle.result()), StageFile::toXml(puzzleOf(day))) << day;
+    }
+}
+
+}  // namespace

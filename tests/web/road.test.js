@@ -1,6 +1,6 @@
 "use strict";
 // The browser build in Debian's headless chromium, driven over DevTools: stage 1 played by touch,
-// the save surviving a reload, the page offline from its service worker, the share text on the
+// the save surviving a reload, a reload in the middle of stage 1 resuming it, the page offline from its service worker, the share text on the
 // clipboard; the board on a phone's screen; a phone opened sideways and turned; a phone's safe
 // area; a damaged save. Each screen is first played in
 // the headless runner at the canvas's pixel size, which tells where every button is and how the
@@ -12,7 +12,7 @@ const { test, before, after } = require("node:test");
 const { PNG } = require("pngjs");
 const {
   Browser, Headless, freshFolder, Step, centre, find, itemShowing, nodes, option, pixelDifference, regionDifference,
-  REGION_TOLERANCE,
+  sleep, REGION_TOLERANCE,
 } = require("./support.js");
 
 const GREEN = 3, BLUE = 4, ORANGE = 2, RED = 1;
@@ -145,6 +145,66 @@ test("stage 1 played by touch, judged with three stars, kept over a reload and o
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
   assert.equal(copied, SHARE_TEXT, "the share text is on the clipboard");
+  assert.deepEqual(page.errors, [], "the console shows no error");
+});
+
+// The box around the board's blocks, in design points.
+function boardBox(tree) {
+  const blocks = [...nodes(find(tree, "GameLayer"))].filter((node) => node.type === "BlockSprite").map((node) => node.box);
+  const left = Math.min(...blocks.map((b) => b[0])), bottom = Math.min(...blocks.map((b) => b[1]));
+  const right = Math.max(...blocks.map((b) => b[0] + b[2])), top = Math.max(...blocks.map((b) => b[1] + b[3]));
+  return [left, bottom, right - left, top - bottom];
+}
+
+test("a reload two guided moves into stage 1 comes back to the same board, turns and guide step", async () => {
+  const page = await browser.newPage({ width: 360, height: 640, deviceScaleFactor: 1, hasTouch: true },
+    folder("resume-page"));
+  await page.open(browser.url);
+  const pixels = `${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`;
+
+  // The headless run: two guided moves, then a new start on its save, which resumes them.
+  const save = folder("resume-save");
+  const game = new Headless(binary, pixels, save, folder("resume-frames"));
+  const steps = [];
+  await headlessToBoard(game, steps);
+  for (const [number, colour] of GUIDED_COLOURS.slice(0, 2).entries()) {
+    const tree = await game.dump();
+    const button = colourButton(tree, colour);
+    const sign = find(tree, "Sprite", { frame: "TAP.png" }).box;
+    steps.push(new Step(`guided move ${number + 1}`, button, sign, await game.shot(`guide-${number + 1}`)));
+    game.tap(button);
+    game.send("wait 1.5");
+  }
+  const playedTree = await game.dump();
+  const board = boardBox(playedTree);
+  const turns = find(find(playedTree, "GameScene"), "Label", { tag: 12 }).box;
+  const played = new Step("the board after two guided moves", null, board, await game.shot("played"));
+  await game.close();
+  const again = new Headless(binary, pixels, save, folder("resume-frames-again"));
+  again.send("wait 1.5");
+  const help = find(await again.dump(), "Sprite", { frame: "help_en.png" }).box;
+  const resumedHelp = new Step("the help overlay on the resumed board", HELP_TAP, help, await again.shot("help"));
+  again.send("wait 2");
+  again.tap(HELP_TAP);
+  again.send("wait 1.5");
+  const resumedTree = await again.dump();
+  const third = colourButton(resumedTree, GUIDED_COLOURS[2]);
+  const sign = find(resumedTree, "Sprite", { frame: "TAP.png" }).box;
+  const resumed = new Step("the guide at the third move", third, sign, await again.shot("resumed"));
+  await again.close();
+  assert.ok(regionDifference(played.reference, resumed.reference, board) < REGION_TOLERANCE,
+    "the headless run resumes the board it left");
+  assert.ok(regionDifference(steps[3].reference, resumed.reference, board) > REGION_TOLERANCE,
+    "two moves change the board");
+
+  await browserToBoard(page, steps.slice(0, 3), steps[3]);
+  await page.tapThrough(steps[3], steps[4]);
+  await page.tapThrough(steps[4], played);
+  await sleep(1000);
+  await page.open();
+  await page.closeHelp({ ...resumedHelp, tap: centre(resumedHelp.tap) }, resumed);
+  await page.waitFor(new Step("the resumed board", null, board, resumed.reference));
+  await page.waitFor(new Step("the resumed turn counter", null, turns, resumed.reference));
   assert.deepEqual(page.errors, [], "the console shows no error");
 });
 

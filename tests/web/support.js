@@ -104,10 +104,13 @@ function itemShowing(tree, frame) {
 // The game in the headless runner, conversing through `--script -`: the reference for where
 // each button is and how each screen looks.
 class Headless {
-  constructor(binary, windowPixels, saveDir, shotsDir, language = "en") {
+  // With an epoch, the run's wall clock starts there and its calendar is UTC's.
+  constructor(binary, windowPixels, saveDir, shotsDir, language = "en", epoch = undefined) {
     this.shotsDir = shotsDir;
+    const clock = epoch === undefined ? [] : ["--epoch", String(epoch)];
+    const env = epoch === undefined ? process.env : { ...process.env, TZ: "UTC" };
     this.process = childProcess.spawn(binary, ["--headless", "--script", "-", "--lang", language,
-      "--window", windowPixels, "--save", saveDir], { stdio: ["pipe", "pipe", "ignore"] });
+      "--window", windowPixels, "--save", saveDir, ...clock], { stdio: ["pipe", "pipe", "ignore"], env });
     this.lines = [];
     this.waiting = null;
     this.exited = new Promise((resolve) => this.process.on("exit", (code) => resolve(code)));

@@ -5,10 +5,10 @@
 #include "game/rules/Colours.h"
 #include "game/rules/SearchLimitError.h"
 #include "game/rules/Solver.h"
+#include "game/rules/Tutorial.h"
 #include "tools/stages/SelectionMap.h"
 #include "tools/stages/StageFile.h"
 #include "tools/stages/StageFileError.h"
-#include "tools/stages/Tutorial.h"
 
 std::vector<std::string> StageChecker::problems() const {
     std::vector<std::string> problems;

@@ -14,10 +14,10 @@
 #include "game/rules/SearchLimitError.h"
 #include "game/rules/Solver.h"
 #include "game/rules/StarChances.h"
+#include "game/rules/Tutorial.h"
 #include "tools/stages/SelectionMap.h"
 #include "tools/stages/StageFile.h"
 #include "tools/stages/TargetCurve.h"
-#include "tools/stages/Tutorial.h"
 
 namespace {
 

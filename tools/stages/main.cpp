@@ -212,7 +212,7 @@ std::vector<Stage> dailyStages(std::string_view firstText,
 
 // A day's puzzle's stage number is its date as YYYYMMDD; its weekday sets the designed chance.
 double dailyTarget(const Stage& stage) {
-    const auto date = CalendarDate::fromNumber(stage.number);
+    const auto date = DailyPuzzle::dateOfStage(stage.number);
     return date ? DailyPuzzle::designFor(date->weekday()).clearPercent / 100.0 : 0;
 }
 

@@ -115,6 +115,15 @@ bool GameHarness::launch() {
     return _runner->launch(*_app);
 }
 
+bool GameHarness::relaunch() {
+    const int64_t now = _runner->now();
+    _runner.reset();
+    _app.reset();
+    _runner = std::make_unique<engine::HeadlessRunner>(
+        engine::HeadlessRunner::Options{_assetRoot, _saveDirectory, _options.language, _options.windowPixels, now});
+    return launch();
+}
+
 void GameHarness::tap(const engine::Node* node) {
     const engine::Rect box = node->getWorldBoundingBox();
     _runner->tap({box.getMidX(), box.getMidY()});

@@ -49,6 +49,9 @@ public:
 
     // Launches GameApp; returns what the launch returned.
     bool launch();
+    // The game ends with no goodbye, as a kill ends it, and launches again on the same save
+    // and assets, the clock going on from where it was.
+    bool relaunch();
     void advance(float seconds) { _runner->advance(seconds); }
     engine::HeadlessRunner& runner() const { return *_runner; }
     void advanceClock(int64_t seconds) { _runner->advanceClock(seconds); }

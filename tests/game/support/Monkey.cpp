@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "engine/runtime/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
+#include "game/board/GameLayer.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 #include "headless/ScriptRunner.h"
@@ -95,15 +97,20 @@ void Monkey::prepare(GameHarness& game, Save save) {
     }
 }
 
-Monkey::Monkey(GameHarness& game, Save save, uint32_t seed) : _game(game), _watch(game) {
+Monkey::Monkey(GameHarness& game, Save save, uint32_t seed, float relaunchChance)
+    : _game(game), _watch(game), _relaunchChance(relaunchChance) {
     std::seed_seq streams{seed, static_cast<uint32_t>(save)};
     _random.seed(streams);
+    std::seed_seq relaunchStream{seed, static_cast<uint32_t>(save), 1u};
+    _relaunchRandom.seed(relaunchStream);
 }
 
 std::string Monkey::run(int actions) {
     for (int done = 0; done < actions;) {
         for (int i = 0; i < kActionsPerBatch && done < actions; ++i, ++done) {
-            std::string problem = send(nextAction());
+            const bool relaunching =
+                _relaunchChance > 0 && std::uniform_real_distribution<float>(0, 100)(_relaunchRandom) < _relaunchChance;
+            std::string problem = relaunching ? relaunch() : send(nextAction());
             if (problem.empty()) problem = _watch.observe();
             if (!problem.empty()) return problem;
         }
@@ -144,6 +151,28 @@ std::string Monkey::nextAction() {
     }
     if (pick < 97) return randomWait();
     return format("clock +%.0f", std::floor(uniform(1, 1800)));
+}
+
+std::string Monkey::relaunch() {
+    const int stage = PrivateUserDefault::getPlayStage();
+    const std::optional<std::vector<int>> taps = stage ? PrivateUserDefault::getPlayTaps() : std::nullopt;
+    const GameLayer* board = _game.hub()->getGameLayer();
+    if (stage && board && !board->isPlayingLine() && taps != board->getPlay().taps())
+        return format("the stored play of stage %.0f is not the one on the board", stage);
+    const int lives = PrivateUserDefault::getLife();
+    _script.push_back(format("# relaunch --epoch %.0f", static_cast<double>(_game.now())));
+    ++_relaunches;
+    if (!_game.relaunch()) return "the game did not launch again";
+    std::string problem = settle();
+    if (!problem.empty()) return problem;
+    if (PrivateUserDefault::getLife() < lives) return "the relaunch spent a life";
+    const GameLayer* resumed = _game.hub()->getGameLayer();
+    if (!stage) return resumed ? "a board opened at launch with no play stored" : "";
+    if (!resumed) return format("the stored play of stage %.0f did not come back", stage);
+    if (resumed->getPlay().stage() != stage || resumed->getPlay().taps() != *taps)
+        return format("the play of stage %.0f came back with other taps", stage);
+    if (_game.hub()->getTurn() != static_cast<int>(taps->size())) return "the resumed play shows other turns";
+    return "";
 }
 
 std::string Monkey::tapOnLiveControl() {

@@ -22,8 +22,10 @@ public:
     // boards that carry their best line.
     static void prepare(GameHarness& game, Save save);
 
-    // The same seed gives the same actions; each save draws its own stream from it.
-    Monkey(GameHarness& game, Save save, uint32_t seed);
+    // The same seed gives the same actions; each save draws its own stream from it. With a
+    // relaunch chance (percent per action) the game is also ended as a kill ends it and
+    // launched again at random moments; a script line "# relaunch --epoch N" marks each.
+    Monkey(GameHarness& game, Save save, uint32_t seed, float relaunchChance = 0);
 
     // Sends the actions in batches; after every batch the game is left to settle and the
     // settled state is checked. Returns the first broken rule, or "".
@@ -31,11 +33,15 @@ public:
 
     const std::vector<std::string>& script() const { return _script; }
     const PlayWatch& watch() const { return _watch; }
+    int relaunches() const { return _relaunches; }
 
 private:
     // The settling wait after a batch; "" or the runner's complaint.
     std::string settle();
     std::string nextAction();
+    // Ends and launches the game again; the play stored before must come back as it was (or
+    // the map, with none), with no life spent.
+    std::string relaunch();
     std::string tapOnLiveControl();
     std::string tapAt(const engine::Vec2& point) const;
     std::string randomWait();
@@ -48,4 +54,7 @@ private:
     std::mt19937 _random;
     PlayWatch _watch;
     std::vector<std::string> _script;
+    float _relaunchChance = 0;
+    std::mt19937 _relaunchRandom;  // apart, so that the actions are drawn as without relaunches
+    int _relaunches = 0;
 };

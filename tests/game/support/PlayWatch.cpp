@@ -11,13 +11,15 @@
 #include "engine/scene/Sprite.h"
 #include "game/board/GameLayer.h"
 #include "game/dialogs/ClearLayer.h"
+#include "game/dialogs/DailyResultLayer.h"
 #include "game/save/PrivateUserDefault.h"
 #include "game/scene/GameScene.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
-constexpr int kDialogTags[] = {GameScene::kTagTargetDialog, GameScene::kTagSetting, GameScene::kTagClear,
-                               GameScene::kTagTutorial,     GameScene::kTagIAP,     GameScene::kTagNotify};
+constexpr int kDialogTags[] = {GameScene::kTagTargetDialog, GameScene::kTagSetting,     GameScene::kTagClear,
+                               GameScene::kTagDaily,        GameScene::kTagDailyResult, GameScene::kTagTutorial,
+                               GameScene::kTagIAP,          GameScene::kTagNotify};
 
 int openDialogs(const GameScene* hub) {
     int open = 0;
@@ -145,7 +147,12 @@ std::string PlayWatch::checkWayOn() const {
     GameScene* hub = _game.hub();
     if (engine::Director::getInstance()->getRunningScene()->getChildByTag(engine::AdsAdColony::kVideoTag)) return "";
     if (hub->getTargetLayer() || hub->getSettingLayer() || hub->getNotifyLayer() || hub->getTutorialLayer()) return "";
-    if (hub->getIAPLayer()) return "";  // its countdown runs and its heart starts a video
+    if (hub->getDailyLayer()) return "";  // its play button and a tap outside it
+    if (hub->getIAPLayer()) return "";    // its countdown runs and its heart starts a video
+    if (const DailyResultLayer* result = hub->getDailyResultLayer()) {
+        return menuEnabled(result->getChildByTag(DailyResultLayer::kTagMenu)) ? ""
+                                                                              : "daily result with no usable button";
+    }
     if (const ClearLayer* result = hub->getClearLayer()) {
         return menuEnabled(result->getChildByTag(ClearLayer::kTagMenu)) ? "" : "result dialog with no usable button";
     }
