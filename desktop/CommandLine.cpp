@@ -59,6 +59,9 @@ bool applyValue(CommandLine& options, const std::string& option, const std::stri
     } else if (option == "--save") {
         options.saveDirectory = value;
     } else if (option == "--assets") {
+        // Without its stages folder the game would run blank.
+        std::error_code error;
+        if (!std::filesystem::is_directory(std::filesystem::path(value) / "stages", error)) return false;
         options.assetRoot = value;
     } else if (option == "--lang") {
         if (value != "ja" && value != "en") return false;

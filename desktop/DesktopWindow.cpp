@@ -150,7 +150,7 @@ void DesktopWindow::keepTextReadable() {
     SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
     const engine::Size frame = engine::View::portraitFrame(engine::Size(pixelWidth, pixelHeight));
     const WindowGeometry smallest =
-        WindowGeometry::smallestReadable(frame.width, frame.height, GameApp::kPortraitDesignWidth);
+        WindowGeometry::smallestReadable(frame.width, frame.height, GameApp::designSize(frame).width);
     int width = 0, height = 0;
     SDL_GetWindowSize(_window, &width, &height);
     if (width < smallest.width || height < smallest.height)

@@ -1,13 +1,16 @@
-// Headless script lines as the runner parses them; what parses must be within the limits.
+// Headless script lines as the runner reads and parses them; what parses must be within the limits.
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "headless/ScriptCommand.h"
+#include "headless/ScriptLines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
-    for (std::string line; std::getline(script, line);) {
+    engine::ScriptLines lines(script);
+    std::string line;
+    while (lines.next(line) == engine::ScriptLines::Read::LINE) {
         engine::ScriptCommand command;
         if (!engine::ScriptCommand::parse(line, command).empty()) continue;
         const auto& name = command.name;

@@ -8,7 +8,9 @@
 #include "engine/platform/Log.h"
 #include "engine/plugin/AdReportHook.h"
 #include "headless/HeadlessRunner.h"
+#include "headless/OutputFile.h"
 #include "headless/ScriptCommand.h"
+#include "headless/ScriptLines.h"
 
 namespace engine {
 
@@ -16,8 +18,15 @@ int ScriptRunner::run(std::istream& script, bool conversation) {
     _conversation = conversation;
     _quit = false;
     int lineNumber = 0;
-    for (std::string line; !_quit && std::getline(script, line);) {
+    ScriptLines lines(script);
+    std::string line;
+    for (ScriptLines::Read read; !_quit && (read = lines.next(line)) != ScriptLines::Read::END;) {
         ++lineNumber;
+        if (read == ScriptLines::Read::TOO_LONG) {
+            _errors << "script line " << lineNumber << ": longer than " << ScriptLines::kMaxLineBytes << " bytes"
+                    << std::endl;
+            return BAD_SCRIPT;
+        }
         ScriptCommand command;
         std::string problem = ScriptCommand::parse(line, command);
         if (problem.empty() && !command.name.empty()) problem = execute(command);
@@ -42,6 +51,7 @@ std::string ScriptRunner::execute(const ScriptCommand& command) {
     } else if (name == "dump") {
         return dump(command.path);
     } else if (name == "shot") {
+        if (std::string refusal = OutputFile::refusal(command.path); !refusal.empty()) return refusal;
         if (!_runner.shot(command.path)) return "cannot write " + command.path;
         if (_runner.checksDrawing()) return _runner.drawingDifference();
     } else if (name == "clock") {
@@ -68,6 +78,7 @@ std::string ScriptRunner::dump(const std::string& target) {
         _out.flush();
         return "";
     }
+    if (std::string refusal = OutputFile::refusal(target); !refusal.empty()) return refusal;
     std::ofstream file(target);
     file << json << '\n';
     file.close();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// Fetches the sprite sheets drawn for the device's pixel ratio into the asset folder before the
+// Fetches the sprite sheets drawn for the canvas's pixels per design point into the asset folder before the
 // game launches, so that a phone downloads only the set it shows; the plain sheets (2 pixels
 // per point) come with the page's data. Each sheet's picture is fetched before its frame index,
 // so a sheet is there whole or not at all, and the game falls back to the plain one.

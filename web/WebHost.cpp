@@ -4,6 +4,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/plugin/HostActivity.h"
+#include "web/StatusLine.h"
 
 namespace {
 
@@ -68,12 +69,13 @@ void WebHost::tellNotStored() {
 
 void WebHost::tell(const std::string& text) {
     showNote(text);
-    announce(text.c_str());
+    // The canvas shows the note only as pixels.
+    StatusLine::announce(text);
 }
 
 void WebHost::clipboardWritten(bool written, const std::string& text) {
     if (written)
-        showCopied(text);
+        tell(copiedNote(text));
     else
         engine::log("host: cannot copy to the clipboard");
 }

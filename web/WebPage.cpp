@@ -19,6 +19,7 @@
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlMixerAudioBackend.h"
 #include "frontend/FrontEndServices.h"
+#include "game/app/GameApp.h"
 #include "game/app/SheetDensity.h"
 #include "web/WebHost.h"
 
@@ -70,17 +71,37 @@ engine::Size gameFrame(const engine::Size& canvasPixels) {
                         std::max(canvasPixels.width, canvasPixels.height));
 }
 
+WebPage* thePage = nullptr;
+
 }  // namespace
 
+extern "C" {
+
+// Called by the page when the canvas's WebGL context is lost.
+EMSCRIPTEN_KEEPALIVE void tessolinCanvasLost() {
+    if (thePage) thePage->canvasLost();
+}
+
+// Called by the page when the context came back (0) or a fresh canvas replaced the lost one (1).
+EMSCRIPTEN_KEEPALIVE void tessolinReopenCanvas(int software) {
+    if (thePage) thePage->reopenCanvas(software != 0);
+}
+
+}  // extern "C"
+
 WebPage::WebPage(engine::Application& application)
-    : _application(application), _storage(SAVE_DIRECTORY), _sheets(ASSET_ROOT) {}
+    : _application(application), _storage(SAVE_DIRECTORY), _sheets(ASSET_ROOT), _back([this] { requestStep(); }) {
+    thePage = this;
+}
 
 WebPage::~WebPage() = default;
 
 bool WebPage::start() {
     if (!open()) return false;
     setUpEngine();
-    _sheets.fetch(SheetDensity::forOutput(emscripten_get_device_pixel_ratio()));
+    // The sheets for the pixels the canvas draws per design point, as the game will choose them.
+    const engine::Size frame = engine::Director::getInstance()->getOpenGLView()->getFrameSize();
+    _sheets.fetch(SheetDensity::forOutput(GameApp::pixelsPerPoint(frame)));
     _storage.load();
     emscripten_set_visibilitychange_callback(
         this, false, [](int type, const EmscriptenVisibilityChangeEvent* event, void* page) -> EM_BOOL {
@@ -94,7 +115,6 @@ bool WebPage::start() {
 
 // The canvas's kept picture may be gone when its size is set, which SDL does at each resize of
 // the window, even to the same size (and then sends no event): the next frame is drawn whole.
-// (A lost WebGL context is not restored: the renderer's textures would be gone with it.)
 void WebPage::watchKeptPicture() {
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
                                    [](int, const EmscriptenUiEvent*, void* page) -> EM_BOOL {
@@ -104,6 +124,7 @@ void WebPage::watchKeptPicture() {
 }
 
 void WebPage::forgetPicture() {
+    if (!_sceneRenderer) return;  // no canvas: it could not be opened again
     _sceneRenderer->forgetPicture();
     engine::Director::getInstance()->requestDrawing();
     requestStep();
@@ -120,13 +141,17 @@ bool WebPage::open() {
         engine::log("tessolin: cannot start SDL video: %s", SDL_GetError());
         return false;
     }
+    return openCanvas(false);
+}
+
+bool WebPage::openCanvas(bool software) {
     _window = SDL_CreateWindow(TITLE, 0, 0, std::max(1, viewportSize(0)), std::max(1, viewportSize(1)),
                                SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!_window) {
         engine::log("tessolin: cannot open the canvas: %s", SDL_GetError());
         return false;
     }
-    if (!createRenderer()) return false;
+    if (!createRenderer(software)) return false;
     const engine::PictureKeeping keeping = engine::pictureKeeping(_renderer, webglKeepsBuffer());
     tellPictureKept(keeping == engine::PictureKeeping::KEPT ? 1 : 0);
     _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer, keeping);
@@ -134,10 +159,38 @@ bool WebPage::open() {
     return true;
 }
 
-bool WebPage::createRenderer() {
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
-    if (_renderer) return true;
-    engine::log("tessolin: no WebGL (%s), drawing with the software renderer", SDL_GetError());
+// The renderers and their pictures go, and the window with them: SDL's WebGL renderer lets go
+// of the canvas's input handlers with its context, and opening the window again makes them anew.
+void WebPage::closeCanvas() {
+    _input.reset();
+    _sceneRenderer.reset();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    _renderer = nullptr;
+    if (_window) SDL_DestroyWindow(_window);
+    _window = nullptr;
+}
+
+void WebPage::canvasLost() {
+    engine::log("tessolin: the canvas lost its WebGL context");
+    _canvasLost = true;
+}
+
+void WebPage::reopenCanvas(bool software) {
+    engine::log(software ? "tessolin: the WebGL context did not come back; drawing with the software renderer"
+                         : "tessolin: the WebGL context came back; the canvas opens again");
+    closeCanvas();
+    if (!openCanvas(software)) return;
+    _canvasLost = false;
+    fitView();
+    forgetPicture();
+}
+
+bool WebPage::createRenderer(bool software) {
+    if (!software) {
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+        if (_renderer) return true;
+        engine::log("tessolin: no WebGL (%s), drawing with the software renderer", SDL_GetError());
+    }
     _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     if (_renderer) return true;
     engine::log("tessolin: cannot create a renderer: %s", SDL_GetError());
@@ -229,12 +282,15 @@ void WebPage::step() {
     }
     frameRan |= _pacer->runDueFrame(secondsNow() + DISPLAY_FRAME_SLACK);
     engine::Director* director = engine::Director::getInstance();
-    if (frameRan && director->needsDrawing()) {
+    _dim.update();
+    if (frameRan && director->needsDrawing() && !_canvasLost) {
         _sceneRenderer->draw(director->getRunningScene());
         SDL_RenderPresent(_renderer);
         director->didDraw();
         frameDrawn(emscripten_get_now() - start, static_cast<double>(_sceneRenderer->lastDrawnPixels()));
     }
+    _back.update();
+    _status.update();
     _storage.keep(engine::UserDefault::getInstance()->getChangeCount(), secondsNow());
     tellStorageTrouble();
     setAudible(_audio->isSounding() ? 1 : 0);
@@ -253,6 +309,7 @@ void WebPage::tellStorageTrouble() {
 }
 
 void WebPage::handle(const SDL_Event& event) {
+    if (!_input) return;
     if (event.type != SDL_WINDOWEVENT) {
         _input->handle(event);
         return;
@@ -263,6 +320,7 @@ void WebPage::handle(const SDL_Event& event) {
 }
 
 void WebPage::fitView() {
+    if (!_renderer) return;
     int pixelWidth = 0, pixelHeight = 0;
     SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
     engine::Director::getInstance()->getOpenGLView()->fitViewportInto(engine::Size(pixelWidth, pixelHeight));
@@ -279,7 +337,7 @@ void WebPage::setHidden(bool hidden) {
     if (hidden == _hidden) return;
     _hidden = hidden;
     if (hidden) {
-        _input->cancelTouches();
+        if (_input) _input->cancelTouches();
         if (_launched) {
             _application.applicationDidEnterBackground();
             // What going to the background stored is copied now: a hidden tab may be closed

@@ -3,8 +3,11 @@
 
 #include <memory>
 
+#include "web/BrowserBack.h"
 #include "web/BrowserStorage.h"
 #include "web/DenseSheets.h"
+#include "web/PageDim.h"
+#include "web/StatusLine.h"
 
 namespace engine {
 class Application;
@@ -19,7 +22,7 @@ class SdlMixerAudioBackend;
 // the canvas held upright (opened sideways, the upright game shows letterboxed until the device
 // is turned), elsewhere for the canvas's shape (a landscape window gets a portrait frame); later
 // sizes scale that frame, centred, with letterbox bars. Sprite sheets denser than the plain
-// ones are fetched for the device's pixel ratio before the launch (DenseSheets). A step runs
+// ones are fetched for the pixels the canvas draws per design point before the launch (DenseSheets). A step runs
 // the director's frame when one is due and draws only when the picture changed; the page asks
 // the browser for an animation frame only when a frame is due within one, sets a timer when
 // one is due later, and asks for nothing while only input can change the picture (input wakes
@@ -31,7 +34,13 @@ class SdlMixerAudioBackend;
 // (BrowserStorage): the game starts once it is read and stores each change while it goes on;
 // a store the browser refuses, or no storage at all, is told once with a note. A hidden tab
 // sends the app to the background and runs and draws nothing until it shows again. The page
-// rests its audio context while no music or effect plays (the sound turned off, say).
+// rests its audio context while no music or effect plays (the sound turned off, say). A lost
+// WebGL context (a phone's browser takes it from a page in the background) draws nothing; once
+// the page has it back, or has put a fresh canvas in the old one's place when it does not come
+// back, the canvas is opened again with new renderers, whose pictures load again from the
+// asset files, and the whole picture is drawn; the game itself runs on untouched. The browser's
+// back closes dialogs (BrowserBack), the page's background follows the dim behind them
+// (PageDim), and the status line says what changed (StatusLine).
 class WebPage {
 public:
     explicit WebPage(engine::Application& application);
@@ -39,6 +48,11 @@ public:
 
     // Opens the canvas and starts the browser's frame loop; false when SDL cannot.
     bool start();
+    // The canvas's WebGL context is gone: nothing is drawn until the canvas opens again.
+    void canvasLost();
+    // Opens the canvas again (WebGL, or with `software` SDL's software renderer on a fresh 2D
+    // canvas) and draws the whole picture.
+    void reopenCanvas(bool software);
 
 private:
     static int animationFrame(double time, void* page);
@@ -48,8 +62,10 @@ private:
     void watchKeptPicture();
     // The canvas may have lost its picture: the next frame is drawn whole.
     void forgetPicture();
-    bool createRenderer();
+    bool createRenderer(bool software);
     bool open();
+    bool openCanvas(bool software);
+    void closeCanvas();
     void setUpEngine();
     bool launch();
     void step();
@@ -63,6 +79,9 @@ private:
     engine::Application& _application;
     BrowserStorage _storage;
     DenseSheets _sheets;
+    BrowserBack _back;
+    PageDim _dim;
+    StatusLine _status;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<engine::SceneRenderer> _sceneRenderer;
@@ -71,6 +90,7 @@ private:
     engine::SdlMixerAudioBackend* _audio = nullptr;  // owned by the audio engine
     bool _launched = false;
     bool _hidden = false;
+    bool _canvasLost = false;
     bool _stepRequested = false;
     long _timer = 0;
     bool _toldStorageTrouble = false;

@@ -8,7 +8,9 @@
 #include <iterator>
 #include <optional>
 
+#include "engine/platform/BinaryPlistNodes.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/PlistLimits.h"
 #include "engine/platform/PlistShape.h"
 
 namespace engine {
@@ -21,11 +23,6 @@ bool isRegularFile(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
 }
-
-// Our property lists are a few KB and nest three levels deep; these limits leave a wide margin
-// and keep a crafted file from exhausting time or the stack.
-constexpr std::uintmax_t kMaxPlistBytes = 1 << 20;
-constexpr int kMaxPlistDepth = 32;
 
 std::optional<std::vector<unsigned char>> readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -92,13 +89,18 @@ plist_t readPlistRoot(const FileUtils& files, const std::string& name, plist_typ
         return nullptr;
     }
     std::error_code error;
-    if (fs::file_size(path, error) > kMaxPlistBytes) {
-        log("FileUtils: property list '%s' is larger than %ju bytes", path.c_str(), kMaxPlistBytes);
+    if (fs::file_size(path, error) > PlistLimits::kMaxBytes) {
+        log("FileUtils: property list '%s' is larger than %ju bytes", path.c_str(), PlistLimits::kMaxBytes);
         return nullptr;
     }
     auto data = readWholeFile(path);
     if (!data) {
         log("FileUtils: property list '%s' cannot be read", path.c_str());
+        return nullptr;
+    }
+    if (!BinaryPlistNodes::fitWithin(data->data(), data->size(), PlistLimits::kMaxNodes, PlistLimits::kMaxDepth)) {
+        log("FileUtils: property list '%s' expands to more than %ju nodes or its object table is broken", path.c_str(),
+            static_cast<std::uintmax_t>(PlistLimits::kMaxNodes));
         return nullptr;
     }
     plist_t root = nullptr;
@@ -113,8 +115,8 @@ plist_t readPlistRoot(const FileUtils& files, const std::string& name, plist_typ
         plist_free(root);
         return nullptr;
     }
-    if (!PlistShape::nestsWithin(root, kMaxPlistDepth)) {
-        log("FileUtils: property list '%s' nests deeper than %d levels", path.c_str(), kMaxPlistDepth);
+    if (!PlistShape::nestsWithin(root, PlistLimits::kMaxDepth)) {
+        log("FileUtils: property list '%s' nests deeper than %d levels", path.c_str(), PlistLimits::kMaxDepth);
         plist_free(root);
         return nullptr;
     }

@@ -30,8 +30,9 @@ public:
 
     // Property lists, XML or binary, through libplist. A missing file or one that does not
     // parse (or whose root is of the other kind) gives an empty result and one log line
-    // naming the file; so does one larger than 1 MiB, nested deeper than 32 levels or holding
-    // a NUL character in a key or a string.
+    // naming the file; so does one beyond PlistLimits (1 MiB, nested deeper than 32 levels, a
+    // binary one whose shared objects expand to more than 250,000 nodes) or holding a NUL
+    // character in a key or a string.
     ValueMap getValueMapFromFile(const std::string& name) const;
     ValueVector getValueVectorFromFile(const std::string& name) const;
 

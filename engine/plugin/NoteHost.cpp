@@ -35,8 +35,10 @@ std::string NoteHost::inLanguage(const char* japanese, const char* english) {
     return Device::isJapanese() ? japanese : english;
 }
 
-void NoteHost::showCopied(const std::string& text) {
-    showNote(inLanguage("クリップボードにコピーしました: ", "Copied to the clipboard: ") + text);
+void NoteHost::showCopied(const std::string& text) { showNote(copiedNote(text)); }
+
+std::string NoteHost::copiedNote(const std::string& text) {
+    return inLanguage("クリップボードにコピーしました: ", "Copied to the clipboard: ") + text;
 }
 
 void NoteHost::showApplipromotion() {

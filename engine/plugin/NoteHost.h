@@ -21,6 +21,8 @@ public:
 protected:
     // The note that the text is on the clipboard.
     static void showCopied(const std::string& text);
+    // Its words.
+    static std::string copiedNote(const std::string& text);
     static void showNote(const std::string& text);
     // The text in the language the game shows.
     static std::string inLanguage(const char* japanese, const char* english);

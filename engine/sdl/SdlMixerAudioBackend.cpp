@@ -4,8 +4,11 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/SoundLimits.h"
 
 namespace engine {
 
@@ -27,6 +30,38 @@ void applyPan(int channel, float pan) {
     float clamped = std::clamp(pan, -1.0f, 1.0f);
     auto right = static_cast<Uint8>(255 * (1 + clamped) / 2);
     Mix_SetPanning(channel, static_cast<Uint8>(255 - right), right);
+}
+
+// SDL_mixer's decoders are not documented as safe to run at once, and the music's decoding on its
+// own thread beside the effects' loading once failed now and then: every load takes this lock.
+std::mutex& loadingLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The sound's length in seconds, read from its header or frames without decoding it, or a
+// negative number when it cannot be read.
+double lengthOf(SDL_RWops* file) {
+    Mix_Music* sound = Mix_LoadMUS_RW(file, 0);
+    if (!sound) return -1;
+    const double seconds = Mix_MusicDuration(sound);
+    Mix_FreeMusic(sound);
+    SDL_RWseek(file, 0, RW_SEEK_SET);
+    return seconds;
+}
+
+// The seconds a decoded sound lasts in the output's format.
+double lengthOf(const Mix_Chunk& chunk) {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    return static_cast<double>(chunk.alen) / (static_cast<double>(rate) * channels * (SDL_AUDIO_BITSIZE(format) / 8));
+}
+
+std::string tooLong(const char* verb, double seconds, double maxSeconds) {
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "it %s %.0f s, longer than the %.0f s allowed", verb, seconds, maxSeconds);
+    return reason;
 }
 
 }  // namespace
@@ -64,40 +99,57 @@ Mix_Chunk* SdlMixerAudioBackend::loadMusic(const std::string& path) {
     auto found = _music.find(path);
     if (found != _music.end()) return found->second;
     auto decoding = _decoding.find(path);
-    Mix_Chunk* music = nullptr;
+    LoadedSound music;
     if (decoding != _decoding.end()) {
         music = finishDecoding(*decoding->second);
         _decoding.erase(decoding);
     } else {
-        music = loadSound(path);
+        music = loadSound(path, SoundLimits::kMaxMusicSeconds);
     }
-    if (!music) {
-        log("Audio: cannot load music '%s': %s", path.c_str(), Mix_GetError());
+    if (!music.chunk) {
+        log("Audio: cannot load music '%s': %s", path.c_str(), music.error.c_str());
         return nullptr;
     }
-    _music.emplace(path, music);
-    return music;
+    _music.emplace(path, music.chunk);
+    return music.chunk;
 }
 
-// Decodes the whole file into the output's format.
-Mix_Chunk* SdlMixerAudioBackend::loadSound(const std::string& path) {
+// Decodes the whole file into the output's format, unless it lasts longer than maxSeconds: by
+// the length its header gives, before decoding, or, as an MP3 without one gives a length from
+// its first frame's bit rate that a file can understate, by what it decoded to. Safe on any
+// thread: the error is the calling thread's.
+SdlMixerAudioBackend::LoadedSound SdlMixerAudioBackend::loadSound(const std::string& path, double maxSeconds) {
+    std::lock_guard<std::mutex> lock(loadingLock());
     // The file is opened and closed here: SDL_mixer leaks it when it cannot read the sound.
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
-    if (file) SDL_RWclose(file);
-    return chunk;
+    if (!file) return {nullptr, SDL_GetError()};
+    LoadedSound sound;
+    const double seconds = lengthOf(file);
+    if (seconds < 0) {
+        sound.error = std::string("its length cannot be read (") + Mix_GetError() + ")";
+    } else if (seconds > maxSeconds) {
+        sound.error = tooLong("lasts", seconds, maxSeconds);
+    } else if (!(sound.chunk = Mix_LoadWAV_RW(file, 0))) {
+        sound.error = Mix_GetError();
+    } else if (lengthOf(*sound.chunk) > maxSeconds) {
+        sound.error = tooLong("decodes to", lengthOf(*sound.chunk), maxSeconds);
+        Mix_FreeChunk(sound.chunk);
+        sound.chunk = nullptr;
+    }
+    SDL_RWclose(file);
+    return sound;
 }
 
 Mix_Chunk* SdlMixerAudioBackend::loadEffect(const std::string& path) {
     auto found = _effects.find(path);
     if (found != _effects.end()) return found->second;
-    Mix_Chunk* chunk = loadSound(path);
-    if (!chunk) {
-        log("Audio: cannot load effect '%s': %s", path.c_str(), Mix_GetError());
+    const LoadedSound effect = loadSound(path, SoundLimits::kMaxEffectSeconds);
+    if (!effect.chunk) {
+        log("Audio: cannot load effect '%s': %s", path.c_str(), effect.error.c_str());
         return nullptr;
     }
-    _effects.emplace(path, chunk);
-    return chunk;
+    _effects.emplace(path, effect.chunk);
+    return effect.chunk;
 }
 
 void SdlMixerAudioBackend::freeMusic() {
@@ -106,14 +158,15 @@ void SdlMixerAudioBackend::freeMusic() {
         _playingMusic = nullptr;
     }
     for (auto& [path, decoding] : _decoding)
-        if (Mix_Chunk* music = finishDecoding(*decoding)) Mix_FreeChunk(music);
+        if (Mix_Chunk* music = finishDecoding(*decoding).chunk) Mix_FreeChunk(music);
     _decoding.clear();
     for (auto& [path, music] : _music) Mix_FreeChunk(music);
     _music.clear();
 }
 
-// Decoding takes some tens of milliseconds: it runs on a thread of its own beside the start of
-// the game, and the music waits for it when it is first played. Where there are no threads (the
+// Decoding takes some milliseconds (12 for our music): it runs on a thread of its own beside the
+// start of the game, and the music waits for it when it is first played; effects loaded
+// meanwhile wait for it too. Where there are no threads (the
 // page), the music is decoded when it is first played. An SDL thread, so that SDL frees what it
 // keeps for the thread (its error message) when the thread ends.
 void SdlMixerAudioBackend::preloadMusic(const std::string& path) {
@@ -126,11 +179,11 @@ void SdlMixerAudioBackend::preloadMusic(const std::string& path) {
 
 int SdlMixerAudioBackend::decodeMusic(void* decoding) {
     auto* job = static_cast<MusicDecoding*>(decoding);
-    job->music = loadSound(job->path);
+    job->music = loadSound(job->path, SoundLimits::kMaxMusicSeconds);
     return 0;
 }
 
-Mix_Chunk* SdlMixerAudioBackend::finishDecoding(MusicDecoding& decoding) {
+SdlMixerAudioBackend::LoadedSound SdlMixerAudioBackend::finishDecoding(MusicDecoding& decoding) {
     SDL_WaitThread(decoding.thread, nullptr);
     decoding.thread = nullptr;
     return decoding.music;

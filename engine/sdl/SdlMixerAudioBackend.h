@@ -14,8 +14,9 @@ struct SDL_Thread;
 
 namespace engine {
 
-// Plays through SDL2_mixer: the music, decoded whole when it is loaded (it is short), copied
-// into the output as it is, and effects mixed over it on the mixer's channels. When no audio
+// Plays through SDL2_mixer: the music, decoded whole when it is loaded (it is short; a longer one
+// than SoundLimits allows is refused with a log line), copied into the output as it is, and
+// effects mixed over it on the mixer's channels. One sound is loaded at a time. When no audio
 // device can be opened it logs once and plays nothing.
 class SdlMixerAudioBackend : public AudioBackend {
 public:
@@ -41,16 +42,21 @@ public:
     void stopEffect(unsigned id) override;
 
 private:
+    // A decoded sound, or null and why not.
+    struct LoadedSound {
+        Mix_Chunk* chunk = nullptr;
+        std::string error;
+    };
     Mix_Chunk* loadMusic(const std::string& path);
     Mix_Chunk* loadEffect(const std::string& path);
-    static Mix_Chunk* loadSound(const std::string& path);
+    static LoadedSound loadSound(const std::string& path, double maxSeconds);
     struct MusicDecoding {
         std::string path;
-        Mix_Chunk* music = nullptr;
+        LoadedSound music;
         SDL_Thread* thread = nullptr;
     };
     static int decodeMusic(void* decoding);
-    static Mix_Chunk* finishDecoding(MusicDecoding& decoding);
+    static LoadedSound finishDecoding(MusicDecoding& decoding);
     void freeMusic();
     static void copyMusic(void* backend, Uint8* stream, int length);
 

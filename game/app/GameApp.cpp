@@ -60,12 +60,9 @@ bool GameApp::applicationDidFinishLaunching() {
     director->setLetterboxColor(engine::Color3B(kBoardBackground.r, kBoardBackground.g, kBoardBackground.b));
     director->setAnimationInterval(1.0 / 60);
 
-    // Pictures are drawn at twice the design size; the design keeps 320 points across a portrait device.
-    const engine::Size frame = view->getFrameSize();
-    const bool portrait = frame.width < frame.height;
-    const engine::Size design =
-        portrait ? engine::Size(kPortraitDesignWidth, 480) : engine::Size(480, kPortraitDesignWidth);
-    director->setContentScaleFactor((portrait ? 960.0f : 640.0f) / design.height);
+    // Pictures are drawn at twice the design size.
+    const engine::Size design = designSize(view->getFrameSize());
+    director->setContentScaleFactor(2);
     view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::FIXED_WIDTH);
 
     engine::FileUtils::getInstance()->setSearchPaths(searchPaths(view->getScale()));
@@ -82,6 +79,15 @@ bool GameApp::applicationDidFinishLaunching() {
     if (GameScene* hub = GameScene::sharedGameScene()) KeyboardRouter::attachTo(hub);
     director->runWithScene(scene);
     return true;
+}
+
+engine::Size GameApp::designSize(const engine::Size& framePixels) {
+    // The design keeps 320 points across a portrait device, 480 across a landscape one.
+    return framePixels.width < framePixels.height ? engine::Size(320, 480) : engine::Size(480, 320);
+}
+
+float GameApp::pixelsPerPoint(const engine::Size& framePixels) {
+    return framePixels.width / designSize(framePixels).width;
 }
 
 std::vector<std::string> GameApp::spriteSheets() { return {std::begin(kSpriteSheets), std::end(kSpriteSheets)}; }

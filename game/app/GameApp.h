@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Types.h"
 #include "engine/runtime/Application.h"
 
 // The application: sets up the view, the asset paths, the sounds and sprite sheets, and runs
@@ -15,9 +16,10 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
-    // Points across a portrait window: the design keeps this width.
-    static constexpr float kPortraitDesignWidth = 320;
-
+    // The design size in points of a view whose frame has that many pixels (its width is kept).
+    static engine::Size designSize(const engine::Size& framePixels);
+    // The pixels per design point that such a view draws, which choose its sprite sheets.
+    static float pixelsPerPoint(const engine::Size& framePixels);
     // The sprite sheets every screen uses, in the order they are loaded.
     static std::vector<std::string> spriteSheets();
 };

@@ -33,6 +33,7 @@ public:
     void shareTapped();
     engine::MenuItem* getMainButton() const;
     engine::MenuItem* getShareButton() const;
+    int getStarCount() const { return _finished.verdict.stars; }
     // What the share button hands over.
     std::string shareText() const;
 

@@ -371,6 +371,11 @@ GameScene::OpenDialog GameScene::getOpenDialog() const {
     return {};
 }
 
+float GameScene::getDimming() const {
+    const engine::Node* dimmer = getChildByTag(kTagDimmer);
+    return dimmer ? dimmer->getOpacity() / 255.0f : 0;
+}
+
 void GameScene::dismissOpenDialog() {
     const OpenDialog open = getOpenDialog();
     if (!open.dialog) {
@@ -496,16 +501,20 @@ void GameScene::hideHeader() { _header.hideResultHeader(); }
 
 void GameScene::updateInterface(bool playing) {
     int target = 0;
-    if (playing && _daily) {
-        target = StageRules::targetTurns(getDailyPar(*_daily).value_or(0));
-    } else if (playing) {
-        const int stage = PrivateUserDefault::getCurrentStage();
-        target = StageRules::targetTurns(StageData::readBest(getStage(stage), stage).value_or(0));
+    if (playing) {
+        target = targetTurns(getPlayedStage());
     }
     _header.showFace(playing, PrivateUserDefault::getLife(), target);
 }
 
 engine::ValueMap GameScene::getStage(int stage) { return _stages.get(stage); }
+
+int GameScene::targetTurns(int stage) {
+    if (const auto day = DailyPuzzle::dateOfStage(stage)) return StageRules::targetTurns(getDailyPar(*day).value_or(0));
+    return StageRules::targetTurns(StageData::readBest(getStage(stage), stage).value_or(0));
+}
+
+int GameScene::getPlayedStage() const { return _daily ? _daily->number() : PrivateUserDefault::getCurrentStage(); }
 
 // Turns
 

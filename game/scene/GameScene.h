@@ -125,6 +125,10 @@ public:
 
     // The stage's dictionary from "%d.plist" (key "stage_%d"); empty when it cannot be read.
     engine::ValueMap getStage(int stage);
+    // The turns the stage asks to be cleared in (its best plus the margin).
+    int targetTurns(int stage);
+    // The stage number of the board open or opening: the current stage, or the day's puzzle's.
+    int getPlayedStage() const;
 
     // The turn counter shows the board's play's turns.
     void showTurns();
@@ -157,6 +161,8 @@ public:
     // with no dialog, stops the best line that plays.
     void dismissOpenDialog();
     OpenDialog getOpenDialog() const;
+    // How far the dimmer darkens the screen now: 0 (not at all) to 1 (black).
+    float getDimming() const;
 
     // Removing a dialog tells the gate it has gone.
     void removeChild(engine::Node* child, bool cleanup = true) override;

@@ -78,10 +78,10 @@ bool KeyboardRouter::keyPressed(KeyCode key, bool repeat) {
     }
     // A held key presses its button once.
     if (repeat) return false;
-    if (key == KeyCode::ESCAPE || key == KeyCode::ENTER || key == KeyCode::SPACE) {
+    if (key == KeyCode::ESCAPE) return goBack() || press(hub()->getHeader().getSettingsButton());
+    if (key == KeyCode::ENTER || key == KeyCode::SPACE) {
         if (stopBestLine()) return true;
     }
-    if (key == KeyCode::ESCAPE) return dismissOrOpenSettings();
     if (key == KeyCode::ENTER || key == KeyCode::SPACE) return pressMainButton();
     const char character = engine::characterOfKey(key);
     if (character == kBestLineLetter) return pressBestLineButton();
@@ -98,13 +98,17 @@ bool KeyboardRouter::pressColour(int colour) {
     return board && press(board->getColourButton(colour));
 }
 
-bool KeyboardRouter::dismissOrOpenSettings() {
-    if (hub()->getOpenDialog().dismissable) {
-        hub()->dismissOpenDialog();
-        return true;
-    }
-    // Locked, like a tap on it, while a dialog or the guided first moves hold the header.
-    return press(hub()->getHeader().getSettingsButton());
+bool KeyboardRouter::backWouldClose() {
+    if (!hub()) return false;
+    const GameScene::OpenDialog open = hub()->getOpenDialog();
+    if (open.dialog) return open.dismissable && hub()->mayUseDialog(open.dialog);
+    return hub()->isShowingBestLine();
+}
+
+bool KeyboardRouter::goBack() {
+    if (!backWouldClose()) return false;
+    hub()->dismissOpenDialog();
+    return true;
 }
 
 bool KeyboardRouter::pressMainButton() {

@@ -8,7 +8,8 @@ class GameScene;
 // outside a dialog runs; every rule about who may act when holds for keys as for taps.
 //   1-5, or the first letter of a colour name where no other colour shares it: that colour's
 //       button on the board (during the guided first moves only the guided one is pressable).
-//   Esc: closes the open dialog as a tap outside it does, or presses the settings button.
+//   Esc: goes back (below), or else presses the settings button (locked, like a tap on it,
+//       while a dialog or the guided first moves hold the header).
 //   Esc, Enter, Space while a best line plays: stop it, as a tap does.
 //   W: the target dialog's best line button.
 //   Enter, Space: the front-most dialog's main button (Play, Resume, OK, the video, Next or
@@ -23,11 +24,16 @@ public:
     // The colour button (1 red .. 5 purple) a letter stands for in the current language;
     // 0 when no colour name starts with it or more than one does.
     static int colourForLetter(char letter);
+    // Whether going back (Esc; a browser's or phone's back) closes something now: the open
+    // dialog that a tap outside it closes (not one already sliding out), or with no dialog the
+    // best line that plays.
+    static bool backWouldClose();
+    // Closes it as a tap outside does; false, and nothing happens, when there is nothing to close.
+    static bool goBack();
 
 private:
     static bool pressColour(int colour);
     static bool pressMainButton();
     static bool pressBestLineButton();
-    static bool dismissOrOpenSettings();
     static bool scrollMap(engine::KeyCode key);
 };

@@ -1,5 +1,7 @@
 #include "game/scene/TutorialLayer.h"
 
+#include <algorithm>
+
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Sequence.h"
@@ -27,7 +29,12 @@ void TutorialLayer::initInterfaces() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     auto* picture =
         engine::Sprite::createWithSpriteFrameName(CommonFunction::isJapanese() ? "help_jp.png" : "help_en.png");
-    picture->setPosition(win.width / 2, win.height * 0.6f);
+    // At three fifths of the window's height, or lower where that would cover the header's
+    // bottom (a tablet's window is short for its width).
+    const GameScene* hub = GameScene::sharedGameScene();
+    const float headerBottom = hub ? hub->getMaxViewY() : win.height;
+    const float highest = headerBottom - kHeaderGap - picture->getContentSize().height / 2;
+    picture->setPosition(win.width / 2, std::min(win.height * 0.6f, highest));
     addChild(picture, kTagPicture, kTagPicture);
 }
 

@@ -7,6 +7,8 @@ class TutorialLayer : public engine::Layer {
 public:
     enum Tag { kTagPicture = 0, kTagInput = 1 };
     static constexpr float kTouchDelay = 2.0f;
+    // Points kept between the header's bottom and the picture's top at the least.
+    static constexpr float kHeaderGap = 4;
 
     static TutorialLayer* create();
     bool init() override;

@@ -12,9 +12,10 @@
 
 namespace {
 
-// A value the parser takes, for each kind of argument the table names.
+// A value the parser takes, for each kind of argument the table names (a folder of the game's
+// files serves both --save and --assets).
 const std::map<std::string, std::string> SAMPLE_VALUES = {
-    {"DIR", "/tmp"}, {"ja|en", "ja"}, {"WxH", "640x960"}, {"FILE|-", "-"}, {"T", "1700000000"}};
+    {"DIR", TESSOLIN_SOURCE_DIR "/assets"}, {"ja|en", "ja"}, {"WxH", "640x960"}, {"FILE|-", "-"}, {"T", "1700000000"}};
 
 std::optional<CommandLine> parse(const std::vector<std::string>& words) {
     std::vector<const char*> argv = {"tessolin"};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,8 +152,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"DumpWithoutTarget", "dump", 1, "expected: dump"},
         BadScript{"UnwritableShot", "shot /no/such/dir/x.png", 1, "cannot write"},
         BadScript{"ShotOntoAFullDisk", "shot /dev/full", 1, "cannot write /dev/full"},
+        BadScript{"DumpOntoADevice", "dump /dev/full", 1, "cannot write /dev/full: not a regular file"},
+        BadScript{"DumpIntoAFolder", "dump /tmp", 1, "cannot write /tmp: not a regular file"},
         BadScript{"HugeBadNumber", kHugeBadNumber.c_str(), 1, "bad number '9999"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A named pipe without a reader once held the run forever: output goes only to regular files.
+TEST_F(HeadlessScriptTest, OutputOntoANamedPipeIsRefusedWithoutWaiting) {
+    const std::filesystem::path pipe = directory / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string command : {"dump", "shot"}) {
+        std::ofstream(directory / "script.txt") << command << " " << pipe.string() << "\n";
+        const std::filesystem::path out = directory / "out.txt", errors = directory / "errors.txt";
+        pid_t child = spawn(withSave({"--headless", "--script", (directory / "script.txt").string()}), -1, out, errors);
+        int status = 0;
+        for (int i = 0; i < 300 && ::waitpid(child, &status, WNOHANG) == 0; ++i) ::usleep(100000);
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << command << " onto a named pipe still runs after 30 s";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << command;
+        EXPECT_NE(readFile(errors).find("line 1: cannot write " + pipe.string() + ": not a regular file"),
+                  std::string::npos)
+            << command << ": " << readFile(errors);
+    }
+}
 
 TEST_F(HeadlessScriptTest, ScriptRunsTheGameDumpsAndShootsUntilQuit) {
     std::string dump = (directory / "scene.json").string(), shot = (directory / "scene.png").string();
@@ -206,6 +232,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"EmptyWindow", {"--headless", "--window", "0x960"}, false},
         CommandLineCase{"MissingScript", {"--headless", "--script", "/no/such/script"}, false},
         CommandLineCase{"ScriptIsAFolder", {"--headless", "--script", "/"}, false, "cannot read the script"},
+        // It once read 2.1 GB, looking for the first line's end.
+        CommandLineCase{"ScriptWithoutLineEnds",
+                        {"--headless", "--script", "/dev/zero"},
+                        false,
+                        "script line 1: longer than 4194304 bytes"},
+        // It once ran a blank game and exited 0.
+        CommandLineCase{"MissingAssets",
+                        {"--headless", "--assets", "/no/such/folder"},
+                        false,
+                        "bad value '/no/such/folder' for --assets"},
+        CommandLineCase{
+            "AssetsWithoutStages", {"--headless", "--assets", "/tmp"}, false, "bad value '/tmp' for --assets"},
         CommandLineCase{"EpochWithoutHeadless", {"--epoch", "5"}, false, "--epoch needs --headless"},
         CommandLineCase{"EpochAtTheEndOfTime",
                         {"--headless", "--epoch", "9223372036854775807"},

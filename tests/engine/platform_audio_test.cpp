@@ -286,6 +286,60 @@ TEST_F(AudioTest, TheMusicReachesTheOutputSampleForSampleAndEffectsAtTheirLength
         << "the effect's stereo samples, each heard once";
 }
 
+// Sounds are decoded whole: a long one (a 3-hour MP3 once took 3.7 GB) is refused before it is
+// decoded, by the length its header gives.
+TEST_F(AudioTest, SoundsLongerThanTheirLimitAreRefusedBeforeTheyAreDecoded) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const uint32_t rate = 8000;
+    struct Case {
+        const char* what;
+        uint32_t seconds;
+        bool music;
+        bool preloaded;
+        bool plays;
+    };
+    const std::vector<Case> cases = {
+        {"music of 180 s", 180, true, false, true},           {"music of 181 s", 181, true, false, false},
+        {"preloaded music of 181 s", 181, true, true, false}, {"an effect of 5 s", 5, false, false, true},
+        {"an effect of 6 s", 6, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = root + "/sounds/long.wav";
+        writeWav(path, rate, 1, std::vector<int16_t>(c.seconds * rate, 1000));
+        logLines.clear();
+        engine::SdlMixerAudioBackend mixer;
+        ASSERT_TRUE(mixer.isAvailable());
+        if (c.preloaded) mixer.preloadMusic(path);
+        const bool played = c.music ? (mixer.playMusic(path, true), mixer.isMusicPlaying())
+                                    : mixer.playEffect(path, false, 1.0f, 0.0f, 1.0f) > 0;
+        EXPECT_EQ(played, c.plays) << c.what;
+        if (c.plays) {
+            EXPECT_TRUE(logLines.empty()) << c.what << ": " << logLines.front();
+            continue;
+        }
+        ASSERT_EQ(logLines.size(), 1u) << c.what;
+        const std::string limit = c.music ? "180" : "5";
+        EXPECT_NE(logLines[0].find("long.wav': it lasts " + std::to_string(c.seconds) + " s, longer than the " + limit +
+                                   " s allowed"),
+                  std::string::npos)
+            << c.what << ": " << logLines[0];
+    }
+}
+
+// 0.2 s at 320 kbit/s, then 8 s at 8 kbit/s, with no length header: SDL_mixer reads its length
+// from the first frame's bit rate as 0.4 s.
+TEST_F(AudioTest, AnEffectWhoseFileUnderstatesItsLengthIsRefusedOnceDecoded) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::SdlMixerAudioBackend mixer;
+    ASSERT_TRUE(mixer.isAvailable());
+    const std::string path = std::string(TESSOLIN_SOURCE_DIR) + "/tests/engine/sounds/understated_length.mp3";
+    EXPECT_EQ(mixer.playEffect(path, false, 1.0f, 0.0f, 1.0f), 0u);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("understated_length.mp3': it decodes to 8 s, longer than the 5 s allowed"),
+              std::string::npos)
+        << logLines[0];
+}
+
 TEST_F(AudioTest, WithoutAnAudioDeviceTheMixerBackendLogsOnceAndPlaysNothing) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     auto mixer = std::make_unique<engine::SdlMixerAudioBackend>();

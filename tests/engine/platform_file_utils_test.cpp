@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/PlistLimits.h"
 
 using engine::FileUtils;
 using engine::Value;
@@ -174,9 +176,27 @@ const std::string kNulKeyBinary(
     "\x12",
     53);
 
+std::string readSourceFile(const std::string& relative) {
+    std::ifstream in(fs::path(TESSOLIN_SOURCE_DIR) / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// About 1 KB: four nested arrays, each holding 255 references to the next, the last to an
+// integer; libplist's copy of each reference makes it 255^4 nodes.
+const std::string kSharedReferences = readSourceFile("fuzz/regressions/stage_file_fuzzer/shared_references.bplist");
+
+// A binary list whose array refers to itself.
+const std::string kCycle(
+    "bplist00\xd1\x01\x02\x51k\xa1\x02"
+    "\x08\x0b\x0d"
+    "\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x0f",
+    50);
+
 struct BadFile {
     const char* name;
     std::optional<std::string> content;  // none: the file does not exist
+    const char* reason = "";             // in the log line, when given
 };
 void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
 
@@ -188,6 +208,7 @@ TEST_P(FileUtilsBadPlistTest, GivesAnEmptyMapAndOneLineNamingTheFile) {
     EXPECT_TRUE(files->getValueMapFromFile(name).empty());
     EXPECT_EQ(logLines.size(), 1u);
     EXPECT_EQ(linesMentioning(name), 1);
+    EXPECT_EQ(linesMentioning(GetParam().reason), 1) << (logLines.empty() ? "" : logLines[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"deepArrays", nested("<array>", "</array>", 50000)},
                       BadFile{"deepDicts", nested("<dict><key>k</key>", "</dict>", 40000)},
                       BadFile{"nulKey", kNulKeyBinary},
+                      BadFile{"sharedReferences", kSharedReferences, "expands to more than 250000 nodes"},
+                      BadFile{"cycle", kCycle, "expands to more than 250000 nodes"},
                       BadFile{"oversized", "<plist version=\"1.0\"><dict><key>pad</key><string>" +
                                                std::string(2 << 20, 'x') + "</string></dict></plist>"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -278,6 +301,47 @@ TEST_F(FileUtilsTest, LongBinaryArraysReadInLinearTime) {
     ASSERT_EQ(cells.size(), 100000u);
     EXPECT_EQ(cells[99999].asInt(), 99999 % 6);
     EXPECT_LT(seconds, 5.0);
+}
+
+// {"cells": [7, 7, ...]} in binary with every item one shared integer object: 3 + items nodes.
+std::string sharedIntegerArray(uint32_t items) {
+    std::string data = "bplist00";
+    data += "\xd1\x01\x02";
+    data +=
+        "\x55"
+        "cells";
+    const size_t array = data.size();
+    data += "\xaf\x12";
+    for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>(items >> shift & 0xFF);
+    data += std::string(items, '\x03');
+    const size_t integer = data.size();
+    data += "\x10\x07";
+    const size_t table = data.size();
+    for (size_t offset : {size_t{8}, size_t{11}, array, integer}) {
+        for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>(offset >> shift & 0xFF);
+    }
+    std::string trailer(32, '\0');
+    trailer[6] = 4;   // offset width
+    trailer[7] = 1;   // reference width
+    trailer[15] = 4;  // objects
+    for (int k = 0; k < 8; ++k) trailer[31 - k] = static_cast<char>(uint64_t{table} >> (8 * k) & 0xFF);
+    return data + trailer;
+}
+
+TEST_F(FileUtilsTest, SharedObjectsCountAsTheNodesTheyExpandTo) {
+    const uint32_t items = engine::PlistLimits::kMaxNodes - 3;
+    write("fits.plist", sharedIntegerArray(items));
+    write("beyond.plist", sharedIntegerArray(items + 1));
+
+    const engine::ValueMap fits = files->getValueMapFromFile("fits.plist");
+    ASSERT_EQ(fits.count("cells"), 1u);
+    EXPECT_EQ(fits.at("cells").asValueVector().size(), items);
+    EXPECT_EQ(fits.at("cells").asValueVector().back().asInt(), 7);
+    EXPECT_TRUE(logLines.empty());
+
+    EXPECT_TRUE(files->getValueMapFromFile("beyond.plist").empty());
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("beyond.plist' expands to more than 250000 nodes"), std::string::npos) << logLines[0];
 }
 
 // A relative root once made every full path relative to it, so looking the full path up again

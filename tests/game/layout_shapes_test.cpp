@@ -219,8 +219,9 @@ TEST_P(Layout, EveryDialogStaysInsideTheWindow) {
     game->tap({2, 2});
     game->advance(0.5f);
 
+    // The help keeps the board's header (the turn plate, the target) in sight above it.
     game->openBoard(1);
-    expectDialog(GameScene::kTagTutorial, "help");
+    expectDialog(GameScene::kTagTutorial, "help", header);
     hub()->getTutorialLayer()->closeTarget();
     game->advance(0.5f);
     closeBoard();

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,11 @@ std::string nestedArrays(int levels) {
     for (int i = 0; i < levels; ++i) text += "<array>";
     for (int i = 0; i < levels; ++i) text += "</array>";
     return text;
+}
+
+std::string sourceFile(const std::string& relative) {
+    std::ifstream in(fs::path(TESSOLIN_SOURCE_DIR) / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct BadFile {
@@ -222,6 +228,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "5.plist",
                 plist("<dict><key>stage_5</key>" + nestedArrays(3000) + "</dict>"),
                 {"nests deeper than 32 levels"}},
+        // Four nested arrays of 255 references each: 1 KB that libplist would copy into 255^4 nodes.
+        BadFile{"SharedReferences",
+                "5.plist",
+                sourceFile("fuzz/regressions/stage_checker_fuzzer/shared_references.bplist"),
+                {"expands to more than 250000 nodes or its object table is broken"}},
+        BadFile{"MapOfSharedReferences",
+                "selection_map.plist",
+                sourceFile("fuzz/regressions/stage_checker_fuzzer/shared_references.bplist"),
+                {"expands to more than 250000 nodes or its object table is broken"}},
         // Green and blue change nothing on this board; orange and red clear it.
         BadFile{"GuideClearsEarly",
                 "1.plist",

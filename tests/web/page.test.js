@@ -324,16 +324,19 @@ async function headlessSettings(pixels, language) {
 
 test("More apps and Ranking say what the app would open, not what a phone would, in English and Japanese", async () => {
   const cases = [
-    ["en-US", "en", "In the app, this opens a page of the maker's other apps.", "In the app, this opens the ranking."],
-    ["ja-JP", "ja", "アプリでは、ここで他のアプリの紹介が開きます。", "アプリでは、ここでランキングが開きます。"],
+    ["en-US", "en", "Settings", "In the app, this opens a page of the maker's other apps.", "In the app, this opens the ranking."],
+    ["ja-JP", "ja", "設定", "アプリでは、ここで他のアプリの紹介が開きます。", "アプリでは、ここでランキングが開きます。"],
   ];
-  for (const [browserLanguage, language, moreAppsText, rankingText] of cases) {
+  for (const [browserLanguage, language, popupText, moreAppsText, rankingText] of cases) {
     const page = await browser.newPage(VIEWPORT, folder(`notes-${language}-page`));
     const devtools = await page.page.createCDPSession();
     await devtools.send("Emulation.setUserAgentOverride", { userAgent: await browser.chromium.userAgent(), acceptLanguage: browserLanguage });
     await page.open(browser.url);
     const { map, popup, moreApps, ranking } = await headlessSettings(pixelsOf(page), language);
     await page.tapThrough(map, popup);
+    // The status line names the screen in the game's language.
+    await page.page.waitForFunction((text) => document.getElementById("note").textContent === text,
+      { timeout: STEP_TIMEOUT_MS }, popupText);
     for (const [name, button, text] of [["More apps", moreApps, moreAppsText], ["Ranking", ranking, rankingText]]) {
       // The note shows on the canvas, and its text in the page's status line. On a loaded
       // machine the popup can show a frame before it takes taps: tapped again, as a player would.

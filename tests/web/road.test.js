@@ -74,6 +74,7 @@ after(async () => {
 
 test("stage 1 played by touch, judged with three stars, kept over a reload and offline, and shared", async () => {
   const page = await browser.newPage({ width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true }, folder("road-page"));
+  await page.recordStatusLine();
   await page.open(browser.url);
   const pixels = `${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`;
   assert.equal(pixels, "720x1280", "the canvas is drawn at the device's pixel density");
@@ -115,6 +116,9 @@ test("stage 1 played by touch, judged with three stars, kept over a reload and o
   await browserToBoard(page, steps.slice(0, 3), steps[3]);
   const guided = steps.slice(3);
   for (const [number, step] of guided.entries()) await page.tapThrough(step, guided[number + 1] || result);
+  // What a sighted player saw change, told in the status line for a screen reader.
+  await page.waitForSaid(["The stage map", "Stage 1, aim for 7 turns. Play button", "How to play:", "Stage 1",
+    ...[1, 2, 3, 4, 5].map((turn) => `Turn ${turn} of 7`), "Stage 1 cleared in 5 turns, 3 stars. Next button"]);
   const screen = await page.screenshot();
   const emptySlots = slots.filter((box) => !filled.some((star) => star.every((v, i) => v === box[i])));
   for (const box of [...filled, ...emptySlots]) {
@@ -145,6 +149,7 @@ test("stage 1 played by touch, judged with three stars, kept over a reload and o
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
   assert.equal(copied, SHARE_TEXT, "the share text is on the clipboard");
+  await page.waitForSaid([`Copied to the clipboard: ${SHARE_TEXT}`]);
   assert.deepEqual(page.errors, [], "the console shows no error");
 });
 
@@ -244,9 +249,11 @@ test("on a phone the board is square, clear of the buttons and drawn as in the h
 });
 
 // Where the game lies across the canvas's middle row, in CSS pixels: the first and past the last
-// column that is not the letterbox's white.
+// column that is not the letterbox's white. Read from the canvas itself: a phone held sideways
+// shows a note over it.
 async function gameColumns(page) {
-  const { width, height, data } = (await page.screenshot()).png;
+  const url = await page.page.$eval("#canvas", (canvas) => canvas.toDataURL("image/png"));
+  const { width, height, data } = PNG.sync.read(Buffer.from(url.split(",")[1], "base64"));
   const row = Math.floor(height / 2);
   const white = (x) => [0, 1, 2].every((k) => data[4 * (row * width + x) + k] > 245);
   let left = 0, right = width - 1;
@@ -271,9 +278,9 @@ test("a phone opened sideways shows the upright game between bars, and the whole
   assert.ok(Math.abs(right - left - (390 * 390) / 844) <= 2 && Math.abs(left - (844 - right)) <= 2,
     `the game fills columns ${left} to ${right} of 844`);
 
-  // Only the sheets for the device's 3 pixels per CSS pixel are fetched.
-  assert.deepEqual(sheets.filter((name) => !name.startsWith("images-3x/")), [], "no other density is fetched");
-  assert.equal(new Set(sheets).size, 10, `the five sheets of images-3x and their pictures: ${sheets}`);
+  // Only the sheets for the upright game's 1170 pixels across 320 points (3.66 a point) are fetched.
+  assert.deepEqual(sheets.filter((name) => !name.startsWith("images-4x/")), [], "no other density is fetched");
+  assert.equal(new Set(sheets).size, 10, `the five sheets of images-4x and their pictures: ${sheets}`);
 
   await page.page.setViewport({ ...sideways, width: 390, height: 844, isLandscape: false });
   // The canvas takes its new pixels in the game's next step.

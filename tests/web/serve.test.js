@@ -100,6 +100,9 @@ test("the body is brotli or gzip as accepted, and revalidates with a 304", async
     ["br, gzip, deflate", "br", (body) => zlib.brotliDecompressSync(body)],
     ["gzip", "gzip", (body) => zlib.gunzipSync(body)],
     ["br;q=0, gzip", "gzip", (body) => zlib.gunzipSync(body)],
+    ["gzip;q=0.5, br;q=0.1", "gzip", (body) => zlib.gunzipSync(body)],  // the higher weight, not the smaller body
+    ["identity;q=0, gzip;q=0.2", "gzip", (body) => zlib.gunzipSync(body)],
+    ["br;q=0.3, identity", undefined, (body) => body],
     ["", undefined, (body) => body],
   ];
   const tags = new Set();
@@ -119,29 +122,90 @@ test("the body is brotli or gzip as accepted, and revalidates with a 304", async
   assert.equal(tags.size, 3, "each encoding has its own tag");
   const modified = (await request("HEAD", "/index.html")).headers["last-modified"];
   assert.equal((await request("GET", "/index.html", { "If-Modified-Since": modified })).status, 304);
+  const dates = [
+    [new Date(Date.parse(modified) + 3600e3).toUTCString(), 304],  // later than the file
+    [new Date(Date.parse(modified) - 3600e3).toUTCString(), 200],
+    ["not a date", 200],
+  ];
+  for (const [since, status] of dates) {
+    assert.equal((await request("GET", "/index.html", { "If-Modified-Since": since })).status, status, since);
+  }
   const wasm = await request("HEAD", "/tessolin.wasm");
   assert.equal(wasm.headers["content-type"], "application/wasm");
 });
 
-test("a compressed copy beside a file is sent while it is no older than the file", async () => {
+test("a compressed copy beside a file is sent only while it holds the file", async () => {
   const file = path.join(site, "big.data");
-  fs.writeFileSync(file, "the file itself\n");
-  // A copy that differs from the file, so that the answer tells which one was sent.
-  fs.writeFileSync(`${file}.gz`, zlib.gzipSync("the copy beside it\n"));
-  fs.writeFileSync(`${file}.br`, zlib.brotliCompressSync("the copy beside it\n"));
+  const text = "the file itself\n".repeat(50);
+  fs.writeFileSync(file, text);
+  // Copies at the lowest settings, whose bytes differ from what the server would make.
+  const copies = {
+    br: zlib.brotliCompressSync(text, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 0 } }),
+    gzip: zlib.gzipSync(text, { level: 1 }),
+  };
+  fs.writeFileSync(`${file}.br`, copies.br);
+  fs.writeFileSync(`${file}.gz`, copies.gzip);
+  for (const accept of ["br", "gzip"]) {
+    const answer = await request("GET", "/big.data", { "Accept-Encoding": accept });
+    assert.equal(answer.body, copies[accept].toString("latin1"), `${accept}: the copy is sent`);
+  }
+  // A copy of other content, even a newer one (left from another build), is not sent.
+  fs.writeFileSync(file, "the file rebuilt\n");
+  fs.writeFileSync(`${file}.gz`, zlib.gzipSync("the copy of an older build\n"));
+  fs.writeFileSync(`${file}.br`, zlib.brotliCompressSync("the copy of an older build\n"));
   const later = new Date(Date.now() + 10000);
   fs.utimesSync(`${file}.gz`, later, later);
   fs.utimesSync(`${file}.br`, later, later);
   for (const accept of ["br", "gzip"]) {
     const response = await fetch(`http://127.0.0.1:${port}/big.data`, { headers: { "Accept-Encoding": accept } });
-    assert.equal(await response.text(), "the copy beside it\n", accept);
+    assert.equal(await response.text(), "the file rebuilt\n", `${accept}: a copy of other content is not sent`);
   }
-  fs.writeFileSync(file, "the file rebuilt\n");
-  fs.utimesSync(file, new Date(Date.now() + 20000), new Date(Date.now() + 20000));
-  for (const accept of ["br", "gzip"]) {
-    const response = await fetch(`http://127.0.0.1:${port}/big.data`, { headers: { "Accept-Encoding": accept } });
-    assert.equal(await response.text(), "the file rebuilt\n", `${accept}: an older copy is not sent`);
+});
+
+test("a request that refuses every encoding gets 406", async () => {
+  const cases = [
+    ["identity;q=0", 406],
+    ["*;q=0", 406],
+    ["br;q=0, gzip;q=0, identity;q=0", 406],
+    ["*;q=0, identity", 200],
+    ["*;q=0, gzip;q=0.1", 200],
+  ];
+  for (const [accept, status] of cases) {
+    assert.equal((await request("GET", "/index.html", { "Accept-Encoding": accept })).status, status, accept);
   }
+});
+
+test("an edit that keeps the file's size and time gets a new tag and is served", async () => {
+  const file = path.join(site, "same.js");
+  fs.writeFileSync(file, "let build = 1;\n");
+  const time = new Date(Date.now() - 60000);
+  fs.utimesSync(file, time, time);
+  const first = await request("GET", "/same.js");
+  fs.writeFileSync(file, "let build = 2;\n");
+  fs.utimesSync(file, time, time);
+  const second = await request("GET", "/same.js");
+  assert.equal(second.body, "let build = 2;\n");
+  assert.notEqual(second.headers.etag, first.headers.etag);
+  assert.equal((await request("GET", "/same.js", { "If-None-Match": first.headers.etag })).status, 200);
+});
+
+test("compressing a large file does not hold up other requests", async () => {
+  // A megabyte of text with little repetition: brotli's best quality takes a second or more.
+  let state = 1;
+  const words = [];
+  for (let k = 0; k < 150000; ++k) {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    words.push(state.toString(36));
+  }
+  fs.writeFileSync(path.join(site, "large.js"), words.join(" ").slice(0, 1 << 20));
+  const order = [];
+  const large = request("GET", "/large.js", { "Accept-Encoding": "br" }).then(() => order.push("large"));
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  const started = Date.now();
+  await request("GET", "/tessolin.wasm").then(() => order.push("small"));
+  const waited = Date.now() - started;
+  await large;
+  assert.deepEqual(order, ["small", "large"], `the small file waited ${waited} ms`);
 });
 
 test("a file changed under the running server is served new, in every encoding", async () => {
@@ -167,6 +231,11 @@ test("the command line fails with one clear line and status 2", async () => {
     [["--root", site, "--port", busy], /cannot listen on port \d+: it is in use/],
     [["--root", path.join(site, "nowhere"), "--port", "0"], /no folder to serve at/],
     [["--root", path.join(site, "index.html"), "--port", "0"], /no folder to serve at/],
+    // Once served the current folder on 8080.
+    [["--root", site, "--port"], /--port needs a value/],
+    [["--port", "0", "--root"], /--root needs a value/],
+    // Once answered 404 to everything; every readable file would be a request away.
+    [["--root", "/", "--port", "0"], /will not serve the whole file system/],
   ];
   for (const [args, message] of cases) {
     const run = childProcess.spawnSync(process.execPath, [SERVE, ...args], { encoding: "utf8", timeout: 10000 });

@@ -294,6 +294,33 @@ class GamePage {
     }
   }
 
+  // From the next load on, keeps every text the page's status line says, in order.
+  async recordStatusLine() {
+    await this.page.evaluateOnNewDocument(() => {
+      window.tessolinSaid = [];
+      document.addEventListener("DOMContentLoaded", () => {
+        const status = document.getElementById("note");
+        if (!status) return;  // another file of the site
+        new MutationObserver(() => window.tessolinSaid.push(status.textContent))
+          .observe(status, { childList: true, characterData: true, subtree: true });
+      });
+    });
+  }
+
+  // Waits until the status line has said texts beginning with each of `expected`, in that
+  // order, since the page last loaded (recordStatusLine).
+  async waitForSaid(expected) {
+    const deadline = Date.now() + STEP_TIMEOUT_MS;
+    for (;;) {
+      const said = await this.page.evaluate(() => window.tessolinSaid);
+      let next = 0;
+      for (const text of said) if (next < expected.length && text.startsWith(expected[next])) next++;
+      if (next === expected.length) return;
+      if (Date.now() > deadline) throw new Error(`the status line said ${JSON.stringify(said)}, not ${JSON.stringify(expected)}`);
+      await sleep(200);
+    }
+  }
+
   async screenshot() {
     const { left, top, width, height } = this.canvas;
     const png = await this.page.screenshot({ clip: { x: left, y: top, width, height }, type: "png" });

@@ -3,32 +3,34 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/platform/BinaryPlistNodes.h"
+#include "engine/platform/PlistLimits.h"
 #include "engine/platform/PlistShape.h"
 #include "tools/stages/StageFileError.h"
-
-namespace {
-// Far beyond any stage or map file; larger files are refused before they are read.
-constexpr std::streamoff kMaxFileBytes = 1 << 20;
-// Stage and map files nest two levels deep.
-constexpr int kMaxDepth = 32;
-}  // namespace
 
 PlistDocument PlistDocument::readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw StageFileError(path, "cannot be opened");
     const std::streamoff length = in.tellg();
     if (length < 0) throw StageFileError(path, "cannot be read");
-    if (length > kMaxFileBytes) throw StageFileError(path, "too large for a stage or map file");
+    using engine::PlistLimits;
+    if (static_cast<std::uintmax_t>(length) > PlistLimits::kMaxBytes)
+        throw StageFileError(path, "too large for a stage or map file");
     std::string bytes(static_cast<std::size_t>(length), '\0');
     in.seekg(0);
     if (!in.read(bytes.data(), length)) throw StageFileError(path, "cannot be read");
 
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!engine::BinaryPlistNodes::fitWithin(data, bytes.size(), PlistLimits::kMaxNodes, PlistLimits::kMaxDepth)) {
+        throw StageFileError(path, "expands to more than " + std::to_string(PlistLimits::kMaxNodes) +
+                                       " nodes or its object table is broken");
+    }
     plist_t root = nullptr;
     if (!bytes.empty()) plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
     if (root == nullptr) throw StageFileError(path, "not a property list");
     const PlistDocument document(root);
-    if (!engine::PlistShape::nestsWithin(root, kMaxDepth)) {
-        throw StageFileError(path, "nests deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (!engine::PlistShape::nestsWithin(root, PlistLimits::kMaxDepth)) {
+        throw StageFileError(path, "nests deeper than " + std::to_string(PlistLimits::kMaxDepth) + " levels");
     }
     // Reading a key that holds a NUL would abort in libplist.
     if (engine::PlistShape::hasNulInText(root)) throw StageFileError(path, "a key or a string holds a NUL character");

@@ -44,19 +44,20 @@ var Module = {
   tessolinShowLanguage: function (language) {
     document.documentElement.lang = language;
     Module.canvas.setAttribute("aria-label", language === "ja" ? "テソリン（パズルゲーム）" : "Tessolin, a puzzle game");
+    showUprightWords(language);
   },
 };
 
 // The game draws again only what changed from one frame to the next, so the canvas's WebGL
 // picture must stay after the browser shows it; SDL asks for the context without saying so.
-(function () {
-  var canvas = Module.canvas;
+function keepWebGLPicture(canvas) {
   var getContext = canvas.getContext;
   canvas.getContext = function (type, attributes) {
     if (/webgl/.test(type)) attributes = Object.assign({}, attributes, { preserveDrawingBuffer: true });
     return getContext.call(canvas, type, attributes);
   };
-})();
+}
+keepWebGLPicture(Module.canvas);
 
 // One tab at a time owns the save: the tab opened (or shown) last takes it over from the
 // others, which stop storing and say that the game is open elsewhere; shown again, such a tab
@@ -129,9 +130,12 @@ var Module = {
 })();
 
 // Keys reach the game from the start: the canvas takes the focus now and after each press.
-Module.canvas.focus({ preventScroll: true });
-Module.canvas.addEventListener("pointerdown", function () { Module.canvas.focus({ preventScroll: true }); });
-Module.canvas.addEventListener("contextmenu", function (event) { event.preventDefault(); });
+function keepFocus(canvas) {
+  canvas.focus({ preventScroll: true });
+  canvas.addEventListener("pointerdown", function () { canvas.focus({ preventScroll: true }); });
+  canvas.addEventListener("contextmenu", function (event) { event.preventDefault(); });
+}
+keepFocus(Module.canvas);
 
 // Registered once the game's files have arrived (at its first frame), so that its install
 // takes them from the browser's cache instead of downloading them beside the game. The denser
@@ -149,3 +153,96 @@ function registerServiceWorker() {
     console.log("service worker not registered: " + error);
   });
 }
+
+// The browser's back closes what Esc closes in the game (the open dialog, the best line) and
+// leaves the page only from the bare map: while the game has something back closes, the page
+// holds a history entry of its own on top, taken off again once that has closed by other means.
+// An entry of this kind found when the page loads (a reload, or going forward again) is left at
+// once, so back from there leaves the page instead of landing on it.
+(function () {
+  var ENTRY = "tessolin-closable";
+  var wanted = false;   // the game has something back closes
+  var onEntry = history.state === ENTRY;
+  var leaving = false;  // the page's own history.back() is under way
+  function settle() {
+    if (leaving) return;
+    if (wanted && !onEntry) {
+      history.pushState(ENTRY, "");
+      onEntry = true;
+    } else if (!wanted && onEntry) {
+      leaving = true;
+      onEntry = false;
+      history.back();
+    }
+  }
+  window.addEventListener("popstate", function (event) {
+    if (leaving) {
+      leaving = false;
+    } else if (event.state === ENTRY) {
+      onEntry = true;
+    } else if (onEntry) {
+      onEntry = false;
+      wanted = !!Module.ccall("tessolinBack", "number", [], []);
+    }
+    settle();
+  });
+  Module.tessolinBackCloses = function (closes) {
+    wanted = closes;
+    settle();
+  };
+  settle();
+})();
+
+// The words of the note that asks to turn a phone held sideways upright, in the game's language.
+function showUprightWords(language) {
+  document.getElementById("upright-words").textContent = language === "ja"
+    ? "スマートフォンを縦向きにしてください" : "Turn your phone upright to play";
+}
+showUprightWords(tessolinJapanese ? "ja" : "en");
+
+// A lost WebGL context (what a phone's browser may do to a page in the background) is asked
+// back; the game opens the canvas again once it returns. When it has not returned after a few
+// seconds in sight (a hidden page may get it back only when shown), a fresh canvas takes the old
+// one's place (a canvas that had WebGL gives no 2D context) and the game draws on it with its
+// software renderer.
+var CONTEXT_WAIT_MS = 3000;
+function watchContext(canvas) {
+  var lost = false;
+  var fallback = 0;
+  function waitInSight() {
+    clearTimeout(fallback);
+    if (lost && !document.hidden) fallback = setTimeout(giveUp, CONTEXT_WAIT_MS);
+  }
+  function giveUp() {
+    lost = false;
+    document.removeEventListener("visibilitychange", waitInSight);
+    replaceCanvas(canvas);
+  }
+  canvas.addEventListener("webglcontextlost", function (event) {
+    event.preventDefault();
+    lost = true;
+    Module.ccall("tessolinCanvasLost", null, [], []);
+    waitInSight();
+  });
+  canvas.addEventListener("webglcontextrestored", function () {
+    if (!lost) return;
+    lost = false;
+    clearTimeout(fallback);
+    Module.ccall("tessolinReopenCanvas", null, ["number"], [0]);
+  });
+  document.addEventListener("visibilitychange", waitInSight);
+}
+function replaceCanvas(lost) {
+  var canvas = lost.cloneNode(false);
+  lost.replaceWith(canvas);
+  Module.canvas = canvas;
+  keepFocus(canvas);
+  Module.ccall("tessolinReopenCanvas", null, ["number"], [1]);
+}
+watchContext(Module.canvas);
+
+// The dim behind the game's dialogs covers the page's background too (the strips under a
+// notch and over a home bar); an inset shadow lies over the background and under the canvas.
+Module.tessolinDimPage = function (opacity) {
+  document.body.style.boxShadow = opacity > 0 ? "inset 0 0 0 100vmax rgba(0, 0, 0, " + opacity + ")" : "";
+};
