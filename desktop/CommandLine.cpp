@@ -112,7 +112,7 @@ std::string CommandLine::defaultAssetRoot() {
         const std::filesystem::path installed = (program.parent_path() / TESSOLIN_INSTALLED_ASSETS).lexically_normal();
         if (std::filesystem::is_directory(installed / "stages", error)) return installed.string();
     }
-    return TESSOLIN_ASSET_ROOT;
+    return TESSOLIN_FALLBACK_ASSETS;
 }
 
 std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv, std::ostream& errors) {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "desktop/DesktopHost.h"
+#include "desktop/WindowIcon.h"
 #include "desktop/WindowManager.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Log.h"
@@ -114,6 +115,7 @@ bool DesktopWindow::open() {
         engine::log("tessolin: cannot open a window: %s", SDL_GetError());
         return false;
     }
+    WindowIcon::set(_window);
     // OpenGL rasterising on the CPU (no GPU, or Xvfb) costs several times what SDL's own
     // software renderer does, which also keeps its picture, so that only what changed is drawn
     // again. Without a GPU the OpenGL libraries are not even loaded (they take 50 MB).

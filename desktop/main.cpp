@@ -10,6 +10,7 @@
 #include "desktop/SaveFolderLock.h"
 #include "desktop/SaveReset.h"
 #include "desktop/TemporaryDirectory.h"
+#include "desktop/TextLanguage.h"
 #include "engine/platform/Log.h"
 #include "game/app/GameApp.h"
 #include "headless/HeadlessRunner.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::Log::setVerbose(options->verbose);
+    options->language = TextLanguage::resolve(options->language);
     std::optional<SaveFolderLock> saveFolder;
     if (!takeSaveFolder(*options, saveFolder)) return 1;
     if (options->reset && !saveDirectoryOf(*options).empty()) {

@@ -13,7 +13,8 @@ packages=(
   openjdk-17-jdk-headless
   xvfb xauth xdotool x11-utils
   librsvg2-bin lame optipng imagemagick sox python3 python3-tk desktop-file-utils bsdutils openbox
-  dpkg-dev file appstream man-db groff-base
+  dpkg-dev file appstream man-db groff-base lintian
+  nginx libnginx-mod-http-brotli-static
 )
 
 missing=()
@@ -27,6 +28,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+  # nginx is here for the browser test, which runs its own; the system service it starts on
+  # port 80 where systemd runs is not wanted.
+  if [[ " ${missing[*]} " == *" nginx "* ]] && [ -d /run/systemd/system ]; then
+    $sudo_cmd systemctl disable --now nginx
+  fi
 else
   echo "setup: all packages present"
 fi

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/SoundLimits.h"
+#include "engine/sdl/QuietStderr.h"
 
 namespace engine {
 
@@ -67,21 +69,29 @@ std::string tooLong(const char* verb, double seconds, double maxSeconds) {
 }  // namespace
 
 SdlMixerAudioBackend::SdlMixerAudioBackend() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("Audio: no audio device (%s); sounds are not played", SDL_GetError());
-        return;
-    }
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudioDevice(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kBufferFrames, nullptr, kAllowedChanges) !=
-        0) {
-        log("Audio: cannot open the audio device (%s); sounds are not played", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const std::string failure = openDevice();
+    if (!failure.empty()) {
+        log("Audio: %s; sounds are not played", failure.c_str());
         return;
     }
     _idOnChannel.assign(Mix_AllocateChannels(kChannels), 0);
     Mix_HookMusic(copyMusic, this);
     _available = true;
+}
+
+std::string SdlMixerAudioBackend::openDevice() {
+    // The sound system's own complaints (ALSA's, without a sound card) stay off the console.
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("no audio device (") + SDL_GetError() + ")";
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudioDevice(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kBufferFrames, nullptr, kAllowedChanges) !=
+        0) {
+        std::string failure = std::string("cannot open the audio device (") + Mix_GetError() + ")";
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return failure;
+    }
+    return "";
 }
 
 SdlMixerAudioBackend::~SdlMixerAudioBackend() {

@@ -47,6 +47,8 @@ private:
         Mix_Chunk* chunk = nullptr;
         std::string error;
     };
+    // Opens the device; "" when it opened, else why not.
+    std::string openDevice();
     Mix_Chunk* loadMusic(const std::string& path);
     Mix_Chunk* loadEffect(const std::string& path);
     static LoadedSound loadSound(const std::string& path, double maxSeconds);

@@ -54,9 +54,15 @@ TEST(CommandLineHelp, HelpListsEveryOptionWithinEightyColumns) {
 
 TEST(ManualPage, EveryOptionIsAnEscapedEntryAndNoLineStartsWithAStrayControl) {
     std::ostringstream page;
-    ManualPage::write(page, "1.2.3", "2026-12-23");
+    ManualPage::write(page, "1.2.3", "2026-12-23", {"/usr/games/tessolin", "/usr/share/tessolin/assets"});
     const std::string text = page.str();
     EXPECT_EQ(text.rfind(".TH TESSOLIN 6 \"2026-12-23\" \"Tessolin 1.2.3\"", 0), 0u);
+    // FILES names the installed paths themselves.
+    EXPECT_NE(text.find(".TP\n\\fI/usr/games/tessolin\\fR\n"), std::string::npos);
+    EXPECT_NE(text.find(".TP\n\\fI/usr/share/tessolin/assets\\fR\n"), std::string::npos);
+    EXPECT_EQ(text.find("PREFIX"), std::string::npos);
+    for (const char* section : {".SH FILES\n", ".SH ENVIRONMENT\n", ".SH EXIT STATUS\n", ".SH SEE ALSO\n"})
+        EXPECT_NE(text.find(section), std::string::npos) << section;
     for (const CommandLine::OptionHelp& option : CommandLine::optionHelp()) {
         std::string escaped = "\\fB";
         for (char c : option.name) escaped += c == '-' ? std::string("\\-") : std::string(1, c);

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Installs the build into a fresh prefix and runs the installed program from another folder.
 
-Checks what `cmake --install` puts where desktops look for it (the program, its assets, the
-.desktop entry, the icons at 48, 128 and 256 pixels and as SVG, the AppStream metadata, the
-manual page), that the installed program finds its assets from where it lies, and that a
-headless road from another folder runs clean: no warning on the console, the stage dialog
-opened by a key, a screenshot of the right size.
+Checks what `cmake --install` puts where desktops look for it (the program in bin/, its assets,
+the .desktop entry, the icons at 48, 128 and 256 pixels and as SVG, the AppStream metadata, the
+compressed manual page), that the installed program finds its assets from where it lies, that
+a headless road from another folder runs clean (no warning on the console, the stage dialog
+opened by a key, a screenshot of the right size), and that without a Japanese font the
+Japanese texts give way to English ones with one line on the console.
 
 Run it as `installed_program.py --cmake CMAKE --build BUILD_DIR --work DIR`.
 """
@@ -21,7 +22,9 @@ import xml.etree.ElementTree
 ICON_SIZES = (48, 128, 256)
 TIMEOUT = 120
 METAINFO = "share/metainfo/org.tessolin.Tessolin.metainfo.xml"
-MANUAL_PAGE = "share/man/man6/tessolin.6"
+DESKTOP_ENTRY = "share/applications/org.tessolin.Tessolin.desktop"
+MANUAL_PAGE = "share/man/man6/tessolin.6.gz"
+LATIN_FONTS = "/usr/share/fonts/truetype/liberation"
 SCREENSHOTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "screenshots")
 
 
@@ -42,8 +45,8 @@ def run(command, cwd=None, stdin=None):
     return result.returncode, result.stdout, result.stderr
 
 
-def check_layout(prefix):
-    expected = ["bin/tessolin", "share/applications/tessolin.desktop", "share/icons/hicolor/scalable/apps/tessolin.svg",
+def check_layout(prefix, program="bin/tessolin"):
+    expected = [program, DESKTOP_ENTRY, "share/icons/hicolor/scalable/apps/tessolin.svg",
                 "share/tessolin/assets/stages/1.plist", "share/tessolin/assets/stages/100.plist",
                 "share/tessolin/assets/stages/selection_map.plist", "share/tessolin/assets/images/main_image.plist",
                 "share/tessolin/assets/sounds/main_se_bgm.mp3", METAINFO, MANUAL_PAGE]
@@ -51,10 +54,11 @@ def check_layout(prefix):
     missing = [path for path in expected if not os.path.isfile(os.path.join(prefix, path))]
     if missing:
         raise Failure("the install lacks " + ", ".join(missing))
-    if not os.access(os.path.join(prefix, "bin/tessolin"), os.X_OK):
+    if not os.access(os.path.join(prefix, program), os.X_OK):
         raise Failure("the installed program cannot be run")
-    if os.path.exists(os.path.join(prefix, "share/tessolin/assets/art")):
-        raise Failure("the SVG sources of the pictures were installed with the assets")
+    for source_only in ("art", "fonts"):
+        if os.path.exists(os.path.join(prefix, "share/tessolin/assets", source_only)):
+            raise Failure(f"assets/{source_only}, which the program does not read, was installed with the assets")
     for size in ICON_SIZES:
         seen = png_size(os.path.join(prefix, f"share/icons/hicolor/{size}x{size}/apps/tessolin.png"))
         if seen != (size, size):
@@ -62,7 +66,7 @@ def check_layout(prefix):
     xml.etree.ElementTree.parse(os.path.join(prefix, "share/icons/hicolor/scalable/apps/tessolin.svg"))
     if not shutil.which("desktop-file-validate"):
         raise Failure("desktop-file-validate is missing (Debian package desktop-file-utils; scripts/setup.sh installs it)")
-    status, out, errors = run(["desktop-file-validate", os.path.join(prefix, "share/applications/tessolin.desktop")])
+    status, out, errors = run(["desktop-file-validate", os.path.join(prefix, DESKTOP_ENTRY)])
     if status != 0 or out.strip() or errors.strip():
         raise Failure(f"the .desktop entry does not validate: {out}{errors}")
 
@@ -70,8 +74,9 @@ def check_layout(prefix):
 def check_metainfo(prefix):
     path = os.path.join(prefix, METAINFO)
     status, out, errors = run(["appstreamcli", "validate", "--no-net", "--pedantic", path])
-    if status != 0:
-        raise Failure(f"the AppStream metadata does not validate:\n{out}{errors}")
+    above_info = [line for line in out.splitlines() if re.match(r"[EW]: ", line)]
+    if status != 0 or above_info:
+        raise Failure(f"the AppStream metadata does not validate cleanly:\n{out}{errors}")
     component = xml.etree.ElementTree.parse(path).getroot()
     launchable = component.findtext("launchable")
     if not os.path.isfile(os.path.join(prefix, "share/applications", launchable)):
@@ -80,9 +85,12 @@ def check_metainfo(prefix):
         name = image.text.rsplit("/", 1)[-1]
         if not os.path.isfile(os.path.join(SCREENSHOTS, name)):
             raise Failure(f"the metadata shows {name}, which docs/screenshots lacks")
+        size = png_size(os.path.join(SCREENSHOTS, name))
+        if (image.get("width"), image.get("height")) != tuple(str(side) for side in size):
+            raise Failure(f"the metadata gives {name} as {image.get('width')}x{image.get('height')}, not {size}")
 
 
-def check_manual_page(prefix):
+def check_manual_page(prefix, program="bin/tessolin"):
     """The page renders without a warning and names every option --help lists."""
     page = os.path.join(prefix, MANUAL_PAGE)
     environment = dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="")
@@ -90,7 +98,7 @@ def check_manual_page(prefix):
                             timeout=TIMEOUT, env=environment)
     if result.returncode != 0 or result.stderr.strip():
         raise Failure(f"man -l {page} (status {result.returncode}) warns:\n{result.stderr}")
-    status, help_text, _ = run([os.path.join(prefix, "bin/tessolin"), "--help"])
+    status, help_text, _ = run([os.path.join(prefix, program), "--help"])
     options = set(re.findall(r"^  (--[a-z-]+)", help_text, re.MULTILINE))
     if status != 0 or len(options) < 2:
         raise Failure(f"--help (status {status}) lists no options:\n{help_text}")
@@ -100,8 +108,8 @@ def check_manual_page(prefix):
         raise Failure("the manual page lacks " + ", ".join(missing) + f":\n{shown}")
 
 
-def check_program(prefix, elsewhere):
-    program = os.path.join(prefix, "bin/tessolin")
+def check_program(prefix, elsewhere, program="bin/tessolin"):
+    program = os.path.join(prefix, program)
     status, out, _ = run([program, "--help"], cwd=elsewhere)
     assets = os.path.join(prefix, "share/tessolin/assets")
     if status != 0 or assets not in out:
@@ -118,6 +126,29 @@ def check_program(prefix, elsewhere):
             raise Failure("Enter on the map opened no stage dialog in the installed program")
     if png_size(shot) != (640, 1136):
         raise Failure(f"the installed program's screenshot is {png_size(shot)}, not 640x1136")
+    check_without_japanese_font(program, elsewhere)
+
+
+def check_without_japanese_font(program, elsewhere):
+    """With only the Latin fonts, --lang ja shows the English texts and says why, once."""
+    folder = os.path.join(elsewhere, "latin-fonts")
+    os.makedirs(folder, exist_ok=True)
+    config = os.path.join(folder, "fonts.conf")
+    with open(config, "w") as out:
+        out.write(f'<?xml version="1.0"?>\n<fontconfig><dir>{LATIN_FONTS}</dir>'
+                  f'<cachedir>{folder}/cache</cachedir></fontconfig>\n')
+    dump = os.path.join(folder, "scene.json")
+    script = f"wait 1\nkey Enter\nwait 1\ndump {dump}\nquit\n"
+    result = subprocess.run([program, "--headless", "--lang", "ja", "--script", "-", "--save", os.path.join(folder, "save")],
+                            input=script, capture_output=True, text=True, timeout=TIMEOUT,
+                            env=dict(os.environ, FONTCONFIG_FILE=config))
+    lines = result.stderr.splitlines()
+    if result.returncode != 0 or len(lines) != 1 or "fonts-noto-cjk" not in lines[0]:
+        raise Failure(f"without a Japanese font the program (status {result.returncode}) said:\n{result.stderr}")
+    with open(dump) as scene:
+        text = scene.read()
+    if "UNTIL YOUR NEXT LIFE" not in text or "_jp.png" in text:
+        raise Failure("without a Japanese font the map was not drawn with its English texts and pictures")
 
 
 def main():

@@ -3,7 +3,9 @@
 (openbox on Xvfb): full screen with F11 and Alt+Enter, the letterbox around the portrait game,
 the smallest size it can be shrunk to, the place and size it comes back at, and hostile window
 files and sizes (far off screen, huge, a pipe, an endless device) that must neither block the
-start nor give a window larger than the screen.
+start nor give a window larger than the screen. The window carries the packaged icon
+(_NET_WM_ICON), and the sound system's probing leaves at most one line of the game's own on the
+console (one where there is no sound card).
 
 Run it as `window_manager.py --binary PATH/tessolin --work DIR`; it starts itself again inside
 `xvfb-run` with openbox to get a managed display.
@@ -129,6 +131,7 @@ def inside_display(binary, work):
         wait_for_manager()
         remembered_place(binary, work)
         hostile_geometry(binary, work)
+        icon_and_sound_lines(binary, work)
     finally:
         manager.terminate()
     print("window manager: passed")
@@ -144,6 +147,46 @@ def end_game(game):
     game.send_signal(signal.SIGTERM)
     if game.wait(timeout=TIMEOUT) != 0:
         raise Failure(f"the game ended with status {game.returncode}")
+
+
+def window_icon():
+    """(width, height, pixels) of the game window's first _NET_WM_ICON picture."""
+    # As numbers: xprop draws icons as text pictures by default.
+    text = run(["xprop", "-id", game_window(), "-notype", "-f", "_NET_WM_ICON", "32c", "=$0+\n", "_NET_WM_ICON"])
+    if "=" not in text or "not found" in text:
+        raise Failure(f"the window has no icon: {text.strip()}")
+    values = [int(value) for value in text.split("=", 1)[1].replace(",", " ").split()]
+    width, height = values[0], values[1]
+    return width, height, values[2:2 + width * height]
+
+
+def packaged_icon(binary):
+    """(width, height, ARGB pixels) of the 128-pixel icon beside the program, as the build lays it out."""
+    icon = os.path.join(os.path.dirname(binary), "..", "share/icons/hicolor/128x128/apps/tessolin.png")
+    rgba = subprocess.run(["convert", icon, "rgba:-"], capture_output=True, check=True, timeout=TIMEOUT).stdout
+    pixels = [(a << 24) | (r << 16) | (g << 8) | b for r, g, b, a in zip(*[iter(rgba)] * 4)]
+    return 128, 128, pixels
+
+
+def icon_and_sound_lines(binary, work):
+    log = os.path.join(work, "sound.log")
+    # The sound system as the player's machine has it, not the dummy driver of the other runs.
+    environment = {name: value for name, value in os.environ.items() if name != "SDL_AUDIODRIVER"}
+    game = subprocess.Popen([binary, "--save", os.path.join(work, "sound-save")], stdin=subprocess.DEVNULL,
+                            stdout=open(log, "w"), stderr=subprocess.STDOUT, env=environment)
+    try:
+        game_window()
+        width, height, pixels = window_icon()
+        if (width, height, pixels) != packaged_icon(binary):
+            raise Failure(f"the window's icon ({width}x{height}) is not the packaged 128-pixel one")
+    finally:
+        end_game(game)
+    with open(log) as console:
+        lines = [line for line in console.read().splitlines() if "no GPU here" not in line]
+    sound_lines = [line for line in lines if "ALSA" in line or "sound" in line.lower() or "audio" in line.lower()]
+    expected = 0 if os.path.exists("/dev/snd") else 1
+    if len(sound_lines) != expected or any(line.startswith("ALSA lib") for line in lines):
+        raise Failure(f"the console says about the sound {sound_lines}, not {expected} line of the game's own")
 
 
 def remembered_place(binary, work):

@@ -1,5 +1,6 @@
-// The part of Android's liblog that the engine and the game call, for the browser, where no
-// liblog is built: lines go to the installed logger, else to the engine's log as "TAG: text".
+// The part of Android's liblog that the engine and the game call, for the desktop program and
+// the page, which do not link liblog: lines go to the installed logger, else to the engine's
+// log as "TAG: text".
 #include <android/log.h>
 
 #include <cstdarg>
@@ -36,6 +37,10 @@ int __android_log_vprint(int priority, const char* tag, const char* format, va_l
         engine::Log::write(std::string(tag ? tag : "") + ": " + message);
     }
     return length;
+}
+
+int __android_log_write(int priority, const char* tag, const char* text) {
+    return __android_log_print(priority, tag, "%s", text);
 }
 
 int __android_log_print(int priority, const char* tag, const char* format, ...) {

@@ -1,0 +1,26 @@
+#include "engine/sdl/QuietStderr.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace engine {
+
+QuietStderr::QuietStderr() {
+    std::fflush(stderr);
+    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0) return;
+    _saved = dup(STDERR_FILENO);
+    if (_saved >= 0) dup2(nowhere, STDERR_FILENO);
+    close(nowhere);
+}
+
+QuietStderr::~QuietStderr() {
+    if (_saved < 0) return;
+    std::fflush(stderr);
+    dup2(_saved, STDERR_FILENO);
+    close(_saved);
+}
+
+}  // namespace engine
