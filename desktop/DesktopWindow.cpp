@@ -96,6 +96,7 @@ int DesktopWindow::run(engine::Application& application) {
         engine::log("tessolin: the application did not launch");
         return 1;
     }
+    _sceneRenderer->decodeSheetsAhead();
     loop(application);
     return 0;
 }
@@ -244,8 +245,9 @@ void DesktopWindow::loop(engine::Application& application) {
         bool frameRan = false;
         if (waitForEvent(event, pacer.secondsToWait(secondsNow()))) {
             frameRan = pacer.catchUp(secondsNow());
+            // The wait pumped the X connection: what it brought is drained without pumping again.
             do handle(event, application);
-            while (_running && SDL_PollEvent(&event));
+            while (_running && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0);
             if (!_running) break;
         }
         frameRan |= pacer.runDueFrame(secondsNow());

@@ -9,11 +9,13 @@ namespace engine {
 // One line of a headless script, parsed and checked before anything runs:
 //   wait S | clock +S | tap X Y | drag X1 Y1 X2 Y2 S | key NAME | ad CODE | dump FILE|- |
 //   shot FILE | quit
-// Durations are limited so that the frame count fits in an int and the wall clock cannot
+// Durations are limited so that a script's frames stay affordable and the wall clock cannot
 // overflow.
 class ScriptCommand {
 public:
-    static constexpr double kMaxSeconds = 1000000;         // about eleven and a half days of frames
+    // A wait runs every frame of it (a few microseconds each, far more with a board open), so
+    // it is bounded by what a script can afford; longer absences are `clock +SECONDS`.
+    static constexpr double kMaxSeconds = 3600;
     static constexpr long long kMaxClockStep = 1LL << 32;  // about 136 years
 
     // "" when the line parsed (a blank or '#' line gives an empty name), else what is wrong.

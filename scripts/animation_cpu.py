@@ -1,21 +1,27 @@
 #!/usr/bin/env python3
 """Measures what animated frames of the desktop window cost, beside Debian's sgt-flood in the
-same run under the same Xvfb: the CPU time of a colour tap on stage 100 (a 15 x 15 board, all
-its frames until the board is still), of a click in sgt-flood on a 14 x 14 board, and of the
-result dialog's animation after stage 1 per frame shown; with the share of the audio thread.
+same run under the same Xvfb: the CPU time of each colour tap on stage 100 (a 15 x 15 board, all
+its frames until the board is still) against a click in sgt-flood on a 14 x 14 board, the
+longest frame from the stage's Play button to its first tap, and the result dialog's animation
+after stage 1 per frame shown.
 
-    python3 scripts/animation_cpu.py [--build build] [--taps 10] [--no-peer]
+    python3 scripts/animation_cpu.py [--build build] [--build other-build] [--runs 3] [--taps 17]
 
-CPU time is read from /proc/PID/task/*/sched (se.sum_exec_runtime) (all threads; the audio thread apart, by its name)
-before and after each tap, click or animation; frames shown are counted by
-bench/present_counter.c, preloaded. Figures are medians over the taps and clicks. The game
-plays its music through SDL's dummy audio driver, which runs the mixer as a real device does.
-It starts itself again inside `xvfb-run` to get a display.
+The windows of every build and the peer's are open side by side at once, and the taps are
+interleaved: the first tap in each build's window, the first click in sgt-flood, the second tap
+in each window, and so on, so that the load of a shared machine falls on all of them alike.
+The game runs without a sound device (the peer plays none). CPU time is read from
+/proc/PID/task/*/sched (se.sum_exec_runtime, all threads) before and after each tap, click or
+animation; frames shown and the longest frame (the CPU time of the showing thread from one
+frame shown to the next) come from bench/present_counter.c, preloaded. A run's figure is the
+median over its taps or clicks; the report gives the median of the runs, and each tap's median
+over the runs. It starts itself again inside `xvfb-run` to get a display.
 """
 import argparse
 import os
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -31,10 +37,13 @@ PEER = "/usr/games/sgt-flood"
 PEER_BOARD = "14x14c6m5"
 AFTER_TAP_SECONDS = 1.5
 DIALOG_SECONDS = 4.0
+# Room for two game windows (640 pixels wide) and the peer's beside them.
+SCREEN = "2100x1280x24"
+WINDOW_SPACING = 680
 
 
 def board_road(game):
-    """Stage 100's board, and the boxes of its colour buttons."""
+    """Stage 100's map pin and Play button, and the boxes of its colour buttons."""
     road = idle_cpu.board_road(game)
     tree = game.dump()
     colours = [demo.colour_button(tree, colour)["box"] for colour in range(1, 6)]
@@ -72,19 +81,29 @@ def headless(binary, save, road):
 
 
 class Window:
-    """A window of the game or of the peer, with the present counter preloaded."""
+    """A window of the game or of the peer, moved to `left`, with the present counter preloaded."""
 
-    def __init__(self, command, title, counter_library, counter_file, log):
+    def __init__(self, command, title, left, counter_library, counter_file, log):
         self.counter_file = counter_file
-        environment = dict(os.environ, SDL_AUDIODRIVER="dummy", LD_PRELOAD=counter_library,
+        # No such audio driver: the game opens no sound device, as the peer plays no sound.
+        environment = dict(os.environ, SDL_AUDIODRIVER="none", LD_PRELOAD=counter_library,
                            PRESENT_COUNTER_FILE=counter_file)
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                         env=environment)
-        self.id = idle_cpu.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title]).split()[0]
-        geometry = idle_cpu.run(["xdotool", "getwindowgeometry", self.id])
-        self.origin = [int(v) for v in geometry.split("Position:")[1].split()[0].split(",")]
-        self.size = [int(v) for v in geometry.split("Geometry:")[1].split()[0].split("x")]
+        self.id = idle_cpu.run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", str(self.process.pid),
+                                "--name", title]).split()[0]
         time.sleep(2)
+        for _ in range(3):
+            geometry = idle_cpu.run(["xdotool", "getwindowgeometry", self.id])
+            self.origin = [int(v) for v in geometry.split("Position:")[1].split()[0].split(",")]
+            self.size = [int(v) for v in geometry.split("Geometry:")[1].split()[0].split("x")]
+            if self.origin[0] == left:
+                break
+            idle_cpu.run(["xdotool", "windowmove", "--sync", self.id, str(left), "0"])
+            time.sleep(1)
+        if self.origin[0] != left:
+            self.close()
+            sys.exit(f"animation_cpu: {command[0]}'s window is at x {self.origin[0]}, not {left}")
 
     def click_pixel(self, x, y):
         idle_cpu.run(["xdotool", "mousemove", "--sync", "%d" % round(self.origin[0] + x),
@@ -95,116 +114,176 @@ class Window:
         self.click_pixel(idle_cpu.SCALE * x, idle_cpu.WINDOW[1] - idle_cpu.SCALE * y)
 
     def sample(self):
-        total, audio = idle_cpu.thread_cpu(self.process.pid)
+        total, _ = idle_cpu.thread_cpu(self.process.pid)
         shown = idle_cpu.presents(self.counter_file) if os.path.exists(self.counter_file) else 0
-        return total, audio, shown
+        return total, shown
+
+    def reset_longest_frame(self):
+        with open(self.counter_file, "r+b") as counter:
+            counter.seek(8)
+            counter.write(struct.pack("<Q", 0))
+
+    def longest_frame_ms(self):
+        with open(self.counter_file, "rb") as counter:
+            data = counter.read(16)
+        return struct.unpack("<Q", data[8:16])[0] / 1e6 if len(data) == 16 else 0.0
 
     def close(self):
         self.process.terminate()
         self.process.wait(timeout=60)
 
 
-def costs_of(window, action, seconds):
-    """CPU milliseconds (all threads, audio thread) and frames shown over `seconds` after action."""
+def cost_of(window, action, seconds):
+    """CPU milliseconds (all threads) and frames shown over `seconds` after the action."""
     before = window.sample()
     action()
     time.sleep(seconds)
     after = window.sample()
-    return (after[0] - before[0]) * 1000, (after[1] - before[1]) * 1000, after[2] - before[2]
+    return (after[0] - before[0]) * 1000, after[1] - before[1]
 
 
-def report(name, costs):
-    print(f"{name}: median {statistics.median(c[0] for c in costs):.1f} ms of CPU "
-          f"(audio thread {statistics.median(c[1] for c in costs):.1f} ms), "
-          f"{statistics.median(c[2] for c in costs):.0f} frames shown; all: "
-          + ", ".join(f"{c[0]:.0f}" for c in costs), flush=True)
-    return statistics.median(c[0] for c in costs)
-
-
-def game_window(binary, counter, save, work, name):
-    """The game's window on the save, its log and presents counted in work under name."""
+def game_window(binary, counter, save, work, name, left):
+    """The game's window at x `left`, where the save says the window was."""
+    with open(os.path.join(save, "window.txt"), "w") as geometry:
+        geometry.write("%d 0 %d %d\n" % (left, *idle_cpu.WINDOW))
     with open(os.path.join(work, name + ".log"), "w") as log:
-        return Window([binary, "--lang", "en", "--window", "%dx%d" % idle_cpu.WINDOW, "--save", save],
-                      "^Tessolin$", counter, os.path.join(work, name + "-presents"), log)
+        return Window([binary, "--lang", "en", "--save", save], "^Tessolin$", left, counter,
+                      os.path.join(work, name + "-presents"), log)
 
 
-def measure_taps(binary, counter, taps, work):
-    save = os.path.join(work, "board-save")
-    os.makedirs(save)
-    write_save(save, {"BestStage": 99, "CurrentLife": 5})
-    road, colours = headless(binary, save, board_road)
-    window = game_window(binary, counter, save, work, "board")
+def peer_points(window, clicks):
+    """Cells along a diagonal of the peer's grid, away from the corner being flooded."""
+    width, height = window.size
+    return [(width * (0.3 + 0.06 * (i % 8)), height * (0.35 + 0.05 * (i % 8))) for i in range(clicks)]
+
+
+def measure_taps(builds, counter, taps, work, peer):
+    """One run: every build's window led to stage 100, then taps interleaved with the peer's
+    clicks. Per build: the tap costs and the longest frame from Play to the first tap; and the
+    click costs (empty without the peer)."""
+    windows, longest = [], []
     try:
-        for box in road:
-            window.click_box(box)
+        for index, build in enumerate(builds):
+            save = os.path.join(work, f"board-save-{index}")
+            os.makedirs(save)
+            write_save(save, {"BestStage": 99, "CurrentLife": 5})
+            (pin, play), colours = headless(build.binary, save, board_road)
+            windows.append(game_window(build.binary, counter, save, work, f"board-{index}", index * WINDOW_SPACING))
+        for window in windows:
+            window.click_box(pin)
             time.sleep(1.5)
-        time.sleep(idle_cpu.SETTLE_SECONDS)
-        idle = costs_of(window, lambda: None, 10)
-        costs = [costs_of(window, lambda box=colours[i % len(colours)]: window.click_box(box), AFTER_TAP_SECONDS)
-                 for i in range(taps)]
+        for window in windows:
+            window.reset_longest_frame()
+            window.click_box(play)
+        time.sleep(1.5 + idle_cpu.SETTLE_SECONDS)
+        longest = [window.longest_frame_ms() for window in windows]
+        if peer:
+            with open(os.path.join(work, "peer.log"), "w") as log:
+                windows.append(Window([PEER, PEER_BOARD], "Flood", len(builds) * WINDOW_SPACING, counter,
+                                      os.path.join(work, "peer-presents"), log))
+            points = peer_points(windows[-1], taps)
+        costs = [[] for _ in windows]
+        for tap in range(taps):
+            for index, window in enumerate(windows):
+                if peer and index == len(builds):
+                    action = lambda window=window, point=points[tap]: window.click_pixel(*point)
+                else:
+                    action = lambda window=window, box=colours[tap % len(colours)]: window.click_box(box)
+                costs[index].append(cost_of(window, action, AFTER_TAP_SECONDS))
+        idle_cpu.run(["import", "-window", "root", os.path.join(work, "taps.png")])
     finally:
-        window.close()
-    print(f"still board: {idle[0] / 10:.1f} ms of CPU a second (audio thread {idle[1] / 10:.1f}), "
-          f"{idle[2] / 10:.1f} frames shown a second")
-    return report("colour tap on stage 100", costs)
+        for window in windows:
+            window.close()
+    return costs[:len(builds)], longest, costs[len(builds)] if peer else []
 
 
-def measure_dialog(binary, counter, work):
-    save = os.path.join(work, "new-save")
+def measure_dialog(binary, counter, work, name):
+    """CPU a frame shown of the last tap of stage 1 and its result dialog, and its longest frame."""
+    save = os.path.join(work, name + "-save")
     os.makedirs(save)
+    write_save(save, {})
     clicks, last = headless(binary, save, stage_one_road)
-    window = game_window(binary, counter, save, work, "dialog")
+    window = game_window(binary, counter, save, work, name, 0)
     try:
         for box in clicks:
             window.click_box(box)
             time.sleep(3.5 if box is clicks[1] else 1.5)
-        total, audio, frames = costs_of(window, lambda: window.click_box(last), DIALOG_SECONDS)
-        idle_cpu.run(["import", "-window", "root", os.path.join(work, "dialog.png")])
+        window.reset_longest_frame()
+        total, frames = cost_of(window, lambda: window.click_box(last), DIALOG_SECONDS)
+        return total / max(frames, 1), window.longest_frame_ms()
     finally:
         window.close()
-    print(f"last tap of stage 1 and the result dialog: {total:.0f} ms of CPU (audio thread {audio:.0f} ms) over "
-          f"{frames} frames shown: {total / max(frames, 1):.2f} ms a frame "
-          f"({(total - audio) / max(frames, 1):.2f} ms without the audio thread)", flush=True)
 
 
-def measure_peer(counter, clicks, work):
-    with open(os.path.join(work, "peer.log"), "w") as log:
-        window = Window([PEER, PEER_BOARD], "Flood", counter, os.path.join(work, "peer-presents"), log)
-    try:
-        width, height = window.size
-        # Cells along a diagonal of the grid, away from the corner being flooded.
-        points = [(width * (0.3 + 0.06 * i), height * (0.35 + 0.05 * (i % 8))) for i in range(clicks)]
-        costs = [costs_of(window, lambda p=point: window.click_pixel(*p), AFTER_TAP_SECONDS) for point in points]
-        idle_cpu.run(["import", "-window", "root", os.path.join(work, "peer.png")])
-    finally:
-        window.close()
-    return report(f"click in sgt-flood {PEER_BOARD}", costs)
+class Build:
+    def __init__(self, folder):
+        self.folder = folder
+        self.binary, self.counter = idle_cpu.built_programs(folder, "animation_cpu")
+        self.taps = []  # per run, the tap costs
+        self.opening = []  # per run, the longest frame from Play to the first tap
+        self.dialog = []  # per run, (ms a frame, longest frame)
+
+
+def median_of_runs(runs):
+    return statistics.median(statistics.median(cost for cost, _ in run) for run in runs)
+
+
+def report(build, clicks):
+    tap = median_of_runs(build.taps)
+    print(f"{build.folder}: colour tap on stage 100: {tap:.2f} ms (median of {len(build.taps)} runs' medians: "
+          + ", ".join(f"{statistics.median(c for c, _ in run):.2f}" for run in build.taps) + ")")
+    per_tap = [statistics.median(run[i][0] for run in build.taps) for i in range(len(build.taps[0]))]
+    frames = [statistics.median(run[i][1] for run in build.taps) for i in range(len(build.taps[0]))]
+    print("  each tap, median over the runs (ms, frames shown): "
+          + ", ".join(f"{i + 1}: {cost:.2f} ({count:.0f})" for i, (cost, count) in enumerate(zip(per_tap, frames))))
+    print(f"  longest frame from Play to the first tap: " + ", ".join(f"{ms:.1f}" for ms in build.opening) + " ms")
+    print(f"  result dialog: " + ", ".join(f"{ms:.2f} ms a frame (longest {longest:.1f} ms)"
+                                          for ms, longest in build.dialog))
+    if clicks:
+        click = median_of_runs(clicks)
+        print(f"  tap / click in sgt-flood: {tap / click:.2f}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="the CMake build folder")
-    parser.add_argument("--taps", type=int, default=10, help="taps and clicks to measure")
+    parser.add_argument("--build", action="append", help="a CMake build folder (again for another build)")
+    parser.add_argument("--runs", type=int, default=3, help="runs, whose medians are reported")
+    parser.add_argument("--taps", type=int, default=17, help="taps and clicks in a run")
     parser.add_argument("--no-peer", action="store_true", help="do not run sgt-flood")
     parser.add_argument("--work", help="folder for save data, logs and screenshots (default: a temporary one)")
     parser.add_argument("--inside-display", action="store_true", help=argparse.SUPPRESS)
     arguments = parser.parse_args()
-    binary, counter = idle_cpu.built_programs(arguments.build, "animation_cpu")
+    builds = [Build(folder) for folder in arguments.build or [os.path.join(ROOT, "build")]]
+    if len(builds) > 2:
+        sys.exit("animation_cpu: at most two builds side by side")
     if not arguments.inside_display:
         missing = [tool for tool in idle_cpu.TOOLS if not shutil.which(tool)]
         if not arguments.no_peer and not os.path.exists(PEER):
             missing.append(PEER + " (apt package sgt-puzzles)")
         if missing:
             sys.exit("animation_cpu: missing %s" % ", ".join(missing))
-        return xvfb.run_again_inside(__file__, idle_cpu.SCREEN, sys.argv[1:])
+        return xvfb.run_again_inside(__file__, SCREEN, sys.argv[1:])
     work = arguments.work or tempfile.mkdtemp(prefix="animation_cpu-")
-    os.makedirs(work, exist_ok=True)
-    tap = measure_taps(binary, counter, arguments.taps, work)
-    measure_dialog(binary, counter, work)
-    if not arguments.no_peer:
-        click = measure_peer(counter, arguments.taps, work)
-        print(f"a colour tap costs {tap / click:.1f} times a click in sgt-flood")
-    print(f"animation_cpu: screenshots and logs in {work}")
+    clicks = []
+    for run in range(arguments.runs):
+        run_work = os.path.join(work, f"run-{run + 1}")
+        os.makedirs(run_work, exist_ok=True)
+        taps, longest, peer = measure_taps(builds, builds[0].counter, arguments.taps, run_work, not arguments.no_peer)
+        for build, costs, frame in zip(builds, taps, longest):
+            build.taps.append(costs)
+            build.opening.append(frame)
+        if peer:
+            clicks.append(peer)
+            print(f"run {run + 1}: click in sgt-flood {PEER_BOARD}: {statistics.median(c for c, _ in peer):.2f} ms; "
+                  + "; ".join(f"tap {statistics.median(c for c, _ in costs):.2f} ms" for costs in taps), flush=True)
+        for index, build in enumerate(builds):
+            build.dialog.append(measure_dialog(build.binary, builds[0].counter, run_work, f"dialog-{index}"))
+    if clicks:
+        print(f"click in sgt-flood {PEER_BOARD}: {median_of_runs(clicks):.2f} ms (median of {len(clicks)} runs' "
+              "medians: " + ", ".join(f"{statistics.median(c for c, _ in run):.2f}" for run in clicks) + ")")
+    for build in builds:
+        report(build, clicks)
+    print(f"load average at the end: {os.getloadavg()[0]:.1f}; animation_cpu: screenshots and logs in {work}")
     return 0
 
 

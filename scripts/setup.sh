@@ -15,6 +15,7 @@ packages=(
   librsvg2-bin lame optipng imagemagick sox python3 python3-tk desktop-file-utils bsdutils openbox
   dpkg-dev file appstream man-db groff-base lintian
   nginx libnginx-mod-http-brotli-static
+  sgt-puzzles
 )
 
 missing=()

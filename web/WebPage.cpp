@@ -222,6 +222,9 @@ bool WebPage::launch() {
         engine::log("tessolin: the application did not launch");
         return false;
     }
+    // The sheets are decoded one a drawing from the first frames of the map on, before a screen
+    // first shows them.
+    _sceneRenderer->decodeSheetsAhead();
     _launched = true;
     _pacer = std::make_unique<engine::FramePacer>(secondsNow());
     return true;

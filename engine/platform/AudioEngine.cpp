@@ -6,23 +6,29 @@
 
 namespace engine {
 
-namespace {
-
-// Full path of a sound file, or "" (logged) when it cannot be found.
-std::string soundPath(const std::string& file) {
-    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-    if (path.empty()) log("AudioEngine: sound file '%s' not found", file.c_str());
-    return path;
-}
-
-}  // namespace
-
 AudioEngine* AudioEngine::getInstance() {
     static AudioEngine instance;
     return &instance;
 }
 
 AudioEngine::AudioEngine() : _backend(std::make_unique<RecordingAudioBackend>()) {}
+
+std::string AudioEngine::soundPath(const std::string& file) {
+    const FileUtils* files = FileUtils::getInstance();
+    if (files->getResourceRoot() != _soundRoot || files->getSearchPaths() != _soundSearchPaths) {
+        _soundPaths.clear();
+        _soundRoot = files->getResourceRoot();
+        _soundSearchPaths = files->getSearchPaths();
+    }
+    auto known = _soundPaths.find(file);
+    if (known != _soundPaths.end()) return known->second;
+    std::string path = files->fullPathForFilename(file);
+    if (path.empty())
+        log("AudioEngine: sound file '%s' not found", file.c_str());
+    else
+        _soundPaths.emplace(file, path);
+    return path;
+}
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) { _backend = std::move(backend); }
 

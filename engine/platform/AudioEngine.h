@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/platform/AudioBackend.h"
 
@@ -28,7 +30,15 @@ public:
 
 private:
     AudioEngine();
+    // Full path of a sound file, or "" (logged) when it cannot be found; a path found is kept
+    // while the files' root and search paths stay, so that a sound played again does not look
+    // through the search paths again.
+    std::string soundPath(const std::string& file);
+
     std::unique_ptr<AudioBackend> _backend;
+    std::unordered_map<std::string, std::string> _soundPaths;
+    std::string _soundRoot;
+    std::vector<std::string> _soundSearchPaths;
 };
 
 }  // namespace engine

@@ -24,7 +24,8 @@ uint32_t packed(const SDL_Color& color) {
 
 }  // namespace
 
-CompositeCache::CompositeCache(SDL_Renderer* renderer) : _renderer(renderer), _batch(renderer, true) {}
+CompositeCache::CompositeCache(SDL_Renderer* renderer, Uint32 outputFormat)
+    : _renderer(renderer), _format(outputFormat), _batch(renderer, true) {}
 
 CompositeCache::~CompositeCache() {
     for (auto& [key, entry] : _entries)
@@ -82,8 +83,7 @@ SDL_Texture* CompositeCache::get(SDL_Texture* texture, const SDL_Vertex (&corner
 // Draws the quad moved to the corner of a texture of its size, as it is drawn on the output.
 SDL_Texture* CompositeCache::make(SDL_Texture* texture, const SDL_Vertex (&corners)[4], bool opaque,
                                   const SDL_Color* base, int width, int height) {
-    SDL_Texture* composite =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Texture* composite = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!composite) {
         log("Renderer: cannot make a %d x %d composite: %s", width, height, SDL_GetError());
         return nullptr;

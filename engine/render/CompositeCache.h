@@ -14,7 +14,9 @@ namespace engine {
 // instead of scaled and blended again: a sheet picture that is drawn the same way drawing after
 // drawing (the board's blocks, the buttons), over one plain colour or, when it is opaque, over
 // anything. A composite is made by the same SDL calls as the picture itself, into a texture
-// filled with that colour, so that its copy leaves exactly the pixels the picture would.
+// filled with that colour, so that its copy leaves exactly the pixels the picture would. Every
+// composite is opaque, so it is made in the output's pixel format: its copy is a plain copy of
+// rows, with no conversion of each pixel.
 //
 // A composite is made when a picture is asked for in two drawings in a row, so that the
 // passing sizes of an animation make none; the least recently used go beyond a memory cap.
@@ -23,7 +25,8 @@ public:
     // At most this much memory stays in composites between drawings (4 bytes a pixel).
     static constexpr size_t MAX_BYTES = 8u << 20;
 
-    explicit CompositeCache(SDL_Renderer* renderer);
+    // `outputFormat`: the pixel format of the output the composites are copied to.
+    CompositeCache(SDL_Renderer* renderer, Uint32 outputFormat);
     ~CompositeCache();
     CompositeCache(const CompositeCache&) = delete;
     CompositeCache& operator=(const CompositeCache&) = delete;
@@ -59,6 +62,7 @@ private:
     void dropOldest();
 
     SDL_Renderer* _renderer;
+    Uint32 _format;
     GeometryBatch _batch;
     std::map<Key, Entry> _entries;
     unsigned _drawing = 1;

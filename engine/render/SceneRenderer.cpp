@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "engine/runtime/Director.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
 
 namespace engine {
 
@@ -28,6 +30,14 @@ constexpr SDL_FPoint NO_UV[4] = {};
 SDL_Color displayedColor(const Node& node) {
     Color3B color = node.getDisplayedColor();
     return SDL_Color{color.r, color.g, color.b, node.getDisplayedOpacity()};
+}
+
+// The node's displayed colour and opacity from its parent's, as Node works them out up the tree.
+SDL_Color displayedOver(const Node& node, const SDL_Color& parent) {
+    const Color3B& own = node.getColor();
+    return SDL_Color{static_cast<uint8_t>(own.r * parent.r / 255u), static_cast<uint8_t>(own.g * parent.g / 255u),
+                     static_cast<uint8_t>(own.b * parent.b / 255u),
+                     static_cast<uint8_t>(node.getOpacity() * static_cast<unsigned>(parent.a) / 255u)};
 }
 
 SDL_FPoint toFPoint(const Vec2& point) { return SDL_FPoint{point.x, point.y}; }
@@ -234,12 +244,12 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, PictureKeeping keeping, Dra
       _reference(drawing == Drawing::REFERENCE),
       _keepsPicture(!_reference && keeping == PictureKeeping::KEPT),
       _softwareRenderer(isSoftwareRenderer(renderer)),
-      _makesComposites(_keepsPicture && _softwareRenderer &&
-                       CompositeCache::worksFor(renderer, formatOf(renderer, outputFormat))),
+      _outputFormat(formatOf(renderer, outputFormat)),
+      _makesComposites(_keepsPicture && _softwareRenderer && CompositeCache::worksFor(renderer, _outputFormat)),
       _textures(renderer),
       _texts(renderer),
       _batch(renderer, !_reference),
-      _composites(renderer) {}
+      _composites(renderer, _outputFormat) {}
 
 bool SceneRenderer::sameQuad(const Quad& a, const Quad& b) {
     return a.texture == b.texture && a.region == b.region && a.opaque == b.opaque && a.hidden == b.hidden &&
@@ -250,10 +260,24 @@ SceneRenderer::~SceneRenderer() {
     if (_backdrop) SDL_DestroyTexture(_backdrop);
 }
 
+void SceneRenderer::decodeSheetsAhead() {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    std::vector<std::string> sheets;
+    for (const std::string& name : frames->getSpriteFrameNames()) {
+        const std::string& path = frames->getSpriteFrameByName(name)->getTexturePath();
+        if (!path.empty() && std::find(sheets.begin(), sheets.end(), path) == sheets.end()) sheets.push_back(path);
+    }
+    _textures.decodeAhead(std::move(sheets));
+}
+
 bool SceneRenderer::draw(Node* root) {
     _batch.resetCounts();
     _copiedQuads = 0;
     collect(root);
+    if (_makesComposites) {
+        findComposites();
+        takeComposites();
+    }
     bool drew = true;
     if (_reference || !_shownValid || !sameSettingsAsShown() || !_keepsPicture) {
         _unchangedHead = 0;
@@ -272,6 +296,7 @@ bool SceneRenderer::draw(Node* root) {
         _composites.endDrawing();
     }
     _texts.endFrame();
+    _textures.makeDecodedTexture();
     return drew;
 }
 
@@ -316,12 +341,12 @@ void SceneRenderer::collect(Node* root) {
     _clips.assign(1, 0);
     AffineTransform designToPixels{
         scale, 0, 0, -scale, static_cast<float>(_viewport.x), static_cast<float>(_viewport.y + _viewport.h)};
+    _color = root->getParent() ? displayedColor(*root->getParent()) : SDL_Color{255, 255, 255, 255};
     visit(root, designToPixels.concat(root->getNodeToWorldTransform()));
     hideCoveredQuads();
 }
 
 void SceneRenderer::drawWhole(size_t backdrop) {
-    if (_makesComposites) findComposites();
     SDL_RenderSetClipRect(_renderer, nullptr);
     if (!_keepsPicture || !_softwareRenderer || !firstQuadPaintsViewport()) {
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
@@ -391,8 +416,8 @@ void SceneRenderer::keepBackdrop(size_t count) {
         }
     }
     if (!_backdrop)
-        _backdrop = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, _viewport.w,
-                                      _viewport.h);
+        _backdrop =
+            SDL_CreateTexture(_renderer, backdropFormat(), SDL_TEXTUREACCESS_STREAMING, _viewport.w, _viewport.h);
     void* pixels = nullptr;
     int pitch = 0;
     _batch.flush();
@@ -400,10 +425,16 @@ void SceneRenderer::keepBackdrop(size_t count) {
         _backdropQuads.clear();
         return;
     }
-    bool read = SDL_RenderReadPixels(_renderer, &_viewport, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    bool read = SDL_RenderReadPixels(_renderer, &_viewport, backdropFormat(), pixels, pitch) == 0;
     SDL_UnlockTexture(_backdrop);
     if (!read) _backdropQuads.clear();
     SDL_SetTextureBlendMode(_backdrop, SDL_BLENDMODE_NONE);
+}
+
+// The backdrop is opaque: kept in the output's format where composites can be, its copy under
+// the damage copies rows without converting each pixel.
+Uint32 SceneRenderer::backdropFormat() const {
+    return _makesComposites ? _outputFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
 }
 
 // True while the frame begins with the quads of the kept backdrop.
@@ -450,11 +481,11 @@ bool SceneRenderer::findDamage() {
 
 // SDL's software renderer resamples a picture cut by a clip differently from the whole picture
 // (a GPU's clip only masks pixels): a damaged rectangle that reaches into such a picture grows
-// over all of it. True when one grew.
+// over all of it, unless the picture is copied from a composite. True when one grew.
 bool SceneRenderer::widenDamageOverPictures(size_t first) {
     for (size_t i = first; i < _quads.size(); ++i) {
         const Quad& quad = _quads[i];
-        if (quad.hidden || !isResampled(quad)) continue;
+        if (quad.hidden || quad.copiedFrom || !isResampled(quad)) continue;
         SDL_Rect reached = pixelsReached(quad.corners, _regions[quad.region]);
         for (size_t d = 0; d < _damage.size(); ++d) {
             SDL_Rect damage = _damage[d];
@@ -522,10 +553,10 @@ void SceneRenderer::joinCheapestPair() {
     addDamage(both);
 }
 
-// Each damaged rectangle is painted black and then every quad that reaches into it is drawn
-// again, in order, clipped to it: the pixels come out as a whole drawing would make them.
+// Each damaged rectangle is copied from the backdrop or painted black (unless its first quad is
+// a fill over all of it) and then every quad that reaches into it is drawn again, in order,
+// clipped to it: the pixels come out as a whole drawing would make them.
 void SceneRenderer::drawDamage() {
-    if (_makesComposites) findComposites();
     _drawnPixels = 0;
     _drawnRects = _damage;
     const size_t first = backdropStillShown() ? _backdropQuads.size() : 0;
@@ -535,7 +566,7 @@ void SceneRenderer::drawDamage() {
         if (first > 0) {
             SDL_Rect part{damage.x - _viewport.x, damage.y - _viewport.y, damage.w, damage.h};
             SDL_RenderCopy(_renderer, _backdrop, &part, &damage);
-        } else {
+        } else if (!fillCovers(damage)) {
             SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
             SDL_RenderFillRect(_renderer, &damage);
@@ -559,6 +590,18 @@ void SceneRenderer::drawDamage() {
     }
 }
 
+// True when the first quad drawn into damage is a plain opaque fill over all of it: black
+// beneath it would be painted over.
+bool SceneRenderer::fillCovers(const SDL_Rect& damage) const {
+    for (const Quad& quad : _quads) {
+        if (quad.hidden) continue;
+        SDL_Rect reached = pixelsReached(quad.corners, _regions[quad.region]);
+        if (!SDL_HasIntersection(&reached, &damage)) continue;
+        return !quad.texture && quad.opaque && isUpright(quad.corners) && contains(quad.touched, damage);
+    }
+    return false;
+}
+
 void SceneRenderer::fillLetterbox(const SDL_Rect& output, const SDL_Rect& viewport, const Color3B& color) {
     if (SDL_RectEquals(&output, &viewport)) return;
     SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, 255);
@@ -577,6 +620,8 @@ void SceneRenderer::visit(Node* node, const AffineTransform& toPixels) {
     if (!node->isVisible()) return;
     auto* scrollView = dynamic_cast<ScrollView*>(node);
     if (scrollView && !pushClip(*scrollView, toPixels)) return;
+    const SDL_Color parentColor = _color;
+    _color = displayedOver(*node, parentColor);
     node->sortAllChildren();
     const std::vector<Node*>& children = node->getChildren();
     size_t next = 0;
@@ -586,6 +631,7 @@ void SceneRenderer::visit(Node* node, const AffineTransform& toPixels) {
     for (; next < children.size(); ++next)
         visit(children[next], toPixels.concat(children[next]->getNodeToParentTransform()));
     if (scrollView) popClip();
+    _color = parentColor;
 }
 
 void SceneRenderer::drawNode(Node* node, const AffineTransform& toPixels) {
@@ -630,8 +676,7 @@ void SceneRenderer::drawSprite(const Sprite& sprite, const AffineTransform& toPi
         corner.y /= static_cast<float>(sheet->height);
     }
     const size_t before = _quads.size();
-    addQuad(sheet->texture, toPixels, Rect(x, y, width, height), uv, displayedColor(sprite),
-            isOpaqueFrame(*sheet, *frame));
+    addQuad(sheet->texture, toPixels, Rect(x, y, width, height), uv, _color, isOpaqueFrame(*sheet, *frame));
     if (_quads.size() > before) _quads.back().sheet = true;
 }
 
@@ -642,7 +687,7 @@ void SceneRenderer::drawPlaceholder(const Sprite& sprite, const AffineTransform&
         square = Rect((size.width - PLACEHOLDER_SIDE) / 2, (size.height - PLACEHOLDER_SIDE) / 2, PLACEHOLDER_SIDE,
                       PLACEHOLDER_SIDE);
     SDL_Color fill = PLACEHOLDER_FILL, cross = PLACEHOLDER_CROSS;
-    fill.a = cross.a = sprite.getDisplayedOpacity();
+    fill.a = cross.a = _color.a;
     addQuad(nullptr, toPixels, square, NO_UV, fill, true);
 
     float barWidth = std::min(square.size.width, square.size.height) / 8;
@@ -670,12 +715,12 @@ void SceneRenderer::drawLabel(const Label& label, const AffineTransform& toPixel
     const Size& content = label.getContentSize();
     constexpr SDL_FPoint whole[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
     addQuad(texture, toPixels, Rect((content.width - width) / 2, (content.height - height) / 2, width, height), whole,
-            displayedColor(label), false);
+            _color, false);
 }
 
 void SceneRenderer::drawLayerColor(const LayerColor& layer, const AffineTransform& toPixels) {
     const Size& content = layer.getContentSize();
-    addQuad(nullptr, toPixels, Rect(0, 0, content.width, content.height), NO_UV, displayedColor(layer), true);
+    addQuad(nullptr, toPixels, Rect(0, 0, content.width, content.height), NO_UV, _color, true);
 }
 
 void SceneRenderer::addQuad(SDL_Texture* texture, const AffineTransform& toPixels, const Rect& rect,
@@ -736,10 +781,7 @@ void SceneRenderer::drawQuads(size_t first, size_t end) {
 }
 
 void SceneRenderer::addToBatch(const Quad& quad) {
-    SDL_Texture* composite = nullptr;
-    if (quad.composite != Composite::NONE)
-        composite = _composites.get(quad.texture, quad.corners, quad.opaque,
-                                    quad.composite == Composite::OVER_BASE ? &quad.base : nullptr, _batch);
+    SDL_Texture* composite = quad.copiedFrom;
     if (!composite) {
         _batch.addQuad(quad.texture, quad.corners, quad.opaque);
         return;
@@ -771,6 +813,14 @@ void SceneRenderer::findComposites() {
         else if (findBase(i, box, quad.base))
             quad.composite = Composite::OVER_BASE;
     }
+}
+
+void SceneRenderer::takeComposites() {
+    for (Quad& quad : _quads)
+        quad.copiedFrom = quad.composite == Composite::NONE
+                              ? nullptr
+                              : _composites.get(quad.texture, quad.corners, quad.opaque,
+                                                quad.composite == Composite::OVER_BASE ? &quad.base : nullptr, _batch);
 }
 
 bool SceneRenderer::findBase(size_t index, const SDL_Rect& box, SDL_Color& base) const {

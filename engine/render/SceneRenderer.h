@@ -65,6 +65,9 @@ public:
     unsigned lastQuads() const { return _batch.quads(); }
     // Quads the last draw copied from composites.
     unsigned lastCopiedQuads() const { return _copiedQuads; }
+    // Decodes, on a thread, the sheets of every sprite frame known now, before they are drawn;
+    // each drawing after makes the texture of one that is ready.
+    void decodeSheetsAhead();
 
 private:
     // How a quad may be copied from a composite: not at all, made alone (an opaque picture)
@@ -79,7 +82,8 @@ private:
         SDL_Rect touched;    // the pixels it draws, as exactly as they are known
         bool sheet = false;  // the texture is a sprite sheet's
         Composite composite = Composite::NONE;
-        SDL_Color base{};  // for OVER_BASE
+        SDL_Color base{};                   // for OVER_BASE
+        SDL_Texture* copiedFrom = nullptr;  // the composite it is drawn from in this drawing
     };
 
     // Collects the quads of the frame under root, and the output's geometry.
@@ -99,6 +103,8 @@ private:
     size_t backdropToKeep() const;
     void keepBackdrop(size_t count);
     bool backdropStillShown() const;
+    Uint32 backdropFormat() const;
+    bool fillCovers(const SDL_Rect& damage) const;
     static bool sameQuad(const Quad& a, const Quad& b);
     static bool isResampled(const Quad& quad);
     bool sameSettingsAsShown() const;
@@ -120,6 +126,10 @@ private:
     void addClipped(SDL_Texture* texture, SDL_Vertex (&corners)[4], bool opaquePicture);
     void hideCoveredQuads();
     void findComposites();
+    // Asks the composites for every quad that may be copied from one (making those asked for
+    // in the drawing before), before the damage is known: a copy cut by a clip leaves the
+    // pixels of the whole copy, so damage need not grow over it.
+    void takeComposites();
     // The colour of an opaque fill under all of box with nothing drawn between them and quad
     // `index`; false when the pixels there are not known to be one colour.
     bool findBase(size_t index, const SDL_Rect& box, SDL_Color& base) const;
@@ -133,6 +143,7 @@ private:
     bool _reference;
     bool _keepsPicture;      // the output keeps its pixels between frames
     bool _softwareRenderer;  // SDL's software renderer: composites, backdrops, resampling
+    Uint32 _outputFormat;
     bool _makesComposites;
     TextureCache _textures;
     TextTextureCache _texts;
@@ -146,6 +157,8 @@ private:
     std::vector<SDL_Rect> _regions;
     // Indices in _regions of the clips around the node being visited, innermost last.
     std::vector<size_t> _clips;
+    // The displayed colour and opacity of the node being visited, worked out down the tree.
+    SDL_Color _color{};
     SDL_Rect _output{}, _viewport{};
     Color3B _letterbox;
     // The picture on the output: what the last draw drew.

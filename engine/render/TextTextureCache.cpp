@@ -16,6 +16,8 @@ namespace {
 // take at the end of a frame (the least recently drawn go first).
 constexpr unsigned KEEP_FRAMES = 120;
 constexpr size_t MAX_BYTES = 8u << 20;
+// Frames between two sweeps for pictures kept too long: a sweep walks every picture.
+constexpr unsigned SWEEP_FRAMES = 30;
 
 size_t bytesOf(SDL_Texture* texture) {
     int width = 0, height = 0;
@@ -45,12 +47,7 @@ SDL_Texture* TextTextureCache::get(const Label& label, float contentScale) {
 }
 
 void TextTextureCache::endFrame() {
-    for (auto entry = _textures.begin(); entry != _textures.end();) {
-        if (_frame - entry->second.lastFrame > KEEP_FRAMES)
-            entry = drop(entry);
-        else
-            ++entry;
-    }
+    if (_frame % SWEEP_FRAMES == 0) dropUnused();
     while (_bytes > MAX_BYTES) {
         auto oldest = std::min_element(_textures.begin(), _textures.end(), [](const auto& a, const auto& b) {
             return a.second.lastFrame < b.second.lastFrame;
@@ -59,6 +56,15 @@ void TextTextureCache::endFrame() {
         drop(oldest);
     }
     ++_frame;
+}
+
+void TextTextureCache::dropUnused() {
+    for (auto entry = _textures.begin(); entry != _textures.end();) {
+        if (_frame - entry->second.lastFrame > KEEP_FRAMES)
+            entry = drop(entry);
+        else
+            ++entry;
+    }
 }
 
 std::map<TextTextureCache::Key, TextTextureCache::Entry>::iterator TextTextureCache::drop(

@@ -24,8 +24,8 @@ public:
 
     // nullptr for empty text or when no font is found (logged once per font).
     SDL_Texture* get(const Label& label, float contentScale);
-    // Drops pictures no label has drawn for a while (a countdown makes a new text every second),
-    // and the least recently drawn beyond a memory cap.
+    // Drops, now and then, pictures no label has drawn for a while (a countdown makes a new text
+    // every second), and at once the least recently drawn beyond a memory cap.
     void endFrame();
     size_t size() const { return _textures.size(); }
     size_t bytes() const { return _bytes; }
@@ -44,6 +44,7 @@ private:
         unsigned lastFrame;
     };
     SDL_Texture* render(const Key& key);
+    void dropUnused();
     std::map<Key, Entry>::iterator drop(std::map<Key, Entry>::iterator entry);
 
     SDL_Renderer* _renderer;

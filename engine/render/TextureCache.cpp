@@ -1,57 +1,24 @@
 #include "engine/render/TextureCache.h"
 
-#include <SDL_image.h>
+#include <utility>
 
 #include "engine/platform/Log.h"
-#include "engine/platform/PictureSize.h"
 
 namespace engine {
 
 namespace {
 
-// Reads 32-bit pictures with an alpha channel as they are; converts any other first.
-std::vector<bool> opaquePixels(SDL_Surface* picture) {
-    std::vector<bool> opaque;
-    bool readable = picture->format->BytesPerPixel == 4 && picture->format->Amask != 0;
-    SDL_Surface* pixels = readable ? picture : SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!pixels) return opaque;
-    Uint32 alpha = pixels->format->Amask;
-    opaque.reserve(static_cast<size_t>(pixels->w) * pixels->h);
-    for (int y = 0; y < pixels->h; ++y) {
-        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch);
-        for (int x = 0; x < pixels->w; ++x) opaque.push_back((row[x] & alpha) == alpha);
-    }
-    if (pixels != picture) SDL_FreeSurface(pixels);
-    return opaque;
-}
-
-// The picture is decoded only when its header says it is a PNG of a size the engine takes.
-TextureCache::Sheet load(SDL_Renderer* renderer, const std::string& path) {
+TextureCache::Sheet textureOf(SDL_Renderer* renderer, const std::string& path, DecodedSheet decoded) {
     TextureCache::Sheet sheet;
-    auto size = PictureSize::ofPng(path);
-    if (!size) {
-        log("Renderer: cannot load texture %s: not a PNG picture", path.c_str());
-        return sheet;
-    }
-    if (size->isTooLarge()) {
-        log("Renderer: cannot load texture %s: %d x %d pixels is beyond %d a side or %lld MB decoded", path.c_str(),
-            size->width, size->height, PictureSize::MAX_SIDE,
-            static_cast<long long>(PictureSize::MAX_DECODED_BYTES >> 20));
-        return sheet;
-    }
-    SDL_Surface* picture = IMG_Load(path.c_str());
-    if (!picture) {
-        log("Renderer: cannot load texture %s: %s", path.c_str(), IMG_GetError());
-        return sheet;
-    }
-    sheet.texture = SDL_CreateTextureFromSurface(renderer, picture);
+    if (!decoded.picture) return sheet;
+    sheet.texture = SDL_CreateTextureFromSurface(renderer, decoded.picture);
     if (!sheet.texture) log("Renderer: cannot make a texture of %s: %s", path.c_str(), SDL_GetError());
     if (sheet.texture) {
-        sheet.width = picture->w;
-        sheet.height = picture->h;
-        sheet.opaque = opaquePixels(picture);
+        sheet.width = decoded.picture->w;
+        sheet.height = decoded.picture->h;
+        sheet.opaque = std::move(decoded.opaque);
     }
-    SDL_FreeSurface(picture);
+    SDL_FreeSurface(decoded.picture);
     return sheet;
 }
 
@@ -65,9 +32,15 @@ TextureCache::~TextureCache() {
 TextureCache::Sheet* TextureCache::get(const std::string& path) {
     auto found = _sheets.find(path);
     if (found == _sheets.end()) {
-        found = _sheets.emplace(path, load(_renderer, path)).first;
+        found = _sheets.emplace(path, textureOf(_renderer, path, _decoder.take(path))).first;
     }
     return found->second.texture ? &found->second : nullptr;
+}
+
+void TextureCache::makeDecodedTexture() {
+    std::string path;
+    DecodedSheet decoded;
+    if (_decoder.takeDecoded(path, decoded)) _sheets.emplace(path, textureOf(_renderer, path, std::move(decoded)));
 }
 
 bool TextureCache::Sheet::isOpaque(const SDL_Rect& area) {

@@ -7,11 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/SheetDecoder.h"
+
 namespace engine {
 
-// Sheet textures of one SDL renderer, loaded with SDL2_image on first use and kept, each with
-// a map of its fully opaque pixels so that the renderer can tell which frames hide what lies
-// behind them.
+// Sheet textures of one SDL renderer, loaded with SDL2_image on first use (or decoded ahead) and
+// kept, each with a map of its fully opaque pixels so that the renderer can tell which frames
+// hide what lies behind them.
 class TextureCache {
 public:
     struct Sheet {
@@ -33,9 +35,15 @@ public:
 
     // nullptr (logged once per path) when the image cannot be loaded.
     Sheet* get(const std::string& path);
+    // Decodes these sheets on a thread before they are first drawn.
+    void decodeAhead(std::vector<std::string> paths) { _decoder.decodeAhead(std::move(paths)); }
+    // Makes the texture of one sheet decoded ahead, if one is ready, so that no first drawing
+    // of a screen does.
+    void makeDecodedTexture();
 
 private:
     SDL_Renderer* _renderer;
+    SheetDecoder _decoder;
     std::unordered_map<std::string, Sheet> _sheets;
 };
 

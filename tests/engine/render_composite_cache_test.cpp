@@ -29,7 +29,7 @@ protected:
         const std::vector<Uint32> pixels(64, 0xff80c040);
         SDL_UpdateTexture(sheet, nullptr, pixels.data(), 8 * 4);
         pending = std::make_unique<engine::GeometryBatch>(renderer, true);
-        cache = std::make_unique<CompositeCache>(renderer);
+        cache = std::make_unique<CompositeCache>(renderer, SDL_PIXELFORMAT_ARGB8888);
     }
     void TearDown() override {
         cache.reset();

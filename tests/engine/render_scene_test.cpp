@@ -263,6 +263,30 @@ INSTANTIATE_TEST_SUITE_P(Covers, OpaqueCoverTest,
                              return name.substr(0, name.find('.'));
                          });
 
+// A tinted, faded fill inside two tinted, faded holders shows exactly as a fill at the scene's
+// top with the colour and opacity that the node itself reports as displayed.
+TEST_F(RenderTest, NestedTintsAndOpacitiesShowAsTheNodeReportsThem) {
+    Node* outer = Node::create();
+    outer->setColor(Color3B(200, 120, 255));
+    outer->setOpacity(230);
+    Node* middle = Node::create();
+    middle->setColor(Color3B(255, 77, 140));
+    middle->setOpacity(190);
+    LayerColor* inner = LayerColor::create(Color4B(180, 255, 99, 201), 40, 40);
+    middle->addChild(inner);
+    outer->addChild(middle);
+    scene->addChild(outer);
+    canvas.draw(scene);
+    const Color4B nested = canvas.pixelAt(40, 160);
+
+    const Color3B shown = inner->getDisplayedColor();
+    outer->removeFromParent();
+    scene->addChild(LayerColor::create(Color4B(shown.r, shown.g, shown.b, inner->getDisplayedOpacity()), 40, 40));
+    canvas.draw(scene);
+    EXPECT_EQ(nested, canvas.pixelAt(40, 160));
+    EXPECT_FALSE(isBlack(nested));
+}
+
 TEST_F(RenderTest, HalfTransparentCoverLetsTheSpriteBehindShow) {
     Sprite* cover = coverOverRed("faded.png", false, false);
     cover->setOpacity(128);

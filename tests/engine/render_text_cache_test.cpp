@@ -81,4 +81,31 @@ TEST(TextTextureCacheTest, PicturesBeyondTheMemoryCapGoLeastRecentlyDrawnFirst) 
     SDL_FreeSurface(surface);
 }
 
+// A text that no label draws any more goes some frames later (the cache is swept now and then,
+// not every frame); a text drawn every frame stays the same picture.
+TEST(TextTextureCacheTest, PicturesNoLabelDrawsGoAfterAWhileAndDrawnOnesStay) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        TextTextureCache texts(renderer);
+        Label* gone = Label::createWithSystemFont("Turn 1", "Arial", 20);
+        Label* kept = Label::createWithSystemFont("Turn 2", "Arial", 20);
+        texts.get(*gone, 1);
+        SDL_Texture* keptPicture = texts.get(*kept, 1);
+        auto drawFrames = [&](int frames) {
+            for (int frame = 0; frame < frames; ++frame) {
+                EXPECT_EQ(texts.get(*kept, 1), keptPicture);
+                texts.endFrame();
+            }
+        };
+        drawFrames(100);
+        EXPECT_EQ(texts.size(), 2u) << "recently drawn";
+        drawFrames(100);
+        EXPECT_EQ(texts.size(), 1u);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace

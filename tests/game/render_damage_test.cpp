@@ -24,6 +24,9 @@ engine::Scene* runningScene() { return engine::Director::getInstance()->getRunni
 
 class DamageTest : public ::testing::Test {
 protected:
+    explicit DamageTest(Uint32 format = SDL_PIXELFORMAT_ARGB8888)
+        : format(format), fast(WINDOW, SceneRenderer::Drawing::FAST, format) {}
+
     // Frames of 1/60 s for `seconds`, each drawn by the fast canvas; counts those it drew in part.
     int drawFrames(float seconds) {
         int partial = 0;
@@ -38,7 +41,7 @@ protected:
 
     // Pixels where the fast canvas differs from a whole plain drawing of the same frame.
     int differencesFromReference() {
-        SoftwareCanvas reference(WINDOW, SceneRenderer::Drawing::REFERENCE);
+        SoftwareCanvas reference(WINDOW, SceneRenderer::Drawing::REFERENCE, format);
         reference.draw(runningScene());
         int x = 0, y = 0;
         int differing = fast.countDifferences(reference, x, y);
@@ -56,8 +59,15 @@ protected:
         return board;
     }
 
+    const Uint32 format;
     GameHarness game;
-    SoftwareCanvas fast{WINDOW};
+    SoftwareCanvas fast;
+};
+
+// In the pixel format of the headless runner's canvas and in the window's.
+class TapDamageTest : public DamageTest, public ::testing::WithParamInterface<Uint32> {
+protected:
+    TapDamageTest() : DamageTest(GetParam()) {}
 };
 
 // The decorations move over the map's stretched background, which is copied, not drawn again.
@@ -138,7 +148,7 @@ TEST_F(DamageTest, WholeDrawingsOfABoardFromCompositesMatchAPlainDrawing) {
 // Every frame of a colour tap late in a stage (a wide region swelling) and of the settings
 // popup dropping in over the dimming board, each drawn in parts, against a whole plain drawing
 // of that frame. The tap's frames draw the swelling blocks, not the board.
-TEST_F(DamageTest, EveryFrameOfATapAndOfADialogMatchesAWholeDrawing) {
+TEST_P(TapDamageTest, EveryFrameOfATapAndOfADialogMatchesAWholeDrawing) {
     ASSERT_NE(openSettledBoard(), nullptr);
     fast.draw(runningScene());
     const long window = static_cast<long>(WINDOW.width * WINDOW.height);
@@ -152,13 +162,18 @@ TEST_F(DamageTest, EveryFrameOfATapAndOfADialogMatchesAWholeDrawing) {
         drawFrames(1.5f);
     }
     tapColour(4);
+    long tapPixels = 0;
     for (int frame = 0; frame < 30; ++frame) {
         game.advance(1.0f / 60);
         fast.draw(runningScene());
+        tapPixels += fast.renderer().lastDrawnPixels();
         ASSERT_LT(fast.renderer().lastDrawnPixels(), window / 3) << "tap frame " << frame;
         ASSERT_EQ(differencesFromReference(), 0) << "tap frame " << frame;
     }
 
+    // Blocks copied from composites need no damage over the whole of them: a clipped copy
+    // leaves the same pixels.
+    EXPECT_LT(tapPixels, window / 4) << "the tap's frames together";
     game.pressKey(engine::KeyCode::ESCAPE);
     ASSERT_NE(game.hubChild({GameScene::kTagSetting}), nullptr);
     for (int frame = 0; frame < 36; ++frame) {
@@ -167,6 +182,12 @@ TEST_F(DamageTest, EveryFrameOfATapAndOfADialogMatchesAWholeDrawing) {
         ASSERT_EQ(differencesFromReference(), 0) << "popup frame " << frame;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(OutputFormats, TapDamageTest,
+                         ::testing::Values(SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888),
+                         [](const ::testing::TestParamInfo<Uint32>& info) {
+                             return info.param == SDL_PIXELFORMAT_RGB888 ? "rgb888" : "argb8888";
+                         });
 
 TEST_F(DamageTest, AStillBoardIsNotDrawnAgain) {
     ASSERT_NE(openSettledBoard(), nullptr);

@@ -11,13 +11,10 @@ const assert = require("node:assert/strict");
 const { test, before, after } = require("node:test");
 const { PNG } = require("pngjs");
 const {
-  Browser, Headless, freshFolder, Step, centre, find, itemShowing, nodes, option, pixelDifference, regionDifference,
-  sleep, REGION_TOLERANCE,
+  Browser, Headless, freshFolder, Step, browserToBoard, centre, colourButton, find, headlessToBoard, itemShowing, nodes,
+  option, pixelDifference, regionDifference, sleep, GREEN, GUIDED_COLOURS, HELP_TAP, REGION_TOLERANCE,
 } = require("./support.js");
 
-const GREEN = 3, BLUE = 4, ORANGE = 2, RED = 1;
-const GUIDED_COLOURS = [GREEN, BLUE, ORANGE, RED, GREEN];
-const HELP_TAP = [160, 300, 0, 0];
 const SHARE_TEXT = "ベストスコア1 Android アプリゲーム「テソリン」 #テソリン";
 // Largest difference per channel allowed at a star's centre (WebGL and the headless renderer
 // filter the pictures a little differently).
@@ -30,38 +27,6 @@ let browser;
 
 function folder(name) {
   return freshFolder(work, name);
-}
-
-function colourButton(tree, colour) {
-  return find(find(find(tree, "GameLayer"), "Menu", { tag: 4 }), "MenuItemSprite", { tag: 4 + colour }).box;
-}
-
-// Map, target dialog and help overlay of stage 1 in the headless run, up to the board.
-async function headlessToBoard(game, steps) {
-  game.send("wait 1");
-  const pin = find(find(await game.dump(), "SelectionLayer"), "MenuItemSprite", { tag: 1 }).box;
-  steps.push(new Step("the stage map", pin, pin, await game.shot("map")));
-  game.tap(pin);
-  game.send("wait 1");
-  const play = find(find(await game.dump(), "TargetLayer"), "MenuItemSprite").box;
-  steps.push(new Step("the stage 1 dialog", play, play, await game.shot("target")));
-  game.tap(play);
-  game.send("wait 1.5");
-  const help = find(await game.dump(), "Sprite", { frame: "help_en.png" }).box;
-  steps.push(new Step("the help overlay", HELP_TAP, help, await game.shot("help")));
-  game.send("wait 2");
-  game.tap(HELP_TAP);
-  game.send("wait 1.5");
-}
-
-// Plays the road's steps up to the board: map, dialog, help (closed once its lock is over).
-// The board counts as reached once the help's place shows the board: a tap while the help
-// still slides out would only finish closing it.
-async function browserToBoard(page, [map, target, help], firstBoardStep) {
-  await page.tapThrough(map, target);
-  await page.tapThrough(target, help);
-  const helpGone = new Step("the board without the help", null, help.probe, firstBoardStep.reference);
-  await page.closeHelp({ ...help, tap: centre(help.tap) }, helpGone);
 }
 
 before(async () => {

@@ -428,7 +428,45 @@ function setHidden(page, hidden) {
   }, hidden);
 }
 
+// Stage 1's guided moves, and where a tap closes its help overlay.
+const GREEN = 3, BLUE = 4, ORANGE = 2, RED = 1;
+const GUIDED_COLOURS = [GREEN, BLUE, ORANGE, RED, GREEN];
+const HELP_TAP = [160, 300, 0, 0];
+
+function colourButton(tree, colour) {
+  return find(find(find(tree, "GameLayer"), "Menu", { tag: 4 }), "MenuItemSprite", { tag: 4 + colour }).box;
+}
+
+// Map, target dialog and help overlay of stage 1 in the headless run, up to the board.
+async function headlessToBoard(game, steps) {
+  game.send("wait 1");
+  const pin = find(find(await game.dump(), "SelectionLayer"), "MenuItemSprite", { tag: 1 }).box;
+  steps.push(new Step("the stage map", pin, pin, await game.shot("map")));
+  game.tap(pin);
+  game.send("wait 1");
+  const play = find(find(await game.dump(), "TargetLayer"), "MenuItemSprite").box;
+  steps.push(new Step("the stage 1 dialog", play, play, await game.shot("target")));
+  game.tap(play);
+  game.send("wait 1.5");
+  const help = find(await game.dump(), "Sprite", { frame: "help_en.png" }).box;
+  steps.push(new Step("the help overlay", HELP_TAP, help, await game.shot("help")));
+  game.send("wait 2");
+  game.tap(HELP_TAP);
+  game.send("wait 1.5");
+}
+
+// Plays the road's steps up to the board: map, dialog, help (closed once its lock is over).
+// The board counts as reached once the help's place shows the board: a tap while the help
+// still slides out would only finish closing it.
+async function browserToBoard(page, [map, target, help], firstBoardStep) {
+  await page.tapThrough(map, target);
+  await page.tapThrough(target, help);
+  const helpGone = new Step("the board without the help", null, help.probe, firstBoardStep.reference);
+  await page.closeHelp({ ...help, tap: centre(help.tap) }, helpGone);
+}
+
 module.exports = {
-  Browser, freshFolder, Headless, Picture, Step, centre, find, itemShowing, lateSave, nodes, option,
-  pixelDifference, regionDifference, setHidden, sleep, storedBestStage, REGION_TOLERANCE, STEP_TIMEOUT_MS,
+  Browser, freshFolder, Headless, Picture, Step, browserToBoard, centre, colourButton, find, headlessToBoard, itemShowing,
+  lateSave, nodes, option, pixelDifference, regionDifference, setHidden, sleep, storedBestStage, GREEN, GUIDED_COLOURS,
+  HELP_TAP, REGION_TOLERANCE, STEP_TIMEOUT_MS,
 };
