@@ -9,6 +9,7 @@
 
 #include "desktop/DesktopHost.h"
 #include "desktop/WindowIcon.h"
+#include "desktop/WindowManager.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/RecordingAudioBackend.h"
@@ -24,6 +25,7 @@
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlMixerAudioBackend.h"
 #include "frontend/FrontEndServices.h"
+#include "game/app/GameApp.h"
 
 namespace {
 
@@ -135,12 +137,29 @@ bool DesktopWindow::open() {
         engine::log("tessolin: cannot create a renderer: %s", SDL_GetError());
         return false;
     }
-    SDL_SetWindowMinimumSize(_window, MIN_WINDOW_SIDE, MIN_WINDOW_SIDE);
+    keepTextReadable();
     // A window's OpenGL buffers are swapped at each present: only the software renderer's
     // surface keeps its picture.
     _sceneRenderer = std::make_unique<engine::SceneRenderer>(_renderer, engine::pictureKeeping(_renderer, false));
     _input = std::make_unique<engine::SdlInput>(_window, _renderer);
     return true;
+}
+
+// The window shrinks only as far as every text of the game stays readable; a smaller one grows.
+// Set before the window is first drawn: set later, with no window manager, SDL missed the next
+// resize.
+void DesktopWindow::keepTextReadable() {
+    int pixelWidth = 0, pixelHeight = 0;
+    SDL_GetRendererOutputSize(_renderer, &pixelWidth, &pixelHeight);
+    const engine::Size frame = engine::View::portraitFrame(engine::Size(pixelWidth, pixelHeight));
+    const WindowGeometry smallest =
+        WindowGeometry::smallestReadable(frame.width, frame.height, GameApp::designSize(frame).width);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(_window, &width, &height);
+    if (width < smallest.width || height < smallest.height)
+        engine::log("tessolin: a window of %d x %d is too small to read the game; made at least %d x %d", width, height,
+                    smallest.width, smallest.height);
+    SDL_SetWindowMinimumSize(_window, smallest.width, smallest.height);
 }
 
 WindowGeometry DesktopWindow::initialGeometry() const {
@@ -303,14 +322,33 @@ void DesktopWindow::fitView() {
     engine::Director::getInstance()->requestDrawing();
 }
 
-bool DesktopWindow::isFullScreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool DesktopWindow::isFullScreen() const {
+    return _coveringScreen || (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
 void DesktopWindow::toggleFullScreen() {
     if (!isFullScreen()) _windowed = currentGeometry();
     _input->cancelTouches();
-    if (SDL_SetWindowFullscreen(_window, isFullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    if (_coveringScreen || !WindowManager::takesFullScreenRequests(_window)) {
+        coverScreen(!_coveringScreen);
+    } else if (SDL_SetWindowFullscreen(_window, isFullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         engine::log("tessolin: cannot switch full screen: %s", SDL_GetError());
+    }
     fitView();
+}
+
+// With no window manager to carry out full screen, the window itself is moved over its whole
+// screen, without a border, and back to its windowed place and size.
+void DesktopWindow::coverScreen(bool cover) {
+    SDL_Rect area{_windowed.x, _windowed.y, _windowed.width, _windowed.height};
+    if (cover && SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(_window)), &area) != 0) {
+        engine::log("tessolin: cannot switch full screen: %s", SDL_GetError());
+        return;
+    }
+    _coveringScreen = cover;
+    SDL_SetWindowBordered(_window, cover ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowSize(_window, area.w, area.h);
+    SDL_SetWindowPosition(_window, area.x, area.y);
 }
 
 bool DesktopWindow::toggleFullScreenBy(const SDL_KeyboardEvent& key) {

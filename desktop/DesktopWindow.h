@@ -51,6 +51,7 @@ private:
     // Fits the view's frame into the window's current output.
     void fitView();
     void toggleFullScreen();
+    void coverScreen(bool cover);
     bool isFullScreen() const;
     // F11 and Alt+Enter switch full screen; true when the key was one of them.
     bool toggleFullScreenBy(const SDL_KeyboardEvent& key);
@@ -58,6 +59,7 @@ private:
     WindowGeometry currentGeometry() const;
     void saveGeometry() const;
     void setUpEngine();
+    void keepTextReadable();
     void loop(engine::Application& application);
     void present();
     void handle(const SDL_Event& event, engine::Application& application);
@@ -74,4 +76,5 @@ private:
     std::unique_ptr<engine::SdlInput> _input;
     bool _running = true;
     bool _inBackground = false;
+    bool _coveringScreen = false;  // full screen by hand, with no window manager to do it
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,4 +98,10 @@ bool WindowGeometry::save(const std::string& path) const {
         return false;
     }
     return true;
+}
+
+WindowGeometry WindowGeometry::smallestReadable(double frameWidth, double frameHeight, double designWidth) {
+    const double width = std::ceil(designWidth * MIN_UNITS_PER_POINT);
+    const double height = frameWidth > 0 ? std::ceil(width * frameHeight / frameWidth) : width;
+    return WindowGeometry{0, 0, static_cast<int>(width), static_cast<int>(height)};
 }

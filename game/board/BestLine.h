@@ -11,6 +11,7 @@ class BestLine {
 public:
     BestLine() = delete;
 
-    // nullopt, with a log line naming the stage, when the stage has no usable line.
+    // nullopt when the stage has no line (a file of the first format, quietly) or no usable one
+    // (with a log line naming the stage, once per stage and problem).
     static std::optional<std::vector<int>> read(const engine::ValueMap& stage, int number);
 };

@@ -1,5 +1,6 @@
 #include "game/board/BlockSprite.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/scene/Animation.h"
@@ -59,6 +60,23 @@ void BlockSprite::setJoined(bool joined) {
     if (_joined == joined) return;
     _joined = joined;
     showPicture();
+}
+
+void BlockSprite::swellWithin(float scale, const engine::Rect& area) {
+    if (!_swollen) _home = getPosition();
+    _swollen = true;
+    setScale(scale);
+    const engine::Size half(getContentSize().width * scale / 2, getContentSize().height * scale / 2);
+    const auto inside = [](float at, float low, float high) { return low <= high ? std::clamp(at, low, high) : at; };
+    setPosition(inside(_home.x, area.getMinX() + half.width, area.getMaxX() - half.width),
+                inside(_home.y, area.getMinY() + half.height, area.getMaxY() - half.height));
+}
+
+void BlockSprite::settle(float scale) {
+    setScale(scale);
+    if (!_swollen) return;
+    _swollen = false;
+    setPosition(_home);
 }
 
 void BlockSprite::showPicture() {

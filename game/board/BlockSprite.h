@@ -27,6 +27,12 @@ public:
     void setJoined(bool joined);
     bool isJoined() const { return _joined; }
 
+    // Drawn at scale and, where that would reach past the area (the board), moved in just far
+    // enough to stay inside it.
+    void swellWithin(float scale, const engine::Rect& area);
+    // Drawn at scale, back where it was before it swelled.
+    void settle(float scale);
+
     virtual bool getIsChecked() const { return _isChecked; }
     virtual void setIsChecked(bool checked) { _isChecked = checked; }
 
@@ -34,6 +40,8 @@ private:
     bool _isChecked = false;
     int _blockColor = 0;
     bool _joined = false;
+    bool _swollen = false;
+    engine::Vec2 _home;  // the place it swelled from
 
     void showPicture();
 };

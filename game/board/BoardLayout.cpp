@@ -32,3 +32,10 @@ engine::Vec2 BoardLayout::lowerPart(const engine::Vec2& reference) const {
 engine::Vec2 BoardLayout::blockPart(const engine::Vec2& reference) const {
     return lowerPart(reference) + engine::Vec2(0, _blockLift);
 }
+
+engine::Rect BoardLayout::boardArea() const {
+    const float top = _referenceHeaderBottom - kHeaderGap + 1;
+    const engine::Vec2 bottomLeft = blockPart({0, top - kReferenceWidth});
+    const engine::Vec2 topRight = blockPart({kReferenceWidth, top});
+    return engine::Rect(bottomLeft.x, bottomLeft.y, topRight.x - bottomLeft.x, topRight.y - bottomLeft.y);
+}

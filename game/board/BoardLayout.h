@@ -24,6 +24,9 @@ public:
     engine::Vec2 lowerPart(const engine::Vec2& reference) const;
     // A point of the blocks, given in reference points.
     engine::Vec2 blockPart(const engine::Vec2& reference) const;
+    // The board's square: its blocks and the one-point gaps around them, the reference width
+    // wide, in window points.
+    engine::Rect boardArea() const;
 
 private:
     float _scale = 1;

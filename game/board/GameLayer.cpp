@@ -292,15 +292,16 @@ void GameLayer::showGrowth(const std::vector<int>& joinPasses) {
 // them alone, and the swollen blocks of one step show the same picture as those of the next.
 void GameLayer::showGrowthStep() {
     const float scale = mergedBlockScale();
+    const engine::Rect board = layout().boardArea();
     bool more = false;
     for (size_t i = 0; i < _growthPasses.size() && i < _blocks.size(); ++i) {
         const int pass = _growthPasses[i];
         if (pass < 0) continue;
         if (pass == _growthStep) {
             _blocks[i]->setJoined(true);
-            _blocks[i]->setScale(scale * kGrowthSwell);
+            _blocks[i]->swellWithin(scale * kGrowthSwell, board);
         } else if (pass == _growthStep - 1) {
-            _blocks[i]->setScale(scale);
+            _blocks[i]->settle(scale);
         }
         more |= pass >= _growthStep;
     }
@@ -314,7 +315,7 @@ void GameLayer::settleGrowth() {
     for (size_t i = 0; i < _growthPasses.size() && i < _blocks.size(); ++i) {
         if (_growthPasses[i] < 0) continue;
         _blocks[i]->setJoined(true);
-        _blocks[i]->setScale(scale);
+        _blocks[i]->settle(scale);
     }
     _growthPasses.clear();
     unschedule(kGrowthTimer);

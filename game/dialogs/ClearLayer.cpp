@@ -69,7 +69,7 @@ PlayJudgement::Verdict judgement(int stage, int turns, int best) {
     if (const auto& judged = hub()->getJudgement()) return *judged;
     engine::log("Result dialog: stage %d was not judged; its %d turns are shown, not stored", stage, turns);
     return PlayJudgement::judge({stage, turns, best, PrivateUserDefault::getStar(stage),
-                                 PrivateUserDefault::getBestStage(), PrivateUserDefault::getBestTurns(stage)});
+                                 PrivateUserDefault::getBestStage(), PrivateUserDefault::getBestTurns(stage, best)});
 }
 }  // namespace
 

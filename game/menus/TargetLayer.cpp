@@ -1,5 +1,7 @@
 #include "game/menus/TargetLayer.h"
 
+#include <algorithm>
+
 #include "engine/platform/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
@@ -23,8 +25,14 @@ constexpr float kBestTurnsSize = 18;
 constexpr int kShownStars = 3;
 // Height of the play button's centre above the frame's bottom, as a share of the frame.
 constexpr float kPlayButtonRise = 0.1693989f;
-// Points between the frame's bottom and the best line button under it.
+// Points between the frame's bottom and the best line button under it, and the least of them
+// on a short window, where the button also keeps a point from the window's bottom (two from
+// where the dialog is built: it rests a point lower).
 constexpr float kBestLineGap = 8;
+constexpr float kSmallestBestLineGap = 1;
+constexpr float kBestLineMargin = 2;
+// Keeps the button a button on a window with no room under the frame at all.
+constexpr float kSmallestBestLineScale = 0.25f;
 
 std::string bestTurnsText(int turns) {
     if (CommonFunction::isJapanese()) return engine::stringFormat("ベスト %d ターン", turns);
@@ -40,6 +48,9 @@ bool TargetLayer::init(int stage) {
     if (!engine::Layer::init()) return false;
     initInterfaces(stage);
     CommonFunction::fitDialog(this, 0);
+    // After the fit, so that the button never makes the dialog smaller.
+    const int earned = PrivateUserDefault::getStar(stage);
+    if (earned > 0 && earned < kShownStars) addBestLineButton(stage);
     addChild(InputLayer::create(), kTagInput, kTagInput);
     return true;
 }
@@ -47,7 +58,8 @@ bool TargetLayer::init(int stage) {
 void TargetLayer::initInterfaces(int stage) {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const engine::ValueMap stageData = hub()->getStage(stage);
-    const int target = StageRules::targetTurns(StageData::readBest(stageData, stage).value_or(0));
+    const std::optional<int> par = StageData::readBest(stageData, stage);
+    const int target = StageRules::targetTurns(par.value_or(0));
 
     auto* frame = engine::Sprite::createWithSpriteFrameName("select_frame.png");
     frame->setPosition(win.width / 2, win.height / 2);
@@ -73,29 +85,36 @@ void TargetLayer::initInterfaces(int stage) {
     menu->setPosition(win.width / 2, frameBox.getMinY() + kPlayButtonRise * frameBox.size.height);
     addChild(menu, kTagMenu, kTagMenu);
 
-    addBestTurns(stage, menu->getPositionY() + play->getContentSize().height / 2, starBottom);
-    if (earned > 0 && earned < kShownStars) addBestLineButton(stage, frameBox.getMinY());
+    addBestTurns(stage, par, menu->getPositionY() + play->getContentSize().height / 2, starBottom);
 }
 
 // In the room between the stars and the play button.
-void TargetLayer::addBestTurns(int stage, float playTop, float starBottom) {
-    const int turns = PrivateUserDefault::getBestTurns(stage);
+void TargetLayer::addBestTurns(int stage, std::optional<int> par, float playTop, float starBottom) {
+    const int turns = par ? PrivateUserDefault::getBestTurns(stage, *par) : PrivateUserDefault::getBestTurns(stage);
     if (turns <= 0) return;
     auto* label = CommonFunction::captionLabel(bestTurnsText(turns), kBestTurnsSize);
     label->setPosition(engine::Director::getInstance()->getWinSize().width / 2, (playTop + starBottom) / 2);
     addChild(label, kTagLabel, kTagLabel);
 }
 
-// Under the frame, where it covers nothing of the dialog.
-void TargetLayer::addBestLineButton(int stage, float frameBottom) {
+// Under the frame, where it covers nothing of the dialog, in the room left between the frame
+// and the window's bottom: closer to the frame where the room is short, and smaller only where
+// even that is too little.
+void TargetLayer::addBestLineButton(int stage) {
     const std::optional<std::vector<int>> line = BestLine::read(hub()->getStage(stage), stage);
     if (!line) return;
     _bestLine = *line;
     auto* button = CommonFunction::button("select_bestline.png", [this] { bestLineTapped(); });
     auto* menu = engine::Menu::create(button);
     button->setPosition(0, 0);
-    menu->setPosition(engine::Director::getInstance()->getWinSize().width / 2,
-                      frameBottom - kBestLineGap - button->getContentSize().height / 2);
+    const float frameBottom = getChildByTag(kTagFrame)->getBoundingBox().getMinY();
+    const float windowBottom = convertToNodeSpace({0, 0}).y;
+    const float room = frameBottom - windowBottom - kBestLineMargin;
+    const float height = button->getContentSize().height;
+    const float gap = std::clamp(room - height, kSmallestBestLineGap, kBestLineGap);
+    const float scale = std::clamp((room - gap) / height, kSmallestBestLineScale, 1.0f);
+    button->setScale(scale);
+    menu->setPosition(engine::Director::getInstance()->getWinSize().width / 2, frameBottom - gap - scale * height / 2);
     addChild(menu, kTagBestLineMenu, kTagBestLineMenu);
 }
 

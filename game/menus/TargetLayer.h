@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "engine/scene/Layer.h"
@@ -29,8 +30,8 @@ public:
     engine::MenuItem* getBestLineButton() const;
 
 private:
-    void addBestTurns(int stage, float playTop, float starBottom);
-    void addBestLineButton(int stage, float frameBottom);
+    void addBestTurns(int stage, std::optional<int> par, float playTop, float starBottom);
+    void addBestLineButton(int stage);
 
     std::vector<int> _bestLine;  // empty when the dialog offers no best line
 };

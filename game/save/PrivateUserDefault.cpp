@@ -119,6 +119,13 @@ int PrivateUserDefault::getBestTurns(int stage) {
     return readInRange(getKeyName("BestTurnsWithStage%d", stage), 0, 0,
                        StageRules::turnsForStars(StageRules::kMaxBest, 1));
 }
+int PrivateUserDefault::getBestTurns(int stage, int par) {
+    const std::string key = getKeyName("BestTurnsWithStage%d", stage);
+    const int stored = getValue(key, 0);
+    if (stored <= 0) return readInRange(key, 0, 0, 0);  // none yet, or a bad value read as none
+    return readInRange(key, 0, StageRules::turnsForStars(par, StageRules::kMaxStars),
+                       StageRules::turnsForStars(par, 1));
+}
 void PrivateUserDefault::setBestTurns(int stage, int turns) { lower(getKeyName("BestTurnsWithStage%d", stage), turns); }
 
 int PrivateUserDefault::getPlayStage() { return getValue(getKeyName("PlayStage"), 0); }

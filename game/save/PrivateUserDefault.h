@@ -38,6 +38,9 @@ public:
     // The fewest turns the stage has been cleared in; 0 while it has not been cleared since
     // this was kept.
     static int getBestTurns(int stage);
+    // The same on a stage whose par is known: a stored count is brought into the turns a clear
+    // of it can take (par to the one-star limit).
+    static int getBestTurns(int stage, int par);
     static void setBestTurns(int stage, int turns);
 
     // The play in progress: its stage (0: none), its board's fingerprint and its taps (colour

@@ -12,7 +12,7 @@ PlayJudgement::Verdict Progress::recordPlay(const Play& play) {
     const int stage = play.stage();
     const PlayJudgement::Verdict verdict = PlayJudgement::judge(
         play.judgementInputs(PrivateUserDefault::getStar(stage), PrivateUserDefault::getBestStage(),
-                             PrivateUserDefault::getBestTurns(stage)));
+                             PrivateUserDefault::getBestTurns(stage, play.best())));
     if (verdict.failed()) {
         spendLife();
     } else {

@@ -135,7 +135,10 @@ std::optional<Play::Board> GameScene::boardOf(int stage) {
 
 void GameScene::initInterfaces(_GameMode /*mode*/) {
     addDimmer();
-    _coverSwitch.addTo(this, kTagCover);
+    // During a best line's switch a tap anywhere stops it, once the target dialog has gone.
+    _coverSwitch.addTo(this, kTagCover, [this] {
+        if (!_gate.hasDialog()) stopBestLine();
+    });
     _header.build(this, PrivateUserDefault::getLife(),
                   LifeRules::secondsLeft(PrivateUserDefault::getLifeTime(), engine::Clock::now()),
                   [this] { settingTapped(); });
@@ -333,7 +336,11 @@ bool GameScene::mayTouch(TouchGate::Control control) const {
 
 bool GameScene::takeTouch(TouchGate::Control control) {
     if (mayTouch(control)) return true;
-    if (!_gate.isSwitching()) dismissOpenDialog();
+    if (!_gate.isSwitching()) {
+        dismissOpenDialog();
+    } else if (!_gate.hasDialog()) {
+        stopBestLine();
+    }
     return false;
 }
 
@@ -428,12 +435,16 @@ void GameScene::runCoveredSwitch(bool show, bool restart, std::function<void()> 
 void GameScene::showBestLine(const std::vector<int>& line) {
     if (line.empty() || isShowingBestLine() || getGameLayer()) return;
     _bestLine = line;
+    _isStoppingBestLine = false;
     _gate.bestLineStarted();
     showBackOfGameLayer(true, false);
 }
 
+// Also while the switch to the line's board runs: that switch is cut short, and whether its
+// board was built or not, the switch back closes it.
 void GameScene::stopBestLine() {
-    if (!isShowingBestLine() || _gate.isSwitching()) return;
+    if (!isShowingBestLine() || _isStoppingBestLine) return;
+    _isStoppingBestLine = true;
     if (GameLayer* board = getGameLayer()) board->stopLine();
     runCoveredSwitch(false, false, [this] { showTargetLayer(PrivateUserDefault::getCurrentStage()); });
 }

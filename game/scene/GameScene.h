@@ -227,5 +227,6 @@ private:
     StageCache _stages;
     TouchGate _gate;
     std::vector<std::function<void()>> _waitingDialogs;  // opening requests, oldest first
+    bool _isStoppingBestLine = false;                    // the switch back from a best line has started
     std::vector<int> _bestLine;                          // the line the board plays while a best line is shown
 };

@@ -146,4 +146,30 @@ INSTANTIATE_TEST_SUITE_P(
         Fitting{"BeyondTheLargestWindow", {0, 0, 20000, 300}, {0, 0, 30000, 30000}, {0, 0, 16384, 300}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The smallest window keeps the game's frame shape and shows its 320 points across in 240
+// units: the 12-point life clock in 9.
+struct Smallest {
+    const char* name;
+    double frameWidth, frameHeight;
+    int width, height;
+};
+void PrintTo(const Smallest& c, std::ostream* out) { *out << c.name; }
+
+class SmallestWindowTest : public ::testing::TestWithParam<Smallest> {};
+
+TEST_P(SmallestWindowTest, KeepsTheSmallestTextReadable) {
+    const Smallest& c = GetParam();
+    const WindowGeometry smallest = WindowGeometry::smallestReadable(c.frameWidth, c.frameHeight, 320);
+    EXPECT_EQ(smallest.width, c.width);
+    EXPECT_EQ(smallest.height, c.height);
+    EXPECT_GE(smallest.width * 12.0 / 320, 9) << "the life clock's height in screen units";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SmallestWindowTest,
+                         ::testing::Values(Smallest{"Reference", 640, 1136, 240, 426},
+                                           Smallest{"OldPhone", 640, 960, 240, 360},
+                                           Smallest{"TallPhone", 1080, 2400, 240, 534},
+                                           Smallest{"AlmostSquare", 500, 510, 240, 245}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

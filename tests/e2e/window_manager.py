@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The desktop window under a real window manager (openbox on Xvfb): full screen with F11 and
-Alt+Enter, the letterbox around the portrait game, the place and size it comes back at, and
-hostile window files and sizes (far off screen, huge, a pipe, an endless device) that must
-neither block the start nor give a window larger than the screen. The window carries the
-packaged icon (_NET_WM_ICON), and the sound system's probing leaves at most one line of the
-game's own on the console (one where there is no sound card).
+"""The desktop window with no window manager (F11 full screen and back) and under a real one
+(openbox on Xvfb): full screen with F11 and Alt+Enter, the letterbox around the portrait game,
+the smallest size it can be shrunk to, the place and size it comes back at, and hostile window
+files and sizes (far off screen, huge, a pipe, an endless device) that must neither block the
+start nor give a window larger than the screen. The window carries the packaged icon
+(_NET_WM_ICON), and the sound system's probing leaves at most one line of the game's own on the
+console (one where there is no sound card).
 
 Run it as `window_manager.py --binary PATH/tessolin --work DIR`; it starts itself again inside
 `xvfb-run` with openbox to get a managed display.
@@ -23,6 +24,8 @@ import xvfb  # noqa: E402
 
 SCREEN = (1280, 1024)
 REMEMBERED = "100 120 500 700"  # x y width height: the frame's corner and the inside's size
+# The smallest window of a 500 x 700 frame: 320 points in 240 pixels, of the frame's shape.
+SMALLEST = (240, 336)
 TIMEOUT = 60
 TOOLS = ("xvfb-run", "xdotool", "xprop", "import", "convert", "openbox")
 
@@ -98,7 +101,31 @@ def check_letterbox(work, process, windowed):
         time.sleep(0.2)
 
 
+def no_manager(binary, work):
+    """Before openbox starts: F11 with no window manager to carry it out covers the screen with
+    the letterboxed game all the same, and F11 again brings the window back."""
+    save = os.path.join(work, "no-manager")
+    os.makedirs(save)
+    windowed = (500, 700)
+    game = start_game(binary, work, ["--save", save, "--window", f"{windowed[0]}x{windowed[1]}"])
+    try:
+        wait_for_size(game, windowed, "the asked-for size")
+        run(["xdotool", "windowfocus", "--sync", game_window()])
+        wait_for_drawing(work)
+        press("F11")
+        wait_for_size(game, SCREEN, "F11 with no window manager")
+        check_letterbox(work, game, windowed)
+        press("F11")
+        wait_for_size(game, windowed, "F11 back with no window manager")
+        wait_for_drawing(work)
+        end_game(game)
+    finally:
+        if game.poll() is None:
+            game.kill()
+
+
 def inside_display(binary, work):
+    no_manager(binary, work)
     manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         wait_for_manager()
@@ -180,6 +207,11 @@ def remembered_place(binary, work):
         check_letterbox(work, game, windowed)
         press("alt+Return")
         wait_for_size(game, windowed, "Alt+Enter back from full screen")
+        # Shrunk by the player, it stops where the game's smallest text is still readable.
+        run(["xdotool", "windowsize", game_window(), "30", "30"])
+        wait_for_size(game, SMALLEST, "shrunk to 30x30")
+        run(["xdotool", "windowsize", game_window(), str(windowed[0]), str(windowed[1])])
+        wait_for_size(game, windowed, "back to its size")
         # Ended while full screen, it keeps the windowed place and size for the next launch.
         press("F11")
         wait_for_size(game, SCREEN, "F11 again")

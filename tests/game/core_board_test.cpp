@@ -160,28 +160,54 @@ TEST(Board, TheRegionGrowsPassByPassAfterATap) {
     };
     EXPECT_EQ(look(), "#........");
 
-    // Each pass's blocks join swollen and take the region's scale one step later.
+    // Each pass's blocks join swollen and take the region's scale one step later. A swollen
+    // block stays on the board: the blocks and the one-point gaps around them.
     const auto scales = [&] {
         std::string marks;
         for (const BlockSprite* block : blocks) marks += block->getScaleX() > regionScale * 1.01f ? '+' : '=';
+        return marks;
+    };
+    std::vector<engine::Vec2> places;
+    engine::Rect area = blocks[1]->getWorldBoundingBox();
+    for (const BlockSprite* block : blocks) {
+        places.push_back(block->getPosition());
+        area = area.unionWithRect(block->getWorldBoundingBox());
+    }
+    area = engine::Rect(area.getMinX() - 1, area.getMinY() - 1, area.size.width + 2, area.size.height + 2);
+    const auto outside = [&] {
+        std::string marks;
+        for (const BlockSprite* block : blocks) {
+            const engine::Rect box = block->getWorldBoundingBox();
+            marks += box.getMinX() < area.getMinX() - 0.01f || box.getMaxX() > area.getMaxX() + 0.01f ||
+                             box.getMinY() < area.getMinY() - 0.01f || box.getMaxY() > area.getMaxY() + 0.01f
+                         ? 'x'
+                         : '.';
+        }
         return marks;
     };
     game.tap(colourButton(board, 2));
     EXPECT_EQ(blocks[0]->getSpriteFrameName(), "main_region_2.png");  // the old region at once
     EXPECT_EQ(look(), "###..#..#");
     EXPECT_EQ(scales(), "=++==+==+");
+    EXPECT_EQ(outside(), ".........");
     game.advance(0.03f);
     EXPECT_EQ(look(), "###..#..#");
     game.advance(0.06f);
     EXPECT_EQ(look(), "###..#.##");
     EXPECT_EQ(scales(), "=======+=");
+    EXPECT_EQ(outside(), ".........");
     game.advance(0.06f);
     EXPECT_EQ(look(), "###..####");
     EXPECT_EQ(scales(), "======+==");
+    EXPECT_EQ(outside(), ".........");
     game.advance(0.25f);
     for (int i : {0, 1, 2, 5, 6, 7, 8}) {
         EXPECT_EQ(blocks[i]->getSpriteFrameName(), "main_region_2.png") << i;
         EXPECT_FLOAT_EQ(blocks[i]->getScaleX(), regionScale) << i;
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_NEAR(blocks[i]->getPositionX(), places[i].x, 1e-4f) << i << ": back in its place";
+        EXPECT_NEAR(blocks[i]->getPositionY(), places[i].y, 1e-4f) << i << ": back in its place";
     }
     EXPECT_EQ(blocks[3]->getSpriteFrameName(), "main_box_3.png");
 }

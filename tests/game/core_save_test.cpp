@@ -51,14 +51,9 @@ TEST(SaveStore, FreshInstallationGivesTheDefaults) {
     }
 }
 
-TEST(SaveStore, KeyNamesArePrefixedAndFormatted) {
-    EXPECT_EQ(PrivateUserDefault::getKeyName("Sound"), "Tessolin_Sound");
-    EXPECT_EQ(PrivateUserDefault::getKeyName("StarWithStage%d", 7), "Tessolin_StarWithStage7");
-    EXPECT_EQ(PrivateUserDefault::getKeyName("StarWithStage%d", 17), "Tessolin_StarWithStage17");
-}
-
-// Each write lands in the database under its raw key and type, and a stored value that
-// equals zero or false is read back as itself, not as the default.
+// Each write lands in the database under its raw key ("Tessolin_" and the setting's name, a
+// stage's number in full) and type, and a stored value that equals zero or false is read back
+// as itself, not as the default.
 TEST(SaveStore, WritesAreStoredUnderTheirRawKeysAndTypes) {
     GameHarness game;
     PrivateUserDefault::setSound(false);
@@ -152,6 +147,13 @@ const StoredValue kStoredValues[] = {
     {"NegativeBestTurns", "Tessolin_BestTurnsWithStage7", -4, [] { return PrivateUserDefault::getBestTurns(7); }, 0},
     {"BestTurnsBeyondAnyPar", "Tessolin_BestTurnsWithStage7", 2147483647,
      [] { return PrivateUserDefault::getBestTurns(7); }, 1002},
+    // On a stage of par 3 a clear takes 3 to 5 turns.
+    {"BestTurnsBelowTheStagesPar", "Tessolin_BestTurnsWithStage7", 1,
+     [] { return PrivateUserDefault::getBestTurns(7, 3); }, 3},
+    {"BestTurnsBeyondTheStagesOneStarLimit", "Tessolin_BestTurnsWithStage7", 9,
+     [] { return PrivateUserDefault::getBestTurns(7, 3); }, 5},
+    {"NegativeBestTurnsOnAKnownStage", "Tessolin_BestTurnsWithStage7", -2,
+     [] { return PrivateUserDefault::getBestTurns(7, 3); }, 0},
     {"PeriodStartFarInTheFuture", "Tessolin_LifeTime", 1000000, PrivateUserDefault::getLifeTime, 0, true},
 };
 

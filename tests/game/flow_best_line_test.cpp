@@ -14,6 +14,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
+#include "engine/scene/MenuItemSprite.h"
 #include "game/board/BestLine.h"
 #include "game/board/BlockSprite.h"
 #include "game/board/GameLayer.h"
@@ -70,7 +71,8 @@ engine::Node* bestLineButton(const GameHarness& game) {
 // A save with stage 7 cleared with the stars, and its target dialog open.
 class BestLineGame {
 public:
-    explicit BestLineGame(int stars, const std::string& language = "en") : _game({.language = language}) {
+    explicit BestLineGame(int stars, const std::string& language = "en", engine::Size window = {640, 1136})
+        : _game({.language = language, .windowPixels = window}) {
         _game.writeStage(kStage, kFiveByFive, static_cast<int>(kLine.size()), kLine);
         PrivateUserDefault::setBestStage(kStage);
         PrivateUserDefault::setCurrentStage(kStage);
@@ -214,6 +216,54 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"Escape", "Escape", {}}, StopCase{"Enter", "Enter", {}}, StopCase{"Space", "Space", {}}),
     [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
+struct EarlyStopCase {
+    std::string name;
+    float at;          // seconds after the tap on the button
+    std::string key;   // a key press, or "" for a tap
+    engine::Vec2 tap;  // where the tap lands (design points); a pin's place when pin is set
+    bool onPin = false;
+};
+void PrintTo(const EarlyStopCase& c, std::ostream* out) { *out << c.name; }
+
+class BestLineEarlyStop : public testing::TestWithParam<EarlyStopCase> {};
+
+// A stop during the covered switch to the line's board, before the board is up (the cover
+// fading in) or after (fading out), stops the line as well: no tap of it plays, and the player
+// is back at the target dialog within the switch back.
+TEST_P(BestLineEarlyStop, StopsTheLineDuringTheSwitchToIt) {
+    const EarlyStopCase& c = GetParam();
+    BestLineGame watch(2);
+    GameHarness& game = watch.game();
+    const std::map<std::string, long long> saved = savedEntries(game);
+    const engine::Node* pin = game.hub()->getSelectionLayer()->getPin(kStage);
+    watch.startLine();
+    watch.runUntil(c.at);
+    ASSERT_TRUE(game.hub()->isShowingBestLine());
+    if (!c.key.empty()) {
+        game.runner().pressKey(c.key == "Escape" ? engine::KeyCode::ESCAPE : engine::KeyCode::ENTER);
+    } else if (c.onPin) {
+        game.tap(pin);
+    } else {
+        game.tap(c.tap);
+    }
+    watch.runUntil(c.at + 1.05f);
+    expectBackAtTheTargetDialog(game);
+    EXPECT_EQ(game.hub()->getTurn(), 0);
+    EXPECT_EQ(savedEntries(game), saved);
+    watch.runUntil(kFirstTap + 4);
+    EXPECT_EQ(watch.board(), nullptr) << "the line did not go on";
+    EXPECT_NE(game.hub()->getTargetLayer(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, BestLineEarlyStop,
+                         testing::Values(EarlyStopCase{"TapWhileTheCoverFadesIn", 0.3f, "", {160, 350}},
+                                         EarlyStopCase{"TapOnAPinWhileTheCoverFadesIn", 0.3f, "", {}, true},
+                                         EarlyStopCase{"EscapeWhileTheCoverFadesIn", 0.3f, "Escape", {}},
+                                         EarlyStopCase{"TapWhileTheCoverFadesOut", 0.7f, "", {160, 350}},
+                                         EarlyStopCase{"EscapeWhileTheCoverFadesOut", 0.75f, "Escape", {}},
+                                         EarlyStopCase{"EnterWhileTheCoverFadesOut", 0.75f, "Enter", {}}),
+                         [](const testing::TestParamInfo<EarlyStopCase>& info) { return info.param.name; });
+
 // W presses the button; while the line plays, further taps and keys start nothing new.
 TEST(BestLine, TheKeyWStartsItAndADoubleTapPlaysItOnce) {
     BestLineGame watch(1, "ja");
@@ -271,9 +321,10 @@ const OfferCase kOfferCases[] = {
     {"TwoStars", 7, kFiveByFive, 3, 2, lineOf({2, 3, 2}), "", true},
     {"ThreeStars", 7, kFiveByFive, 3, 3, lineOf({2, 3, 2}), "", false},
     {"NotCleared", 7, kFiveByFive, 3, 0, lineOf({2, 3, 2}), "", false},
-    {"NoLine", 7, kFiveByFive, 3, 1, "", "7.plist: no array under the key \"line\"", false},
+    // A file of the first format has no line: it is valid and offers no button.
+    {"NoLine", 7, kFiveByFive, 3, 1, "", "", false},
     {"LineNotAnArray", 7, kFiveByFive, 3, 1, "<key>line</key><string>232</string>",
-     "7.plist: no array under the key \"line\"", false},
+     "7.plist: the key \"line\" holds no array", false},
     {"ShorterThanThePar", 7, kFiveByFive, 3, 1, lineOf({2, 3}), "the line has 2 taps, the par is 3", false},
     {"LongerThanThePar", 7, kFiveByFive, 3, 1, lineOf({2, 3, 2, 1}), "the line has 4 taps, the par is 3", false},
     {"ColourSix", 7, kFiveByFive, 3, 1, lineOf({2, 6, 2}), "the line's tap 2 is \"6\"", false},
@@ -303,10 +354,21 @@ TEST_P(BestLineOffer, OnlyForAClearedStageShortOfThreeStarsWithAUsableLine) {
     game.advance(0.6f);
     ASSERT_NE(game.hub()->getTargetLayer(), nullptr);
     EXPECT_EQ(bestLineButton(game) != nullptr, c.offered);
+    if (!c.offered) {
+        // Opened again, the dialog logs nothing more.
+        game.hub()->dismissOpenDialog();
+        game.advance(0.6f);
+        ASSERT_EQ(game.hub()->getTargetLayer(), nullptr);
+        game.hub()->showTargetLayer(c.stage);
+        game.advance(0.6f);
+    }
+    const long lines = std::count_if(game.logLines().begin(), game.logLines().end(),
+                                     [](const std::string& line) { return line.find("line") != std::string::npos; });
     if (c.logged.empty()) {
-        EXPECT_FALSE(game.logContains("line")) << "nothing is logged about the line";
+        EXPECT_EQ(lines, 0) << "nothing is logged about the line";
     } else {
         EXPECT_TRUE(game.logContains(c.logged)) << c.logged;
+        EXPECT_EQ(lines, 1) << "one line per stage";
     }
     // Without the button, W does nothing; with it, W plays the line.
     game.pressKey('w');
@@ -319,13 +381,30 @@ INSTANTIATE_TEST_SUITE_P(Files, BestLineOffer, testing::ValuesIn(kOfferCases),
                          [](const testing::TestParamInfo<OfferCase>& info) { return info.param.name; });
 
 // The button sits under the dialog's frame and the fewest turns between the stars and the
-// play button: neither covers another element of the dialog, in either language.
+// play button: neither covers another element of the dialog, in either language. On a short
+// window the button finds room under the frame: the dialog is laid out as it is without it.
 TEST(BestLine, TheButtonAndTheFewestTurnsCoverNothingOfTheDialog) {
-    for (const char* language : {"en", "ja"}) {
-        SCOPED_TRACE(language);
-        BestLineGame watch(1, language);
+    for (const auto& [language, window] : {std::pair<const char*, engine::Size>{"en", {640, 1136}},
+                                           {"ja", {640, 1136}},
+                                           {"en", {640, 700}},
+                                           {"ja", {640, 650}}}) {
+        SCOPED_TRACE(std::string(language) + " " + std::to_string(static_cast<int>(window.height)));
+        const engine::Rect frameWithoutButton = [&, window = window] {
+            BestLineGame threeStars(3, "en", window);
+            EXPECT_EQ(bestLineButton(threeStars.game()), nullptr);
+            return threeStars.game()
+                .hub()
+                ->getTargetLayer()
+                ->getChildByTag(TargetLayer::kTagFrame)
+                ->getWorldBoundingBox();
+        }();
+        BestLineGame watch(1, language, window);
         TargetLayer* target = watch.game().hub()->getTargetLayer();
         ASSERT_NE(target, nullptr);
+        const engine::Rect frameWithButton = target->getChildByTag(TargetLayer::kTagFrame)->getWorldBoundingBox();
+        EXPECT_NEAR(frameWithButton.getMinY(), frameWithoutButton.getMinY(), 0.01f);
+        EXPECT_NEAR(frameWithButton.size.width, frameWithoutButton.size.width, 0.01f);
+        EXPECT_NEAR(frameWithButton.size.height, frameWithoutButton.size.height, 0.01f);
         std::vector<std::pair<std::string, engine::Rect>> parts;
         for (engine::Node* child : target->getChildren()) {
             if (child->getTag() == TargetLayer::kTagInput) continue;

@@ -53,6 +53,7 @@ enum class Act {
     SlidingOut,  // runs frames until the open dialog has started to slide out
     Heart,       // the refill dialog's heart button
     Enter,       // the Enter key: the open dialog's main button, wherever the dialog is now
+    NoPopup,     // checks that the settings popup is not there
 };
 struct Step {
     Act act;
@@ -158,6 +159,9 @@ void perform(GameHarness& game, const Step& step) {
             return;
         case Act::Enter:
             game.pressKey(engine::KeyCode::ENTER);
+            return;
+        case Act::NoPopup:
+            EXPECT_EQ(game.hub()->getSettingLayer(), nullptr) << "the settings popup opened";
             return;
         case Act::NextTick: {
             const std::string shown = game.hub()->getCountTimingLabel()->getString();
@@ -300,14 +304,19 @@ const Symptom kSymptoms[] = {
             colour(kRed),
             wait(0.1f),
             {Act::Settings},
-            wait(0.6f),
+            wait(0.3f),
+            {Act::NoPopup},
+            wait(0.3f),
             {Act::Restart},
             wait(0.6f),
             {Act::GiveUpOk},
+            wait(2.0f),
+            {Act::Next},
             wait(2.0f)}}),
      [](GameHarness& game) {
          expectNoPopupAndNoLifeSpent(game);
-         EXPECT_NE(game.hub()->getClearLayer(), nullptr);
+         EXPECT_EQ(game.hub()->getClearLayer(), nullptr);
+         EXPECT_EQ(game.hub()->getGameMode(), kGameModeSelection) << "Next led back to the map";
      }},
     {"SettingsBeforeTheRefillDialogAtLaunch",
      {.lives = 0, .lifeTimeAgo = 100},

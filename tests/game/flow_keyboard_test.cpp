@@ -97,11 +97,21 @@ TEST_F(KeyboardFlowTest, EscapeOpensTheSettingsAndClosesDialogsLikeATapOutside) 
 }
 
 // A held key sends repeats after its first press; they press nothing. A colour key pressed
-// again would spend a turn, and Esc again would close the popup it has just opened.
+// again would spend a turn, and Esc again would close the popup it has just opened. A held
+// arrow goes on scrolling the map.
 TEST_F(KeyboardFlowTest, AHeldKeyPressesItsButtonOnce) {
     const auto holdFor = [](KeyCode key, int repeats) {
         for (int i = 0; i < repeats; ++i) engine::Director::getInstance()->getEventDispatcher()->dispatchKey(key, true);
     };
+    engine::ScrollView* view = mapView();
+    game.pressKey(KeyCode::HOME);
+    game.advance(0.3f);
+    game.pressKey(KeyCode::UP);
+    const float onePress = view->maxContainerOffset().y - view->getContentOffset().y;
+    ASSERT_GT(onePress, 0);
+    holdFor(KeyCode::UP, 3);
+    EXPECT_NEAR(view->maxContainerOffset().y - view->getContentOffset().y, 4 * onePress, 0.01f);
+
     game.pressKey(KeyCode::ESCAPE);
     holdFor(KeyCode::ESCAPE, 5);
     game.advance(kDialogSeconds);
@@ -119,20 +129,34 @@ TEST_F(KeyboardFlowTest, AHeldKeyPressesItsButtonOnce) {
     EXPECT_EQ(hub()->getTurn(), 1);
 }
 
-TEST(KeyboardMapTest, EnterOpensTheNewestStageAndPressesPlay) {
+struct NewestStageCase {
+    int bestStage;
+    int opened;
+};
+void PrintTo(const NewestStageCase& c, std::ostream* out) { *out << "best stage " << c.bestStage; }
+
+class KeyboardMapTest : public ::testing::TestWithParam<NewestStageCase> {};
+
+// With every stage cleared, the newest open stage is the last one.
+TEST_P(KeyboardMapTest, EnterOpensTheNewestStageAndPressesPlay) {
+    const NewestStageCase& c = GetParam();
     GameHarness game;
-    PrivateUserDefault::setBestStage(3);
+    PrivateUserDefault::setBestStage(c.bestStage);
     ASSERT_TRUE(game.launch());
     game.pressKey(KeyCode::ENTER);
     game.advance(kDialogSeconds);
     ASSERT_NE(game.hub()->getTargetLayer(), nullptr);
-    EXPECT_EQ(PrivateUserDefault::getCurrentStage(), 4);
+    EXPECT_EQ(PrivateUserDefault::getCurrentStage(), c.opened);
     game.pressKey(KeyCode::SPACE);
     game.advance(kSwitchSeconds);
     EXPECT_EQ(game.hub()->getTargetLayer(), nullptr);
     ASSERT_NE(game.hub()->getGameLayer(), nullptr);
     EXPECT_EQ(game.hub()->getGameMode(), kGameModePlaying);
 }
+
+INSTANTIATE_TEST_SUITE_P(BestStages, KeyboardMapTest,
+                         ::testing::Values(NewestStageCase{3, 4}, NewestStageCase{100, 100}),
+                         [](const auto& info) { return "Best" + std::to_string(info.param.bestStage); });
 
 // During a stage Esc pauses: the colour keys are dead, as the buttons are, until Enter resumes.
 TEST_F(KeyboardFlowTest, PauseDuringAStageHoldsTheColourKeysUntilResumed) {

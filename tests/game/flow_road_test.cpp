@@ -369,7 +369,11 @@ INSTANTIATE_TEST_SUITE_P(ParTen, BestTurnsKept,
                          testing::Values(BestTurnsCase{0, 12, 12, "Best: 12 turns"},
                                          BestTurnsCase{11, 12, 11, "Best: 11 turns"},
                                          BestTurnsCase{11, 10, 10, "Best: 10 turns"},
-                                         BestTurnsCase{11, 13, 11, "Best: 11 turns"}, BestTurnsCase{0, 13, 0, ""}));
+                                         BestTurnsCase{11, 13, 11, "Best: 11 turns"}, BestTurnsCase{0, 13, 0, ""},
+                                         // A stored count outside the par's range is read inside it.
+                                         BestTurnsCase{7, 13, 7, "Best: 10 turns"},
+                                         BestTurnsCase{40, 13, 40, "Best: 12 turns"},
+                                         BestTurnsCase{40, 11, 11, "Best: 11 turns"}));
 
 // In Japanese the result header reads "N ターン"; the next result writes its own turns.
 TEST(StageRoad, TheResultHeaderShowsTheTurnsOfEachResultInJapanese) {

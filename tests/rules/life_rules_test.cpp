@@ -43,6 +43,9 @@ TEST(LifeRules, RegrowAddsALifePerWholePeriodUpToFive) {
             c.ageAfter ? std::optional<int32_t>(LifeRules::stamp(kNow - *c.ageAfter)) : std::nullopt;
         EXPECT_EQ(regrowth.stamp, expectedStamp) << c.name;
         EXPECT_EQ(regrowth.carriedSeconds, c.ageAfter.value_or(0)) << c.name;
+        // The clock stops when the supply is full again, and only then.
+        const int after = regrowth.count.value_or(c.count);
+        EXPECT_EQ(LifeRules::isCounting(after), after < LifeRules::kMaxLives) << c.name;
     }
 }
 
@@ -61,19 +64,15 @@ TEST(LifeRules, SpendingNeverGoesBelowZeroAndStartsThePeriodOnlyFromFull) {
         {"none left stays at zero", 0, 0, false},
         {"a negative count stays at zero", -3, 0, false},
         {"above full counts as full", 9, 4, true},
+        {"a refilled supply is full", LifeRules::refill(), 4, true},
     };
     for (const SpendCase& c : cases) {
         const LifeRules::Spending spent = LifeRules::spend(c.count, kNow);
         EXPECT_EQ(spent.count, c.countAfter) << c.name;
+        EXPECT_TRUE(LifeRules::isCounting(spent.count)) << c.name << ": the clock runs after a spend";
         EXPECT_EQ(spent.stamp, c.periodStartsNow ? std::optional<int32_t>(LifeRules::stamp(kNow)) : std::nullopt)
             << c.name;
     }
-}
-
-TEST(LifeRules, RefillGivesAFullSupply) {
-    EXPECT_EQ(LifeRules::refill(), LifeRules::kMaxLives);
-    EXPECT_FALSE(LifeRules::isCounting(LifeRules::refill()));
-    EXPECT_TRUE(LifeRules::isCounting(LifeRules::kMaxLives - 1));
 }
 
 TEST(LifeRules, PeriodsRunAcrossTheWrapsOfTheStoredStamp) {

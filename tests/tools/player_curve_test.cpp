@@ -148,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Of two hard stages side by side only the harder is below each of its neighbours.
                     SpikeCase{"DipBesideAHarderStage", {0.8, 0.3, 0.4, 0.8, 0.8, 0.8}, {1}, 0.2},
                     SpikeCase{"EasyBump", {0.5, 0.5, 0.9, 0.5, 0.5}, {}, 0.2},
+                    // Two equally hard stages side by side: neither is below each of its neighbours.
+                    SpikeCase{"TwoEqualDipsSideBySide", {0.8, 0.8, 0.3, 0.3, 0.8, 0.8}, {}, 0.2},
                     SpikeCase{"DipAtTheEnd", {0.8, 0.8, 0.8, 0.8, 0.4}, {4}, 0.1}, SpikeCase{"OneStage", {0.3}, {}, 0}),
     [](const auto& info) { return info.param.name; });
 

@@ -83,6 +83,19 @@ Entries withBlocks(int a, int b, int c, int d) {
     return entries;
 }
 
+// A 5 x 5 board cleared by orange, green only with stage 39's extra passes: three passes of
+// the orange tap miss the orange block at the start of the third row.
+Entries needingStage39sPasses() {
+    const std::vector<int> colours = {1, 2, 2, 2, 2, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+    Entries entries;
+    entries.size = integer("size", 5);
+    entries.blocks.clear();
+    for (std::size_t k = 0; k < colours.size(); ++k)
+        entries.blocks.push_back(integer(std::to_string(k + 1), colours[k]));
+    entries.line = line({2, 3});
+    return entries;
+}
+
 std::string mapFile(int stageCount, int oddStage, const std::string& oddX) {
     std::string body = "<dict>\n";
     for (int stage = 1; stage <= stageCount; ++stage) {
@@ -173,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                 stageFile(5, withBest(integer("best", 3))),
                 {"key \"best\": 3 but the fewest taps are 2", "key \"line\": length 2, but \"best\" is 3"}},
         BadFile{"LineMissing", "5.plist", stageFile(5, withLine("")), {"key \"line\": missing"}},
+        // Accepted: the line and the par hold with stage 39's passes.
+        BadFile{"NoneOnStage39WithItsExtraPasses", "39.plist", stageFile(39, needingStage39sPasses()), {}},
         BadFile{"LineShort",
                 "5.plist",
                 stageFile(5, withLine(line({2}))),

@@ -49,9 +49,10 @@ TEST(StageGenerator, SameSeedSameBytesOtherSeedOtherBoards) {
 }
 
 // The assets are the generator's output with its default seed; a change to either shows here.
+// Stage 50 is a breather, made a little easier than its neighbours.
 TEST(StageGenerator, ShippedStagesAreTheDefaultSeedsOutput) {
     const StageGenerator generator(StageGenerator::kDefaultSeed);
-    for (int number : {1, 2, 39, 69, 100}) {
+    for (int number : {1, 2, 39, 50, 69, 100}) {
         EXPECT_EQ(StageFile::toXml(generator.stage(number)),
                   contentsOf(kShippedStages / (std::to_string(number) + ".plist")))
             << "stage " << number;
