@@ -96,13 +96,20 @@ std::vector<int> parMoves(GameScene* hub, int stage) {
     return Solver(Board(n, std::move(colours)), stage).solve().colours;
 }
 
-// Plays the real game. With a report file, every step (a tap, a wait, a clock jump) is one
-// transaction of the store: before it ends, the child writes what the store holds ("step ...");
+// Plays the real game. With a report file, every step (the launch, a tap, a wait, a clock jump) is
+// one transaction of the store: before it ends, the child writes what the store holds ("step ...");
 // once it has ended and the screen shows its outcome, "shown".
 class Player {
 public:
     Player(engine::HeadlessRunner& runner, unsigned seed, int reportFd)
         : _runner(runner), _random(seed), _reportFd(reportFd) {}
+
+    // The launch stores too (resuming a stored play chooses its stage), so it is a step.
+    void launch(engine::Application& app) {
+        step([this, &app] {
+            if (!_runner.launch(app)) _exit(3);
+        });
+    }
 
     [[noreturn]] void playForever() {
         advance(0.5f);
@@ -205,11 +212,9 @@ void quietChild() {
     quietChild();
     engine::HeadlessRunner runner({TESSOLIN_ASSET_ROOT, saveDirectory, "en", {640, 1136}, epoch});
     GameApp app;
-    {
-        engine::UserDefaultTransaction launch;
-        if (!runner.launch(app)) _exit(3);
-    }
-    Player(runner, seed, reportFd).playForever();
+    Player player(runner, seed, reportFd);
+    player.launch(app);
+    player.playForever();
 }
 
 // Takes the store's lock (BEGIN EXCLUSIVE) and lets it go at random moments, forever.
@@ -420,5 +425,70 @@ TEST(CrashSafety, ClearsShownWhileAnotherProgramHoldsTheLockSurviveAKill) {
     EXPECT_EQ(stored[PrivateUserDefault::getKeyName("StarWithStage%d", 11)], 3);
     EXPECT_EQ(stored[PrivateUserDefault::getKeyName("StarWithStage%d", 12)], 3);
     EXPECT_FALSE(fs::exists(database + "-aside"));
+    fs::remove_all(directory);
+}
+
+// A kill right after a launch that resumed a stored play: the launch chose the play's stage (5,
+// where 3 had been chosen since the play began), and that is what the kill leaves in the store,
+// so the crash loop must allow it.
+TEST(CrashSafety, AKillRightAfterALaunchThatResumedAPlayLeavesThePlaysStageChosen) {
+    const fs::path directory = freshDirectory("tessolin-kill-after-launch");
+    const std::string saveDirectory = (directory / "save").string();
+    const std::string database = saveDirectory + "/UserDefault.sqlite";
+    const std::string reportPath = (directory / "report").string();
+    const std::string chosen = PrivateUserDefault::getKeyName("CurrentStage");
+    {
+        engine::HeadlessRunner runner({TESSOLIN_ASSET_ROOT, saveDirectory, "en", {640, 1136}, 1767225600});
+        GameApp app;
+        ASSERT_TRUE(runner.launch(app));
+        runner.advance(0.5f);
+        PrivateUserDefault::setBestStage(10);
+        Progress::chooseStage(5);
+        GameScene::sharedGameScene()->showBackOfGameLayer(true, false);
+        runner.advance(1.1f);
+        engine::Node* board = GameScene::sharedGameScene()->getGameLayer();
+        ASSERT_TRUE(board);
+        const engine::Node* colour =
+            board->getChildByTag(GameLayer::kTagButtonMenu)->getChildByTag(GameLayer::kTagFirstButton + 1);
+        const engine::Rect box = colour->getWorldBoundingBox();
+        runner.tap({box.getMidX(), box.getMidY()});
+        runner.advance(0.1f);
+        Progress::chooseStage(3);  // as the crash loop's player does while the board is open
+    }
+    Values before;
+    ASSERT_EQ(checkDatabase(database, before), "ok");
+    ASSERT_EQ(before[PrivateUserDefault::getKeyName("PlayStage")], 5);
+    ASSERT_EQ(before[chosen], 3);
+
+    const int reportFd = open(reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    ASSERT_GE(reportFd, 0);
+    int launched[2];
+    ASSERT_EQ(pipe(launched), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(launched[0]);
+        quietChild();
+        engine::HeadlessRunner runner({TESSOLIN_ASSET_ROOT, saveDirectory, "en", {640, 1136}, 1767325600});
+        GameApp app;
+        Player player(runner, 1, reportFd);
+        player.launch(app);
+        if (write(launched[1], "l", 1) != 1) _exit(4);
+        for (;;) pause();
+    }
+    close(reportFd);
+    close(launched[1]);
+    char signal = 0;
+    ASSERT_EQ(read(launched[0], &signal, 1), 1) << "the child did not launch";
+    killAndWait(child);
+    close(launched[0]);
+
+    launchStoreOnce(database);
+    Values stored;
+    ASSERT_EQ(checkDatabase(database, stored), "ok");
+    EXPECT_EQ(stored[chosen], 5);
+    const std::vector<Values> allowed = allowedAfterTheKill(reportPath, before);
+    EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), stored) != allowed.end())
+        << "stored:" << describe(stored) << "\nlast step shown:" << describe(allowed.front());
     fs::remove_all(directory);
 }
