@@ -16,16 +16,14 @@ const path = require("path");
 const zlib = require("zlib");
 const { test, before, after } = require("node:test");
 const {
-  Browser, Headless, Step, centre, find, freshFolder, itemShowing, option, sleep,
+  Browser, Headless, Step, browserToBoard, colourButton, find, freshFolder, headlessToBoard, itemShowing, option, sleep,
+  GUIDED_COLOURS,
 } = require("./support.js");
 
 const DEPLOY_GUIDE = path.join(__dirname, "..", "..", "docs", "deploy.md");
 const BROTLI_MODULE = "/usr/lib/nginx/modules/ngx_http_brotli_static_module.so";
 const SUB_PATH = "/games/tessolin/";
 const VIEWPORT = { width: 360, height: 640, deviceScaleFactor: 1, hasTouch: true };
-// Stage 1's guided moves clear it: green, blue, orange, red, green.
-const GUIDED_COLOURS = [3, 4, 2, 1, 3];
-const HELP_TAP = [160, 300, 0, 0];
 
 const archive = option("--archive");
 const binary = option("--binary");
@@ -139,27 +137,15 @@ test("both configurations send the right types, the compressed copies and revali
   assert.equal(bare.headers.location, SUB_PATH);
 });
 
-// The stage 1 road of the headless run, for where to tap and what each screen looks like.
+// The stage 1 road of the headless run, for where to tap and what each screen looks like: map,
+// dialog, help, each guided move, and the result.
 async function headlessStageOne(pixels) {
   const game = new Headless(binary, pixels, freshFolder(work, "headless-save"), freshFolder(work, "headless-frames"));
   const steps = [];
-  game.send("wait 1");
-  const pin = find(find(await game.dump(), "SelectionLayer"), "MenuItemSprite", { tag: 1 }).box;
-  steps.push(new Step("the stage map", pin, pin, await game.shot("map")));
-  game.tap(pin);
-  game.send("wait 1");
-  const play = find(find(await game.dump(), "TargetLayer"), "MenuItemSprite").box;
-  steps.push(new Step("the stage 1 dialog", play, play, await game.shot("target")));
-  game.tap(play);
-  game.send("wait 1.5");
-  const help = find(await game.dump(), "Sprite", { frame: "help_en.png" }).box;
-  const helpStep = new Step("the help overlay", HELP_TAP, help, await game.shot("help"));
-  game.send("wait 2");
-  game.tap(HELP_TAP);
-  game.send("wait 1.5");
+  await headlessToBoard(game, steps);
   for (const [number, colour] of GUIDED_COLOURS.entries()) {
     const tree = await game.dump();
-    const button = find(find(find(tree, "GameLayer"), "Menu", { tag: 4 }), "MenuItemSprite", { tag: 4 + colour }).box;
+    const button = colourButton(tree, colour);
     const sign = find(tree, "Sprite", { frame: "TAP.png" }).box;
     steps.push(new Step(`guided move ${number + 1}`, button, sign, await game.shot(`guide-${number + 1}`)));
     game.tap(button);
@@ -169,7 +155,7 @@ async function headlessStageOne(pixels) {
   const back = itemShowing(find(await game.dump(), "ClearLayer"), "ending_back.png").box;
   steps.push(new Step("the result dialog", back, back, await game.shot("result")));
   await game.close();
-  return { steps, helpStep };
+  return steps;
 }
 
 // The next build: a new page script and the service worker of its cache, with their
@@ -192,13 +178,8 @@ test("under the sub-path stage 1 plays, the service worker keeps to the sub-path
   try {
     const page = await browser.newPage(VIEWPORT, freshFolder(work, "page-shots"));
     await page.open(subPathUrl);
-    const { steps, helpStep } = await headlessStageOne(`${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`);
-    const [map, target, ...moves] = steps;
-    await page.tapThrough(map, target);
-    await page.tapThrough(target, helpStep);
-    // The board counts as reached once the help's place shows the board.
-    const helpGone = new Step("the board without the help", null, helpStep.probe, moves[0].reference);
-    await page.closeHelp({ ...helpStep, tap: centre(helpStep.tap) }, helpGone);
+    const [map, target, help, ...moves] = await headlessStageOne(`${page.canvas.pixelWidth}x${page.canvas.pixelHeight}`);
+    await browserToBoard(page, [map, target, help], moves[0]);
     // The last guided move clears the board: the page then shows the result dialog.
     for (const [number, step] of moves.slice(0, -1).entries()) await page.tapThrough(step, moves[number + 1]);
 
