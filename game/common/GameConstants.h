@@ -1,6 +1,10 @@
 #pragma once
 #include "engine/base/Types.h"
 
+// Height of the play button's centre above the bottom of its dialog's board (select_frame.png),
+// as a share of the board's height: the target dialog and the day's puzzle's dialog.
+inline constexpr float kPlayButtonRise = 0.1693989f;
+
 // The font of every label of the game.
 inline constexpr const char* kFontName = "Arial";
 

@@ -21,8 +21,6 @@ GameScene* hub() { return GameScene::sharedGameScene(); }
 constexpr float kFontSize = 22;
 constexpr float kStreakSize = 16;
 constexpr float kDaySize = 15;
-// Height of the play button's centre above the frame's bottom, as a share of the frame.
-constexpr float kPlayButtonRise = 0.1693989f;
 // Points between the frame's bottom and the past days' pins under it, and between two pins.
 constexpr float kPastGap = 8;
 constexpr float kPinGap = 4;

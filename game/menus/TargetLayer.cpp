@@ -23,8 +23,6 @@ GameScene* hub() { return GameScene::sharedGameScene(); }
 constexpr float kFontSize = 22;
 constexpr float kBestTurnsSize = 18;
 constexpr int kShownStars = 3;
-// Height of the play button's centre above the frame's bottom, as a share of the frame.
-constexpr float kPlayButtonRise = 0.1693989f;
 // Points between the frame's bottom and the best line button under it, and the least of them
 // on a short window, where the button also keeps a point from the window's bottom (two from
 // where the dialog is built: it rests a point lower).
