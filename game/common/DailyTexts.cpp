@@ -4,7 +4,7 @@
 #include "game/common/CommonFunction.h"
 
 std::string DailyTexts::title(const CalendarDate& day) {
-    return (CommonFunction::isJapanese() ? "今日のパズル " : "Daily ") + day.text();
+    return (CommonFunction::isJapanese() ? "デイリー " : "Daily ") + day.text();
 }
 
 std::string DailyTexts::streaks(const DailyStreaks& streaks) {

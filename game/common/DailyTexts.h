@@ -9,7 +9,7 @@ class DailyTexts {
 public:
     DailyTexts() = delete;
 
-    // "Daily 2027-01-03", or "今日のパズル 2027-01-03" in Japanese.
+    // "Daily 2027-01-03", or "デイリー 2027-01-03" in Japanese.
     static std::string title(const CalendarDate& day);
     // "3 days in a row, 1 with three stars"; an invitation while there is none.
     static std::string streaks(const DailyStreaks& streaks);
