@@ -16,8 +16,8 @@ const path = require("path");
 const zlib = require("zlib");
 const { test, before, after } = require("node:test");
 const {
-  Browser, Headless, Step, browserToBoard, colourButton, find, freshFolder, headlessToBoard, itemShowing, option, sleep,
-  GUIDED_COLOURS,
+  Browser, Headless, Step, browserToBoard, find, freshFolder, headlessGuidedMoves, headlessToBoard, itemShowing, option,
+  sleep,
 } = require("./support.js");
 
 const DEPLOY_GUIDE = path.join(__dirname, "..", "..", "docs", "deploy.md");
@@ -143,14 +143,7 @@ async function headlessStageOne(pixels) {
   const game = new Headless(binary, pixels, freshFolder(work, "headless-save"), freshFolder(work, "headless-frames"));
   const steps = [];
   await headlessToBoard(game, steps);
-  for (const [number, colour] of GUIDED_COLOURS.entries()) {
-    const tree = await game.dump();
-    const button = colourButton(tree, colour);
-    const sign = find(tree, "Sprite", { frame: "TAP.png" }).box;
-    steps.push(new Step(`guided move ${number + 1}`, button, sign, await game.shot(`guide-${number + 1}`)));
-    game.tap(button);
-    game.send("wait 1.5");
-  }
+  await headlessGuidedMoves(game, steps);
   game.send("wait 2.5");
   const back = itemShowing(find(await game.dump(), "ClearLayer"), "ending_back.png").box;
   steps.push(new Step("the result dialog", back, back, await game.shot("result")));

@@ -9,8 +9,8 @@
 const assert = require("node:assert/strict");
 const { test, before, after } = require("node:test");
 const {
-  Browser, Headless, freshFolder, Step, browserToBoard, colourButton, find, headlessToBoard, itemShowing, lateSave, option,
-  sleep, GUIDED_COLOURS,
+  Browser, Headless, freshFolder, Step, browserToBoard, find, headlessGuidedMoves, headlessToBoard,
+  itemShowing, lateSave, option, sleep,
 } = require("./support.js");
 
 const VIEWPORT = { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true };
@@ -118,13 +118,7 @@ async function headlessStageOne(pixels) {
   const road = [];
   await headlessToBoard(game, road);
   const moves = [];
-  for (const [number, colour] of GUIDED_COLOURS.entries()) {
-    const tree = await game.dump();
-    const sign = find(tree, "Sprite", { frame: "TAP.png" }).box;
-    moves.push(new Step(`guided move ${number + 1}`, colourButton(tree, colour), sign, await game.shot(`move-${number + 1}`)));
-    game.tap(colourButton(tree, colour));
-    game.send("wait 1.5");
-  }
+  await headlessGuidedMoves(game, moves);
   game.send("wait 2.5");
   const next = itemShowing(find(await game.dump(), "ClearLayer"), "ending_back.png").box;
   const result = new Step("the result dialog", next, next, await game.shot("result"));

@@ -11,7 +11,8 @@ const assert = require("node:assert/strict");
 const { test, before, after } = require("node:test");
 const { PNG } = require("pngjs");
 const {
-  Browser, Headless, freshFolder, Step, browserToBoard, centre, colourButton, find, headlessToBoard, itemShowing, nodes,
+  Browser, Headless, freshFolder, Step, browserToBoard, centre, colourButton, find, headlessGuidedMoves, headlessToBoard, itemShowing,
+  nodes,
   option, pixelDifference, regionDifference, sleep, GREEN, GUIDED_COLOURS, HELP_TAP, REGION_TOLERANCE,
 } = require("./support.js");
 
@@ -48,14 +49,7 @@ test("stage 1 played by touch, judged with three stars, kept over a reload and o
   const game = new Headless(binary, pixels, save, folder("road-frames"));
   const steps = [];
   await headlessToBoard(game, steps);
-  for (const [number, colour] of GUIDED_COLOURS.entries()) {
-    const tree = await game.dump();
-    const button = colourButton(tree, colour);
-    const sign = find(tree, "Sprite", { frame: "TAP.png" }).box;
-    steps.push(new Step(`guided move ${number + 1}`, button, sign, await game.shot(`guide-${number + 1}`)));
-    game.tap(button);
-    game.send("wait 1.5");
-  }
+  await headlessGuidedMoves(game, steps);
   game.send("wait 2.5");
   const dialog = find(await game.dump(), "ClearLayer");
   const next = itemShowing(dialog, "ending_back.png").box;
@@ -137,14 +131,7 @@ test("a reload two guided moves into stage 1 comes back to the same board, turns
   const game = new Headless(binary, pixels, save, folder("resume-frames"));
   const steps = [];
   await headlessToBoard(game, steps);
-  for (const [number, colour] of GUIDED_COLOURS.slice(0, 2).entries()) {
-    const tree = await game.dump();
-    const button = colourButton(tree, colour);
-    const sign = find(tree, "Sprite", { frame: "TAP.png" }).box;
-    steps.push(new Step(`guided move ${number + 1}`, button, sign, await game.shot(`guide-${number + 1}`)));
-    game.tap(button);
-    game.send("wait 1.5");
-  }
+  await headlessGuidedMoves(game, steps, 2);
   const playedTree = await game.dump();
   const board = boardBox(playedTree);
   const turns = find(find(playedTree, "GameScene"), "Label", { tag: 12 }).box;

@@ -455,6 +455,19 @@ async function headlessToBoard(game, steps) {
   game.send("wait 1.5");
 }
 
+// The first `count` guided moves of stage 1 in the headless run, each a step: its colour button
+// to tap, and the guide's tap sign to look at.
+async function headlessGuidedMoves(game, steps, count = GUIDED_COLOURS.length) {
+  for (const [number, colour] of GUIDED_COLOURS.slice(0, count).entries()) {
+    const tree = await game.dump();
+    const button = colourButton(tree, colour);
+    const sign = find(tree, "Sprite", { frame: "TAP.png" }).box;
+    steps.push(new Step(`guided move ${number + 1}`, button, sign, await game.shot(`guide-${number + 1}`)));
+    game.tap(button);
+    game.send("wait 1.5");
+  }
+}
+
 // Plays the road's steps up to the board: map, dialog, help (closed once its lock is over).
 // The board counts as reached once the help's place shows the board: a tap while the help
 // still slides out would only finish closing it.
@@ -466,7 +479,7 @@ async function browserToBoard(page, [map, target, help], firstBoardStep) {
 }
 
 module.exports = {
-  Browser, freshFolder, Headless, Picture, Step, browserToBoard, centre, colourButton, find, headlessToBoard, itemShowing,
-  lateSave, nodes, option, pixelDifference, regionDifference, setHidden, sleep, storedBestStage, GREEN, GUIDED_COLOURS,
+  Browser, freshFolder, Headless, Picture, Step, browserToBoard, centre, colourButton, find, headlessGuidedMoves,
+  headlessToBoard, itemShowing, lateSave, nodes, option, pixelDifference, regionDifference, setHidden, sleep, storedBestStage, GREEN, GUIDED_COLOURS,
   HELP_TAP, REGION_TOLERANCE, STEP_TIMEOUT_MS,
 };
