@@ -193,9 +193,10 @@ MODULES
 
 recipe_sdl2() {
   # The game reads no joystick, game controller, haptic or sensor: left out, they cost the
-  # page's download and the browser's gamepad listeners.
+  # page's download and the browser's gamepad listeners. Nor does it make YUV textures or
+  # run-length encoded surfaces: their converters and blitters are left out too.
   cmake_static -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
-    -DSDL_SENSOR=OFF -DSDL_POWER=OFF
+    -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DCMAKE_C_FLAGS="-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0"
 }
 
 recipe_sdl2_ttf() {
