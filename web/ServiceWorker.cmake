@@ -1,6 +1,6 @@
 # Writes OUTPUT/sw.js from TEMPLATE, naming its cache after a hash of the page's files.
 set(hashed)
-foreach(file index.html page.js manifest.webmanifest tessolin.js tessolin.wasm tessolin.data)
+foreach(file index.html page.js manifest.webmanifest tessolin.js tessolin.wasm tessolin.data sounds/main_se_bgm.mp3)
   file(SHA256 ${OUTPUT}/${file} hash)
   string(APPEND hashed ${hash})
 endforeach()

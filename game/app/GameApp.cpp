@@ -109,6 +109,8 @@ float GameApp::pixelsPerPoint(const engine::Size& framePixels) {
 
 std::vector<std::string> GameApp::spriteSheets() { return {std::begin(kSpriteSheets), std::end(kSpriteSheets)}; }
 
+std::string GameApp::music() { return kMusic; }
+
 void GameApp::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
     engine::AudioEngine::getInstance()->pauseBackgroundMusic();

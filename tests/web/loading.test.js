@@ -307,6 +307,31 @@ test("every sheet of every set: the game gets from the WebP exactly the pixels o
   }
 });
 
+test("the first frame does not wait for the music, which plays once it arrives and is kept for offline play", async () => {
+  const network = await FaultyNetwork.open(browser.url);
+  network.faults["/sounds/main_se_bgm.mp3"] = (n) => (n === 1 ? "hold" : null);
+  try {
+    const page = await visit(network, PHONE, "late-music");
+    await waitForFirstFrame(page);
+    // A gesture lets the page run its audio, which then rests while nothing sounds.
+    await page.page.touchscreen.tap(5, 5);
+    await page.page.waitForFunction("Module.SDL2.audioContext.state === 'suspended'", { timeout: STEP_TIMEOUT_MS });
+    await sleep(500);
+    assert.equal(await page.page.evaluate(() => Module.SDL2.audioContext.state), "suspended", "no music before it arrived");
+    assert.equal(network.of("/sw.js").length, 0, "the service worker waits for the music");
+    network.release();
+    await page.page.waitForFunction("Module.SDL2.audioContext.state === 'running'", { timeout: STEP_TIMEOUT_MS });
+    await page.page.evaluate(() => navigator.serviceWorker.ready);
+    const kept = await page.page.evaluate(async () => !!(await caches.match("sounds/main_se_bgm.mp3")));
+    assert.equal(kept, true, "the worker keeps the music");
+    assert.deepEqual(page.errors, [], "no error, no missing sound");
+    assert.deepEqual(page.lines.filter((line) => line.includes("not found")), [], "no missing sound");
+    await page.page.browserContext().close();
+  } finally {
+    await network.close();
+  }
+});
+
 test("a plain sheet that cannot be fetched: the game does not start half drawn, the failure's words, Retry", async () => {
   const network = await FaultyNetwork.open(browser.url);
   let broken = true;

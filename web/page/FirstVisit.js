@@ -39,6 +39,7 @@ class FirstVisit {
       Module.getPreloadedPackage = () => dataBytes;
       Module.preRun = [() => FirstVisit.keepSheets(sheetBytes)];
       Module.tessolinCannotStart = (file) => this.cannotStart(`${file} could not be fetched`);
+      Module.tessolinAfterFirstFrame = () => this.fetchLater();
       Module.instantiateWasm = (imports, receive) => {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled),
           (error) => this.cannotStart(error));
@@ -47,6 +48,19 @@ class FirstVisit {
       this.word.textContent = this.japanese ? "起動中" : "Starting";
       FirstVisit.runScript(scriptBytes);
     }).catch((error) => this.cannotStart(error));
+  }
+
+  // The files the first frame does not wait for (the music, in sounds/): each fetched as the
+  // others were, put into the game's files and told to the game, which plays the music from
+  // then on. Resolves once each arrived or failed for good (the game goes on without it).
+  fetchLater() {
+    const later = Object.keys(this.files).filter((path) => path.startsWith("sounds/"));
+    return Promise.all(later.map((path) => new Download(path, () => {}).run().then((bytes) => {
+      const name = path.slice(path.lastIndexOf("/") + 1);
+      Module.FS_createPath("/", "assets/sounds", true, true);
+      Module.FS_createDataFile("/assets/sounds", name, new Uint8Array(bytes), true, true, true);
+      Module.ccall("tessolinSoundArrived", null, ["string"], [name]);
+    }, (error) => console.log(`download: ${path} could not be fetched (${error.message}): the game plays without it`))));
   }
 
   // Files that arrived but do not make a game (a wasm that does not compile): said as a failed
