@@ -218,8 +218,8 @@ void WebPage::setUpEngine() {
     services.audio = std::move(audio);
     services.host = std::make_unique<WebHost>();
     services.install();
-    // The page fetches the music after the game's first frame.
-    engine::AudioEngine::getInstance()->expectSound(GameApp::music());
+    // The page fetches the sounds after the game's first frame.
+    for (const std::string& sound : GameApp::sounds()) engine::AudioEngine::getInstance()->expectSound(sound);
     fitView();
     showLanguage(engine::Device::isJapanese() ? 1 : 0);
 }

@@ -65,7 +65,10 @@ bool AudioEngine::isBackgroundMusicPlaying() const { return _backend->isMusicPla
 
 void AudioEngine::preloadEffect(const std::string& file) {
     std::string path = soundPath(file);
-    if (!path.empty()) _backend->preloadEffect(path);
+    if (!path.empty())
+        _backend->preloadEffect(path);
+    else if (_expected.count(file) != 0)
+        _preloadOnArrival.insert(file);
 }
 
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
@@ -80,6 +83,7 @@ void AudioEngine::expectSound(const std::string& file) { _expected.insert(file);
 
 void AudioEngine::soundArrived(const std::string& file) {
     _expected.erase(file);
+    if (_preloadOnArrival.erase(file) != 0) preloadEffect(file);
     if (!_waitingMusic || _waitingMusic->file != file) return;
     const WaitingMusic music = *_waitingMusic;
     playBackgroundMusic(music.file, music.loop);

@@ -12,8 +12,9 @@ namespace engine {
 
 // One music channel and any number of effects. File names are found through FileUtils;
 // a file that is not found is logged and not played (effect id 0), unless the front end said it
-// comes later (the browser page fetches the music after the first frame): music asked for
-// before it arrived plays when it does, paused if it was paused meanwhile, unless stopped first.
+// comes later (the browser page fetches the sounds after the first frame): music asked for
+// before it arrived plays when it does, paused if it was paused meanwhile, unless stopped first;
+// an effect asked to be preloaded is preloaded then (one asked to play meanwhile is not played).
 class AudioEngine {
 public:
     static AudioEngine* getInstance();
@@ -53,6 +54,7 @@ private:
     std::string _soundRoot;
     std::vector<std::string> _soundSearchPaths;
     std::set<std::string> _expected;
+    std::set<std::string> _preloadOnArrival;
     std::optional<WaitingMusic> _waitingMusic;
 };
 

@@ -194,6 +194,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "main_se_tap.wav", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Effects that come later: one asked to play before it arrived plays nothing and is not logged
+// missing; one preloaded before it arrived is preloaded when it arrives, one never asked for is not.
+TEST_F(AudioTest, LateEffectsArePreloadedOnArrivalIfAskedFor) {
+    auto* audio = engine::AudioEngine::getInstance();
+    auto recorder = std::make_unique<engine::RecordingAudioBackend>();
+    auto* recorded = recorder.get();
+    audio->setBackend(std::move(recorder));
+    audio->expectSound("late_tap.wav");
+    audio->expectSound("late_star.wav");
+    audio->preloadEffect("late_tap.wav");
+    EXPECT_EQ(audio->playEffect("late_tap.wav"), 0u);
+    EXPECT_TRUE(recorded->events().empty());
+
+    for (const char* name : {"late_tap.wav", "late_star.wav"}) {
+        writeWav(root + "/sounds/" + name, 22050, 1, tone(2205));
+        audio->soundArrived(name);
+    }
+    ASSERT_EQ(recorded->events().size(), 1u);
+    EXPECT_EQ(recorded->events()[0].operation, "preloadEffect");
+    EXPECT_EQ(recorded->events()[0].file, "late_tap.wav");
+    EXPECT_GT(audio->playEffect("late_star.wav"), 0u);
+    EXPECT_TRUE(logLines.empty());
+}
+
 TEST_F(AudioTest, TheMixerBackendPlaysRealFilesOnTheDummyDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::SdlMixerAudioBackend mixer;

@@ -50,9 +50,9 @@ class FirstVisit {
     }).catch((error) => this.cannotStart(error));
   }
 
-  // The files the first frame does not wait for (the music, in sounds/): each fetched as the
-  // others were, put into the game's files and told to the game, which plays the music from
-  // then on. Resolves once each arrived or failed for good (the game goes on without it).
+  // The files the first frame does not wait for (the music and the effects, in sounds/): each
+  // fetched as the others were, put into the game's files and told to the game, which plays it
+  // from then on. Resolves once each arrived or failed for good (the game goes on without it).
   fetchLater() {
     const later = Object.keys(this.files).filter((path) => path.startsWith("sounds/"));
     return Promise.all(later.map((path) => new Download(path, () => {}).run().then((bytes) => {
