@@ -1,8 +1,9 @@
 // Fetches the game's files side by side from the first paint, each retried by itself
 // (Download), with the sprite sheets of the device's pixel ratio beside them rather than after
-// the game started (their pictures as WebP, decoded by SheetPixels); then runs the game with what arrived, after the page's script. The loading
-// picture says how far it got in a word and a figure, and a file that keeps failing in words,
-// with a button to try again from where it stopped.
+// the game started (their pictures as WebP, decoded by SheetPixels); then runs the game with
+// what arrived, after the page's script, and fetches the sounds after its first frame. The
+// loading picture says how far it got in a word and a figure, and a file that keeps failing in
+// words, with a button to try again from where it stopped.
 "use strict";
 
 class FirstVisit {
