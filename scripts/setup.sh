@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless
   xvfb xauth xdotool x11-utils
-  librsvg2-bin lame optipng imagemagick sox python3 python3-tk desktop-file-utils bsdutils openbox
+  librsvg2-bin lame optipng webp imagemagick sox python3 python3-tk desktop-file-utils bsdutils openbox
   dpkg-dev file appstream man-db groff-base lintian
   nginx libnginx-mod-http-brotli-static
   sgt-puzzles

@@ -19,7 +19,8 @@ foreach(script IN LISTS SCRIPTS)
   string(APPEND scripts "${script_text}")
 endforeach()
 file(GLOB_RECURSE served RELATIVE ${SITE} ${SITE}/page.js ${SITE}/tessolin.js ${SITE}/tessolin.wasm
-  ${SITE}/tessolin.data ${SITE}/images*/*.png ${SITE}/images*/*.plist)
+  ${SITE}/tessolin.data ${SITE}/images*/*.png ${SITE}/images*/*.webp ${SITE}/images*/*.plist
+  ${SITE}/sounds/*)
 list(SORT served)
 set(sizes "")
 foreach(path IN LISTS served)

@@ -1,11 +1,16 @@
-# Writes OUTPUT/sw.js from TEMPLATE, naming its cache after a hash of the page's files.
+# Writes OUTPUT/sw.js from TEMPLATE, naming its cache after a hash of the page's files and
+# listing the sounds (sounds/, fetched by the page after the game's first frame) among them.
+file(GLOB sounds RELATIVE ${OUTPUT} ${OUTPUT}/sounds/*)
+list(SORT sounds)
 set(hashed)
-foreach(file index.html page.js manifest.webmanifest tessolin.js tessolin.wasm tessolin.data)
+foreach(file index.html page.js manifest.webmanifest tessolin.js tessolin.wasm tessolin.data ${sounds})
   file(SHA256 ${OUTPUT}/${file} hash)
   string(APPEND hashed ${hash})
 endforeach()
 string(SHA256 version "${hashed}")
 string(SUBSTRING ${version} 0 16 version)
+list(JOIN sounds "\", \"" sound_list)
 file(READ ${TEMPLATE} text)
 string(REPLACE "@CACHE_VERSION@" "${version}" text "${text}")
+string(REPLACE "\"@SOUNDS@\"" "\"${sound_list}\"" text "${text}")
 file(WRITE ${OUTPUT}/sw.js "${text}")

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/AudioEngine.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
@@ -80,6 +81,11 @@ extern "C" {
 // Called by the page when the canvas's WebGL context is lost.
 EMSCRIPTEN_KEEPALIVE void tessolinCanvasLost() {
     if (thePage) thePage->canvasLost();
+}
+
+// Called by the page when a sound it fetched after the first frame is in the asset folder.
+EMSCRIPTEN_KEEPALIVE void tessolinSoundArrived(const char* name) {
+    engine::AudioEngine::getInstance()->soundArrived(name);
 }
 
 // Called by the page when the context came back (0) or a fresh canvas replaced the lost one (1).
@@ -212,6 +218,8 @@ void WebPage::setUpEngine() {
     services.audio = std::move(audio);
     services.host = std::make_unique<WebHost>();
     services.install();
+    // The page fetches the sounds after the game's first frame.
+    for (const std::string& sound : GameApp::sounds()) engine::AudioEngine::getInstance()->expectSound(sound);
     fitView();
     showLanguage(engine::Device::isJapanese() ? 1 : 0);
 }

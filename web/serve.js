@@ -26,6 +26,8 @@ const TYPES = {
   ".data": "application/octet-stream",
   ".webmanifest": "application/manifest+json",
   ".png": "image/png",
+  ".webp": "image/webp",
+  ".mp3": "audio/mpeg",
   ".ico": "image/x-icon",
   ".svg": "image/svg+xml",
 };

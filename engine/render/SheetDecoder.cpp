@@ -3,9 +3,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/PictureSize.h"
+#include "engine/platform/PixelFile.h"
 
 namespace engine {
 
@@ -31,6 +33,23 @@ std::vector<bool> opaquePixels(SDL_Surface* picture) {
     }
     if (pixels != picture) SDL_FreeSurface(pixels);
     return opaque;
+}
+
+// The pixels of a PixelFile of that size, as they are; nullptr when the file is shorter.
+SDL_Surface* readPixelFile(const std::string& path, const PictureSize& size) {
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!picture) return nullptr;
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(PixelFile::HEADER_BYTES));
+    const auto rowBytes = static_cast<std::streamsize>(size.width) * 4;
+    for (int y = 0; y < size.height && file; ++y)
+        file.read(static_cast<char*>(picture->pixels) + static_cast<size_t>(y) * picture->pitch, rowBytes);
+    if (!file) {
+        SDL_FreeSurface(picture);
+        SDL_SetError("the file ends before its %d x %d pixels", size.width, size.height);
+        return nullptr;
+    }
+    return picture;
 }
 
 }  // namespace
@@ -96,12 +115,13 @@ bool SheetDecoder::takeDecoded(std::string& path, DecodedSheet& sheet) {
     return true;
 }
 
-// The picture is decoded only when its header says it is a PNG of a size the engine takes.
+// The picture is decoded only when its header says it is a PNG or a PixelFile of a size the
+// engine takes.
 DecodedSheet SheetDecoder::decode(const std::string& path) {
     DecodedSheet sheet;
-    auto size = PictureSize::ofPng(path);
+    auto size = PictureSize::of(path);
     if (!size) {
-        log("Renderer: cannot load texture %s: not a PNG picture", path.c_str());
+        log("Renderer: cannot load texture %s: not a PNG picture nor a pixel file", path.c_str());
         return sheet;
     }
     if (size->isTooLarge()) {
@@ -110,7 +130,8 @@ DecodedSheet SheetDecoder::decode(const std::string& path) {
             static_cast<long long>(PictureSize::MAX_DECODED_BYTES >> 20));
         return sheet;
     }
-    sheet.picture = IMG_Load(path.c_str());
+    sheet.picture =
+        size->format == PictureSize::Format::PIXEL_FILE ? readPixelFile(path, *size) : IMG_Load(path.c_str());
     if (!sheet.picture) {
         log("Renderer: cannot load texture %s: %s", path.c_str(), IMG_GetError());
         return sheet;

@@ -119,9 +119,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
             plistName.c_str());
         return false;
     }
-    auto picture = PictureSize::ofPng(texturePath);
+    auto picture = PictureSize::of(texturePath);
     if (!picture || picture->isTooLarge()) {
-        log("SpriteFrameCache: texture '%s' of sprite sheet '%s' is not a PNG picture of at most %d pixels a side",
+        log("SpriteFrameCache: texture '%s' of sprite sheet '%s' is not a picture (PNG or pixels) of at most %d pixels "
+            "a side",
             texturePath.c_str(), plistName.c_str(), PictureSize::MAX_SIDE);
         return false;
     }

@@ -109,6 +109,12 @@ float GameApp::pixelsPerPoint(const engine::Size& framePixels) {
 
 std::vector<std::string> GameApp::spriteSheets() { return {std::begin(kSpriteSheets), std::end(kSpriteSheets)}; }
 
+std::vector<std::string> GameApp::sounds() {
+    std::vector<std::string> sounds{kMusic};
+    sounds.insert(sounds.end(), std::begin(kEffects), std::end(kEffects));
+    return sounds;
+}
+
 void GameApp::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
     engine::AudioEngine::getInstance()->pauseBackgroundMusic();

@@ -22,4 +22,6 @@ public:
     static float pixelsPerPoint(const engine::Size& framePixels);
     // The sprite sheets every screen uses, in the order they are loaded.
     static std::vector<std::string> spriteSheets();
+    // The file names of the music and the effects.
+    static std::vector<std::string> sounds();
 };

@@ -145,6 +145,79 @@ TEST_F(AudioTest, TheMusicChannelPausesResumesAndStops) {
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
 }
 
+// Music that the front end fetches later (the browser page, after the first frame): asked for
+// before it arrived, it is not logged as missing and plays once it arrives, paused if it was
+// paused meanwhile, and not at all if it was stopped or other music was asked for meanwhile.
+struct LateMusic {
+    const char* name;
+    std::function<void(engine::AudioEngine*)> meanwhile;
+    const char* playing;  // the music playing after it arrived, "" for none
+    bool paused;
+};
+void PrintTo(const LateMusic& c, std::ostream* out) { *out << c.name; }
+
+class LateMusicTest : public AudioTest, public ::testing::WithParamInterface<LateMusic> {};
+
+TEST_P(LateMusicTest, PlaysWhenItArrivesAsLastAskedFor) {
+    const LateMusic& c = GetParam();
+    auto* audio = engine::AudioEngine::getInstance();
+    auto recorder = std::make_unique<engine::RecordingAudioBackend>();
+    auto* recorded = recorder.get();
+    audio->setBackend(std::move(recorder));
+    audio->expectSound("late_bgm.wav");
+    audio->preloadBackgroundMusic("late_bgm.wav");
+    audio->playBackgroundMusic("late_bgm.wav", true);
+    c.meanwhile(audio);
+    EXPECT_EQ(linesMentioning("late_bgm.wav"), 0) << "not missing: it comes later";
+    EXPECT_NE(recorded->currentMusic(), "late_bgm.wav") << "nothing to play before it arrived";
+
+    writeWav(root + "/sounds/late_bgm.wav", 22050, 1, tone(2205));
+    audio->soundArrived("late_bgm.wav");
+    EXPECT_EQ(recorded->currentMusic(), c.playing);
+    EXPECT_EQ(audio->isBackgroundMusicPlaying(), std::string(c.playing) != "" && !c.paused);
+    EXPECT_TRUE(logLines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Music, LateMusicTest,
+    ::testing::Values(
+        LateMusic{"Untouched", [](engine::AudioEngine*) {}, "late_bgm.wav", false},
+        LateMusic{"Paused", [](engine::AudioEngine* a) { a->pauseBackgroundMusic(); }, "late_bgm.wav", true},
+        LateMusic{"PausedAndResumed",
+                  [](engine::AudioEngine* a) {
+                      a->pauseBackgroundMusic();
+                      a->resumeBackgroundMusic();
+                  },
+                  "late_bgm.wav", false},
+        LateMusic{"Stopped", [](engine::AudioEngine* a) { a->stopBackgroundMusic(); }, "", false},
+        LateMusic{"OtherMusicAskedFor", [](engine::AudioEngine* a) { a->playBackgroundMusic("main_se_tap.wav", true); },
+                  "main_se_tap.wav", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Effects that come later: one asked to play before it arrived plays nothing and is not logged
+// missing; one preloaded before it arrived is preloaded when it arrives, one never asked for is not.
+TEST_F(AudioTest, LateEffectsArePreloadedOnArrivalIfAskedFor) {
+    auto* audio = engine::AudioEngine::getInstance();
+    auto recorder = std::make_unique<engine::RecordingAudioBackend>();
+    auto* recorded = recorder.get();
+    audio->setBackend(std::move(recorder));
+    audio->expectSound("late_tap.wav");
+    audio->expectSound("late_star.wav");
+    audio->preloadEffect("late_tap.wav");
+    EXPECT_EQ(audio->playEffect("late_tap.wav"), 0u);
+    EXPECT_TRUE(recorded->events().empty());
+
+    for (const char* name : {"late_tap.wav", "late_star.wav"}) {
+        writeWav(root + "/sounds/" + name, 22050, 1, tone(2205));
+        audio->soundArrived(name);
+    }
+    ASSERT_EQ(recorded->events().size(), 1u);
+    EXPECT_EQ(recorded->events()[0].operation, "preloadEffect");
+    EXPECT_EQ(recorded->events()[0].file, "late_tap.wav");
+    EXPECT_GT(audio->playEffect("late_star.wav"), 0u);
+    EXPECT_TRUE(logLines.empty());
+}
+
 TEST_F(AudioTest, TheMixerBackendPlaysRealFilesOnTheDummyDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::SdlMixerAudioBackend mixer;

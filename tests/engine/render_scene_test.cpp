@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/PixelFile.h"
 #include "engine/render/SoftwareCanvas.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/View.h"
@@ -529,6 +530,7 @@ struct HugePicture {
     const char* name;
     int width, height;
     bool wholeFile;
+    bool pixelFile = false;  // the header of the pixels the browser page writes, not a PNG's
 };
 void PrintTo(const HugePicture& c, std::ostream* out) { *out << c.name; }
 
@@ -537,6 +539,13 @@ void writePngHeader(const std::string& path, uint32_t width, uint32_t height) {
     for (uint32_t side : {width, height})
         for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>(side >> shift);
     header += std::string("\x08\x06\0\0\0", 5);
+    std::ofstream(path, std::ios::binary) << header;
+}
+
+void writePixelFileHeader(const std::string& path, uint32_t width, uint32_t height) {
+    std::string header(engine::PixelFile::MAGIC, engine::PixelFile::MAGIC_BYTES);
+    for (uint32_t side : {width, height})
+        for (int shift = 0; shift <= 24; shift += 8) header += static_cast<char>(side >> shift);
     std::ofstream(path, std::ios::binary) << header;
 }
 
@@ -550,6 +559,8 @@ TEST_P(HugePictureTest, IsRefusedBeforeDecodingWithALogLine) {
         SDL_FillRect(picture, nullptr, SDL_MapRGBA(picture->format, 0, 255, 0, 255));
         ASSERT_EQ(IMG_SavePNG(picture, path.c_str()), 0);
         SDL_FreeSurface(picture);
+    } else if (c.pixelFile) {
+        writePixelFileHeader(path, c.width, c.height);
     } else {
         writePngHeader(path, c.width, c.height);
     }
@@ -572,7 +583,9 @@ TEST_P(HugePictureTest, IsRefusedBeforeDecodingWithALogLine) {
 INSTANTIATE_TEST_SUITE_P(Pictures, HugePictureTest,
                          ::testing::Values(HugePicture{"WiderThanASideMayBe", 9000, 1, true},
                                            HugePicture{"MoreBytesThanMayBeDecoded", 8000, 8000, false},
-                                           HugePicture{"ThirtyThousandSquare", 30000, 30000, false}),
+                                           HugePicture{"ThirtyThousandSquare", 30000, 30000, false},
+                                           HugePicture{"PixelsWiderThanASideMayBe", 9000, 1, false, true},
+                                           HugePicture{"PixelsOfMoreBytesThanMayBeDecoded", 8000, 8000, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A view whose frame is wider than the output's shape: the design is drawn into the centred

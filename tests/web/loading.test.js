@@ -6,6 +6,8 @@
 //
 // node loading.test.js --site BUILD/web --binary BUILD/desktop/tessolin --work DIR
 const assert = require("node:assert/strict");
+const { execFileSync } = require("child_process");
+const crypto = require("crypto");
 const fs = require("fs");
 const http = require("http");
 const { test, before, after } = require("node:test");
@@ -221,12 +223,13 @@ test("a wasm that arrives whole but does not compile: a log line, the failure's 
 
 test("a dense phone fetches its denser sheets beside the wasm, and only the plain sheet of one that fails", async () => {
   const network = await FaultyNetwork.open(browser.url);
+  network.faults["/images-4x/main_image.webp"] = () => "unavailable";
   network.faults["/images-4x/main_image.png"] = () => "unavailable";
   network.faults["/tessolin.wasm"] = () => "hold";
   try {
     const page = await visit(network, DENSE_PHONE, "dense-fails");
     const deadline = Date.now() + 10000;
-    while (network.of("/images-4x/select_image.png").length === 0) {
+    while (network.of("/images-4x/select_image.webp").length === 0) {
       assert.ok(Date.now() < deadline, "a denser sheet is asked for while the wasm has not arrived");
       await sleep(100);
     }
@@ -245,9 +248,94 @@ test("a dense phone fetches its denser sheets beside the wasm, and only the plai
   }
 });
 
+test("a sheet's WebP that does not decode: a log line, and the game draws its PNG", async () => {
+  const network = await FaultyNetwork.open(browser.url);
+  network.faults["/images-4x/select_image.webp"] = () => "garbage";
+  try {
+    const page = await visit(network, DENSE_PHONE, "webp-garbage");
+    await waitForFirstFrame(page);
+    await page.waitForLine("download: images-4x/select_image.webp cannot be decoded exactly");
+    const pictures = network.requests.map((r) => r.path).filter((path) => path.endsWith(".png") && path.includes("/images"));
+    assert.deepEqual(pictures, ["/images-4x/select_image.png"], "only the sheet that did not decode comes as PNG");
+    assert.deepEqual(page.lines.filter((line) => line.includes("missing sprite frame")), [], "every picture is there");
+    await page.page.browserContext().close();
+  } finally {
+    await network.close();
+  }
+});
+
+// The pixels the game reads for each sheet of a set, decoded by the browser from WebP: the
+// header's size and a hash of the pixels, from the game's file system.
+function pixelFilesOf(page, paths) {
+  return page.page.evaluate(async (paths) => {
+    const files = {};
+    for (const path of paths) {
+      const file = FS.readFile(path);
+      const header = new DataView(file.buffer, file.byteOffset, 16);
+      const hash = new Uint8Array(await crypto.subtle.digest("SHA-256", file.subarray(16)));
+      files[path] = { magic: String.fromCharCode(...file.subarray(0, 8)), width: header.getUint32(8, true),
+        height: header.getUint32(12, true), hash: Array.from(hash, (b) => b.toString(16).padStart(2, "0")).join("") };
+    }
+    return files;
+  }, paths);
+}
+
+// The PNG's straight RGBA pixels as libpng decodes them (through ImageMagick's stream), hashed likewise.
+function pngPixels(file) {
+  const [width, height] = execFileSync("identify", ["-format", "%w %h", file]).toString().split(" ").map(Number);
+  const pixels = execFileSync("stream", ["-map", "rgba", "-storage-type", "char", `png:${file}`, "-"], { maxBuffer: 1 << 27 });
+  return { width, height, hash: crypto.createHash("sha256").update(pixels).digest("hex") };
+}
+
+test("every sheet of every set: the game gets from the WebP exactly the pixels of its PNG", async () => {
+  const sets = [["images", PHONE], ["images-3x", { ...DENSE_PHONE, deviceScaleFactor: 2 }], ["images-4x", DENSE_PHONE]];
+  for (const [folder, viewport] of sets) {
+    const page = await browser.newPage(viewport, freshFolder(work, `pixels-${folder}-page`));
+    browser.answers.length = 0;
+    await page.open(browser.url);
+    const sheets = fs.readdirSync(`${site}/${folder}`).filter((name) => name.endsWith(".png"));
+    const files = await pixelFilesOf(page, sheets.map((name) => `/assets/${folder}/${name}`));
+    for (const name of sheets) {
+      const file = files[`/assets/${folder}/${name}`];
+      assert.equal(file.magic, "TSLNRGBA", `${folder}/${name} reaches the game as the pixels of its WebP`);
+      assert.deepEqual({ width: file.width, height: file.height, hash: file.hash }, pngPixels(`${site}/${folder}/${name}`),
+        `${folder}/${name}: the same pixels as its PNG`);
+    }
+    assert.deepEqual(browser.answers.filter((answer) => answer.path.endsWith(".png") && answer.path.includes("/images")), [],
+      `no PNG of ${folder} is fetched`);
+    await page.page.browserContext().close();
+  }
+});
+
+test("the first frame does not wait for the music, which plays once it arrives and is kept for offline play", async () => {
+  const network = await FaultyNetwork.open(browser.url);
+  network.faults["/sounds/main_se_bgm.mp3"] = (n) => (n === 1 ? "hold" : null);
+  try {
+    const page = await visit(network, PHONE, "late-music");
+    await waitForFirstFrame(page);
+    // A gesture lets the page run its audio, which then rests while nothing sounds.
+    await page.page.touchscreen.tap(5, 5);
+    await page.page.waitForFunction("Module.SDL2.audioContext.state === 'suspended'", { timeout: STEP_TIMEOUT_MS });
+    await sleep(500);
+    assert.equal(await page.page.evaluate(() => Module.SDL2.audioContext.state), "suspended", "no music before it arrived");
+    assert.equal(network.of("/sw.js").length, 0, "the service worker waits for the music");
+    network.release();
+    await page.page.waitForFunction("Module.SDL2.audioContext.state === 'running'", { timeout: STEP_TIMEOUT_MS });
+    await page.page.evaluate(() => navigator.serviceWorker.ready);
+    const kept = await page.page.evaluate(async () => !!(await caches.match("sounds/main_se_bgm.mp3")));
+    assert.equal(kept, true, "the worker keeps the music");
+    assert.deepEqual(page.errors, [], "no error, no missing sound");
+    assert.deepEqual(page.lines.filter((line) => line.includes("not found")), [], "no missing sound");
+    await page.page.browserContext().close();
+  } finally {
+    await network.close();
+  }
+});
+
 test("a plain sheet that cannot be fetched: the game does not start half drawn, the failure's words, Retry", async () => {
   const network = await FaultyNetwork.open(browser.url);
   let broken = true;
+  network.faults["/images/select_image.webp"] = () => (broken ? "unavailable" : null);
   network.faults["/images/select_image.png"] = () => (broken ? "unavailable" : null);
   try {
     const page = await visit(network, PHONE, "plain-fails");

@@ -2,10 +2,12 @@
 // A first visit on a 3x phone (390 x 844 points) over a slow network (150 ms, 1.6 Mbit/s down,
 // 750 kbit/s up, DevTools' emulation): the time from navigation to the game's first drawn frame
 // and to its loading bar's end, and the bytes the server sent up to the service worker's install,
-// for each of a few visits in new profiles.
+// for each of a few visits in new profiles. Given more than one site (another build to compare),
+// their visits take turns, so that the machine's load weighs on each alike.
 //
-// node slow-phone.js --site BUILD/web
-const { Browser, option, sleep } = require("./support.js");
+// node slow-phone.js --site BUILD/web [--site OTHER/web ...]
+const path = require("path");
+const { Browser, sleep } = require("./support.js");
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const VISITS = 3;
@@ -31,17 +33,27 @@ async function visit(browser) {
   return { firstFrame, barFull, bytes, answers: browser.answers.length };
 }
 
+function sites() {
+  const found = process.argv.flatMap((arg, i) => arg === "--site" && process.argv[i + 1] ? [path.resolve(process.argv[i + 1])] : []);
+  if (found.length === 0) throw new Error("missing --site DIR");
+  return found;
+}
+
 async function main() {
-  const browser = await Browser.open(option("--site"));
+  const browsers = [];
   try {
+    for (const site of sites()) browsers.push(Object.assign(await Browser.open(site), { site }));
     for (let n = 0; n < VISITS; n++) {
-      const { firstFrame, barFull, bytes, answers } = await visit(browser);
-      console.log(`slow 3x phone, visit ${n + 1}: first frame ${(firstFrame / 1000).toFixed(2)} s, ` +
-        `bar full ${barFull === null ? "not seen" : (barFull / 1000).toFixed(2) + " s"}, ` +
-        `${(bytes / 1e6).toFixed(3)} MB (${bytes} bytes) in ${answers} answers`);
+      for (const browser of browsers) {
+        const { firstFrame, barFull, bytes, answers } = await visit(browser);
+        console.log(`${browsers.length > 1 ? browser.site + ": " : ""}slow 3x phone, visit ${n + 1}: ` +
+          `first frame ${(firstFrame / 1000).toFixed(2)} s, ` +
+          `bar full ${barFull === null ? "not seen" : (barFull / 1000).toFixed(2) + " s"}, ` +
+          `${(bytes / 1e6).toFixed(3)} MB (${bytes} bytes) in ${answers} answers`);
+      }
     }
   } finally {
-    await browser.close();
+    for (const browser of browsers) await browser.close();
   }
 }
 

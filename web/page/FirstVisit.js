@@ -1,8 +1,9 @@
 // Fetches the game's files side by side from the first paint, each retried by itself
 // (Download), with the sprite sheets of the device's pixel ratio beside them rather than after
-// the game started; then runs the game with what arrived, after the page's script. The loading
-// picture says how far it got in a word and a figure, and a file that keeps failing in words,
-// with a button to try again from where it stopped.
+// the game started (their pictures as WebP, decoded by SheetPixels); then runs the game with
+// what arrived, after the page's script, and fetches the sounds after its first frame. The
+// loading picture says how far it got in a word and a figure, and a file that keeps failing in
+// words, with a button to try again from where it stopped.
 "use strict";
 
 class FirstVisit {
@@ -34,11 +35,12 @@ class FirstVisit {
     // Put into the game's asset folder before it runs; the game fetches those that failed
     // itself (and a plain sheet for a denser one that failed).
     const sheets = Promise.all(this.sheets.map((path) => this.get(path, { optional: true })
-      .then((bytes) => [path, bytes])));
+      .then((bytes) => FirstVisit.sheetFile(path, bytes))));
     Promise.all([page, script, wasm, data, sheets]).then(([, scriptBytes, compiled, dataBytes, sheetBytes]) => {
       Module.getPreloadedPackage = () => dataBytes;
       Module.preRun = [() => FirstVisit.keepSheets(sheetBytes)];
       Module.tessolinCannotStart = (file) => this.cannotStart(`${file} could not be fetched`);
+      Module.tessolinAfterFirstFrame = () => this.fetchLater();
       Module.instantiateWasm = (imports, receive) => {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled),
           (error) => this.cannotStart(error));
@@ -47,6 +49,19 @@ class FirstVisit {
       this.word.textContent = this.japanese ? "起動中" : "Starting";
       FirstVisit.runScript(scriptBytes);
     }).catch((error) => this.cannotStart(error));
+  }
+
+  // The files the first frame does not wait for (the music and the effects, in sounds/): each
+  // fetched as the others were, put into the game's files and told to the game, which plays it
+  // from then on. Resolves once each arrived or failed for good (the game goes on without it).
+  fetchLater() {
+    const later = Object.keys(this.files).filter((path) => path.startsWith("sounds/"));
+    return Promise.all(later.map((path) => new Download(path, () => {}).run().then((bytes) => {
+      const name = path.slice(path.lastIndexOf("/") + 1);
+      Module.FS_createPath("/", "assets/sounds", true, true);
+      Module.FS_createDataFile("/assets/sounds", name, new Uint8Array(bytes), true, true, true);
+      Module.ccall("tessolinSoundArrived", null, ["string"], [name]);
+    }, (error) => console.log(`download: ${path} could not be fetched (${error.message}): the game plays without it`))));
   }
 
   // Files that arrived but do not make a game (a wasm that does not compile): said as a failed
@@ -77,7 +92,26 @@ class FirstVisit {
     const pixelsPerPoint = frame[0] / (frame[0] < frame[1] ? 320 : 480);
     const density = pixelsPerPoint > 2 ? Math.min(4, Math.max(2, Math.ceil(pixelsPerPoint - 0.1))) : 2;
     const folder = density === 2 ? "images/" : `images-${density}x/`;
-    return Object.keys(this.files).filter((path) => path.startsWith(folder));
+    // The pictures as WebP where the browser decodes them exactly, else as PNG.
+    const picture = SheetPixels.isExact() ? ".webp" : ".png";
+    if (picture === ".png") console.log("download: no WebGL to decode the sheets' WebP exactly: their PNGs are fetched");
+    return Object.keys(this.files).filter((path) => path.startsWith(folder) &&
+      (path.endsWith(".plist") || path.endsWith(picture)));
+  }
+
+  // The sheet's file as the game reads it, [its path, its bytes]: a WebP picture decoded into
+  // its pixels where the game looks for the PNG. One that did not arrive or cannot be decoded is
+  // left to the game, which fetches its PNG (bytes null).
+  static async sheetFile(path, bytes) {
+    if (!path.endsWith(".webp")) return [path, bytes && new Uint8Array(bytes)];
+    const png = path.replace(/\.webp$/, ".png");
+    if (!bytes) return [png, null];
+    try {
+      return [png, await SheetPixels.decode(bytes)];
+    } catch (error) {
+      console.log(`download: ${path} cannot be decoded exactly (${error.message || error}): the game fetches its PNG`);
+      return [png, null];
+    }
   }
 
   // The file's bytes once they arrived, asking the player to try again each time it failed for
@@ -141,7 +175,7 @@ class FirstVisit {
       if (!bytes || !whole(path)) continue;
       const folder = path.slice(0, path.lastIndexOf("/"));
       Module.FS_createPath("/", `assets/${folder}`, true, true);
-      Module.FS_createDataFile(`/assets/${folder}`, path.slice(folder.length + 1), new Uint8Array(bytes), true, true, true);
+      Module.FS_createDataFile(`/assets/${folder}`, path.slice(folder.length + 1), bytes, true, true, true);
     }
   }
 

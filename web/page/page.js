@@ -22,7 +22,8 @@ var Module = {
     if (!Module.tessolinFrames) {
       performance.mark("tessolin-first-frame");
       document.getElementById("loading").hidden = true;
-      registerServiceWorker();
+      // The worker's install fetches what the page has not yet: it waits for the later files.
+      Promise.resolve(Module.tessolinAfterFirstFrame && Module.tessolinAfterFirstFrame()).finally(registerServiceWorker);
     }
     Module.tessolinFrames++;
     Module.tessolinFrameMs.push(milliseconds);

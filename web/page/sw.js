@@ -1,13 +1,13 @@
 // Keeps the page's files for offline play: all of them are cached on install, served from the
 // cache first, and the caches of older builds are dropped when this one takes over. The page
-// registers this worker after its files arrived, and the install asks the server whether each
-// copy the browser holds is still current ("no-cache": a 304 when it is, so nothing is
+// registers this worker after its files arrived (the sounds after the first frame), and the
+// install asks the server whether each copy the browser holds is still current ("no-cache": a 304 when it is, so nothing is
 // downloaded twice, and never a stale copy kept by an HTTP cache beside a new build).
 "use strict";
 
 const CACHE = "tessolin-@CACHE_VERSION@";
 const FILES = ["./", "index.html", "page.js", "manifest.webmanifest", "icon-192.png", "icon-512.png",
-  "icon-maskable-512.png", "tessolin.js", "tessolin.wasm", "tessolin.data"];
+  "icon-maskable-512.png", "tessolin.js", "tessolin.wasm", "tessolin.data", "@SOUNDS@"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE)
