@@ -626,17 +626,17 @@ void SceneRenderer::visit(Node* node, const AffineTransform& toPixels) {
     if (!node->isVisible()) return;
     const SubtreeCache::Input input{toPixels, _color, _clips.back(), _regions[_clips.back()]};
     if (takeUnchanged(*node, input)) return;
-    const size_t opened = _subtrees.open(node, input, _quads.size());
+    _subtrees.open(node, input, _quads.size());
     const size_t regions = _regions.size();
     const unsigned labels = _labelsDrawn;
     walk(node, toPixels);
-    _subtrees.close(opened, _quads.size(), !_reference && _regions.size() == regions && _labelsDrawn == labels);
+    _subtrees.close(_quads.size(), !_reference && _regions.size() == regions && _labelsDrawn == labels);
 }
 
 bool SceneRenderer::takeUnchanged(const Node& node, const SubtreeCache::Input& input) {
-    std::optional<SubtreeCache::Range> before = _subtrees.unchanged(&node, node.pictureRevision(), input);
+    std::optional<SubtreeCache::Range> before =
+        _subtrees.takeUnchanged(&node, node.pictureRevision(), input, _quads.size());
     if (!before) return false;
-    _subtrees.keepUnchanged(&node, _quads.size());
     auto first = _collectedBefore.begin() + static_cast<long>(before->first);
     _quads.insert(_quads.end(), first, first + static_cast<long>(before->count));
     _takenQuads += before->count;
