@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -327,6 +328,7 @@ void SceneRenderer::collect(Node* root) {
     _output = SDL_Rect{0, 0, outputWidth, outputHeight};
     _viewport = _output;
     _quads.clear();
+    _takenQuads = 0;
     _regions.assign(1, _output);
     if (!root) return;
     Director* director = Director::getInstance();
@@ -342,7 +344,9 @@ void SceneRenderer::collect(Node* root) {
     AffineTransform designToPixels{
         scale, 0, 0, -scale, static_cast<float>(_viewport.x), static_cast<float>(_viewport.y + _viewport.h)};
     _color = root->getParent() ? displayedColor(*root->getParent()) : SDL_Color{255, 255, 255, 255};
+    _subtrees.startFrame(Node::latestPictureRevision());
     visit(root, designToPixels.concat(root->getNodeToWorldTransform()));
+    _collectedBefore = _quads;
     hideCoveredQuads();
 }
 
@@ -616,8 +620,30 @@ void SceneRenderer::fillLetterbox(const SDL_Rect& output, const SDL_Rect& viewpo
         if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(_renderer, &bar);
 }
 
+// A subtree whose quads still hold is taken whole; one with a clip or text of its own is walked
+// every frame: its clips are numbered anew and its label pictures stay kept only while drawn.
 void SceneRenderer::visit(Node* node, const AffineTransform& toPixels) {
     if (!node->isVisible()) return;
+    const SubtreeCache::Input input{toPixels, _color, _clips.back(), _regions[_clips.back()]};
+    if (takeUnchanged(*node, input)) return;
+    _subtrees.open(node, input, _quads.size());
+    const size_t regions = _regions.size();
+    const unsigned labels = _labelsDrawn;
+    walk(node, toPixels);
+    _subtrees.close(_quads.size(), !_reference && _regions.size() == regions && _labelsDrawn == labels);
+}
+
+bool SceneRenderer::takeUnchanged(const Node& node, const SubtreeCache::Input& input) {
+    std::optional<SubtreeCache::Range> before =
+        _subtrees.takeUnchanged(&node, node.pictureRevision(), input, _quads.size());
+    if (!before) return false;
+    auto first = _collectedBefore.begin() + static_cast<long>(before->first);
+    _quads.insert(_quads.end(), first, first + static_cast<long>(before->count));
+    _takenQuads += before->count;
+    return true;
+}
+
+void SceneRenderer::walk(Node* node, const AffineTransform& toPixels) {
     auto* scrollView = dynamic_cast<ScrollView*>(node);
     if (scrollView && !pushClip(*scrollView, toPixels)) return;
     const SDL_Color parentColor = _color;
@@ -706,6 +732,7 @@ void SceneRenderer::drawPlaceholder(const Sprite& sprite, const AffineTransform&
 }
 
 void SceneRenderer::drawLabel(const Label& label, const AffineTransform& toPixels) {
+    ++_labelsDrawn;
     SDL_Texture* texture = _texts.get(label, _textScale);
     if (!texture) return;
     int textureWidth = 0, textureHeight = 0;

@@ -9,6 +9,7 @@
 #include "engine/render/GeometryBatch.h"
 #include "engine/render/PictureKeeping.h"
 #include "engine/render/QuadGrid.h"
+#include "engine/render/SubtreeCache.h"
 #include "engine/render/TextTextureCache.h"
 #include "engine/render/TextureCache.h"
 
@@ -65,6 +66,8 @@ public:
     unsigned lastQuads() const { return _batch.quads(); }
     // Quads the last draw copied from composites.
     unsigned lastCopiedQuads() const { return _copiedQuads; }
+    // Quads the last draw's walk took from the frame before, their subtrees unchanged.
+    size_t lastTakenQuads() const { return _takenQuads; }
     // Decodes, on a thread, the sheets of every sprite frame known now, before they are drawn;
     // each drawing after makes the texture of one that is ready.
     void decodeSheetsAhead();
@@ -110,7 +113,11 @@ private:
     bool sameSettingsAsShown() const;
     // Paints the output outside the viewport in the letterbox colour.
     void fillLetterbox(const SDL_Rect& output, const SDL_Rect& viewport, const Color3B& color);
+    // Collects the quads of node's subtree; `toPixels`: the node's transform to output pixels.
     void visit(Node* node, const AffineTransform& toPixels);
+    void walk(Node* node, const AffineTransform& toPixels);
+    // Takes the subtree's quads of the frame before again; false when they may have changed.
+    bool takeUnchanged(const Node& node, const SubtreeCache::Input& input);
     void drawNode(Node* node, const AffineTransform& toPixels);
     void drawSprite(const Sprite& sprite, const AffineTransform& toPixels);
     void drawPlaceholder(const Sprite& sprite, const AffineTransform& toPixels);
@@ -152,6 +159,11 @@ private:
     float _contentScale = 1;
     float _textScale = 1;  // pixels per point of label pictures
     std::vector<Quad> _quads;
+    // The quads as the last walk collected them, and where each subtree's lie.
+    std::vector<Quad> _collectedBefore;
+    SubtreeCache _subtrees;
+    unsigned _labelsDrawn = 0;
+    size_t _takenQuads = 0;
     QuadGrid _below;  // the frame's quads by place, for findBase
     // The clip rectangles of the frame in pixels; the first one is the whole output.
     std::vector<SDL_Rect> _regions;

@@ -275,6 +275,7 @@ Rect Node::getWorldBoundingBox() const {
 void Node::setVisible(bool visible) {
     if (visible == _visible) return;
     _visible = visible;
+    markPictureChanged();
     ActionManager* actions = Director::getInstance()->getActionManager();
     if (visible && _running)
         actions->nodesMayHaveShown();
@@ -297,7 +298,13 @@ void Node::setColor(const Color3B& color) {
 }
 
 void Node::pictureChanged() const {
+    markPictureChanged();
     if (_running && isVisibleInTree()) Director::getInstance()->requestDrawing();
+}
+
+void Node::markPictureChanged() const {
+    ++s_pictureRevision;
+    for (const Node* node = this; node; node = node->_parent) node->_pictureRevision = s_pictureRevision;
 }
 
 bool Node::isVisibleInTree() const {

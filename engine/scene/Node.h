@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -128,14 +129,21 @@ public:
     // Grows whenever a node joins or leaves a parent, changes its z, or enters or leaves the
     // running scene: an order worked out from the trees stays right while it is unchanged.
     static unsigned treeRevision() { return s_treeRevision; }
+    // Grows at every change to what any node shows. A node's own is the latest change in its
+    // subtree (itself, its children and theirs), its children's coming and going included.
+    static uint64_t latestPictureRevision() { return s_pictureRevision; }
+    uint64_t pictureRevision() const { return _pictureRevision; }
 
 protected:
     Node();
     void setParent(Node* parent);
     static inline unsigned s_treeRevision = 0;
+    static inline uint64_t s_pictureRevision = 0;
     // Asks the director to draw the next frame when this node is on screen (in the running
     // scene, itself and its ancestors visible): what it shows has changed.
     void pictureChanged() const;
+    // Gives this node and its ancestors a new picture revision.
+    void markPictureChanged() const;
 
     std::vector<Node*> _children;
     Node* _parent = nullptr;
@@ -154,6 +162,7 @@ protected:
     Color3B _color = Color3B::WHITE;
     bool _running = false;
     bool _transitionFinished = false;
+    mutable uint64_t _pictureRevision = ++s_pictureRevision;
 };
 
 }  // namespace engine

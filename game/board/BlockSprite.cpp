@@ -12,6 +12,14 @@ namespace {
 constexpr const char* kColourTable = "block";
 constexpr const char* kFramePrefix = "main_box_";
 constexpr const char* kRegionPrefix = "main_region_";
+constexpr const char* kRegionTable = "region";
+
+// Frame `index` of the picture table `name`; null when the table or the frame is missing.
+engine::SpriteFrame* frameOfTable(const char* name, int index) {
+    const engine::Animation* table = engine::AnimationCache::getInstance()->getAnimation(name);
+    if (!table || index < 0 || index >= static_cast<int>(table->getFrames().size())) return nullptr;
+    return table->getFrames()[index];
+}
 }  // namespace
 
 BlockSprite* BlockSprite::create(const std::string& frameName) {
@@ -35,6 +43,7 @@ bool BlockSprite::initWithFrame(const std::string& frameName) {
 
 void BlockSprite::initBlock() {
     animationFromPlist(kFramePrefix, 0.1f, Colours::kCodeCount, Colours::kInert, Colours::kLast, kColourTable);
+    animationFromPlist(kRegionPrefix, 0.1f, Colours::kCount, Colours::kFirst, Colours::kLast, kRegionTable);
 }
 
 void BlockSprite::animationFromPlist(const std::string& prefix, float delay, int /*count*/, int first, int last,
@@ -79,16 +88,14 @@ void BlockSprite::settle(float scale) {
     setPosition(_home);
 }
 
+// Pictures come from the tables made once; a missing table falls back to the frame's name.
 void BlockSprite::showPicture() {
     const int colour = _blockColor;
-    if (_joined && colour > 0) {
-        setSpriteFrame(kRegionPrefix + std::to_string(colour) + ".png");
-        return;
-    }
-    const engine::Animation* table = engine::AnimationCache::getInstance()->getAnimation(kColourTable);
-    if (table && colour >= 0 && colour < static_cast<int>(table->getFrames().size())) {
-        setSpriteFrame(table->getFrames()[colour]);
-    } else {
-        setSpriteFrame(kFramePrefix + std::to_string(colour) + ".png");
-    }
+    const bool joined = _joined && colour > 0;
+    engine::SpriteFrame* frame =
+        joined ? frameOfTable(kRegionTable, colour - Colours::kFirst) : frameOfTable(kColourTable, colour);
+    if (frame)
+        setSpriteFrame(frame);
+    else
+        setSpriteFrame((joined ? kRegionPrefix : kFramePrefix) + std::to_string(colour) + ".png");
 }

@@ -13,7 +13,8 @@ public:
     static BlockSprite* create(const std::string& frameName);
 
     bool initWithFrame(const std::string& frameName);
-    // Makes sure the colour picture table "block" exists in the animation cache.
+    // Makes sure the picture tables "block" (by colour) and "region" (joined, from the first
+    // colour on) exist in the animation cache.
     void initBlock();
     // Adds to the animation cache, under name, the frames prefix + i + ".png" for i from
     // first to last, delay seconds each, one loop; does nothing when name is already there.

@@ -738,4 +738,106 @@ INSTANTIATE_TEST_SUITE_P(Beneath, CompositeTest,
                                     (std::get<1>(info.param) == SDL_PIXELFORMAT_RGB888 ? "rgb888" : "argb8888");
                          });
 
+// A tree of three levels beside a subtree that never changes. The walk takes unchanged subtrees
+// from the frame before; a change anywhere below must still reach the picture.
+struct DeepTree {
+    LayerColor* outer;   // at (10, 10), its own fill under its children
+    LayerColor* middle;  // inside outer
+    Sprite* leaf;        // inside middle
+    Sprite* badge;       // inside outer, after middle
+    Sprite* still;       // another subtree of the scene, never changed
+};
+
+struct DeepChange {
+    const char* name;
+    void (*first)(Scene* scene, DeepTree& tree);  // before a drawing in between; may be null
+    void (*second)(DeepTree& tree);               // before the last drawing
+    size_t taken;                                 // quads the last drawing takes unchanged
+};
+void PrintTo(const DeepChange& c, std::ostream* out) { *out << c.name; }
+
+class DeepChangeTest : public RenderTest, public ::testing::WithParamInterface<DeepChange> {
+protected:
+    DeepTree build() {
+        DeepTree tree{};
+        tree.outer = LayerColor::create(Color4B(0, 0, 200, 255), 60, 60);
+        tree.outer->setPosition(10, 10);
+        tree.middle = LayerColor::create(Color4B(0, 128, 0, 255), 40, 40);
+        tree.middle->setPosition(5, 5);
+        tree.leaf = pictureSprite("deep.png", false);
+        tree.leaf->setPosition(20, 20);
+        tree.middle->addChild(tree.leaf);
+        tree.outer->addChild(tree.middle);
+        tree.badge = Sprite::createWithSpriteFrameName("deep.png");
+        tree.badge->setPosition(40, 55);
+        tree.outer->addChild(tree.badge);
+        scene->addChild(tree.outer);
+        tree.still = Sprite::createWithSpriteFrameName("deep.png");
+        tree.still->setPosition(80, 85);
+        scene->addChild(tree.still);
+        return tree;
+    }
+};
+
+TEST_P(DeepChangeTest, ReachesThePictureWhileUnchangedSubtreesAreTaken) {
+    const DeepChange& c = GetParam();
+    DeepTree tree = build();
+    SoftwareCanvas fast(Size(CANVAS, CANVAS), SceneRenderer::Drawing::FAST, SDL_PIXELFORMAT_RGB888);
+    fast.draw(scene);
+    if (c.first) {
+        c.first(scene, tree);
+        fast.draw(scene);
+    }
+    c.second(tree);
+    fast.draw(scene);
+    EXPECT_EQ(fast.renderer().lastTakenQuads(), c.taken);
+
+    SoftwareCanvas reference(Size(CANVAS, CANVAS), SceneRenderer::Drawing::REFERENCE, SDL_PIXELFORMAT_RGB888);
+    reference.draw(scene);
+    int x = 0, y = 0;
+    EXPECT_EQ(fast.countDifferences(reference, x, y), 0) << "first at (" << x << ", " << y << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DeepChangeTest,
+    ::testing::Values(
+        DeepChange{"leaf_moved", nullptr, [](DeepTree& t) { t.leaf->setPosition(12, 30); }, 2},
+        DeepChange{"leaf_tinted", nullptr, [](DeepTree& t) { t.leaf->setColor(Color3B(90, 200, 30)); }, 2},
+        DeepChange{"leaf_flipped", nullptr, [](DeepTree& t) { t.leaf->setFlippedX(true); }, 2},
+        DeepChange{"leaf_given_another_picture", nullptr,
+                   [](DeepTree& t) {
+                       t.leaf->setSpriteFrame(SpriteFrame::create("corner", t.leaf->getSpriteFrame()->getTexturePath(),
+                                                                  Rect(0, 0, 4, 4), false, Vec2::ZERO, Size(4, 4)));
+                   },
+                   2},
+        DeepChange{"leaf_put_under_its_parent", nullptr, [](DeepTree& t) { t.leaf->setLocalZOrder(-1); }, 2},
+        DeepChange{"middle_hidden", nullptr, [](DeepTree& t) { t.middle->setVisible(false); }, 2},
+        DeepChange{"leaf_moved_while_hidden_then_shown", [](Scene*, DeepTree& t) { t.middle->setVisible(false); },
+                   [](DeepTree& t) {
+                       t.leaf->setPosition(30, 10);
+                       t.middle->setVisible(true);
+                   },
+                   2},
+        // The badge is drawn from a moved or faded place: worked out again.
+        DeepChange{"outer_moved", nullptr, [](DeepTree& t) { t.outer->setPosition(25, 5); }, 1},
+        DeepChange{"outer_faded", nullptr, [](DeepTree& t) { t.outer->setOpacity(100); }, 1},
+        DeepChange{"middle_scaled", nullptr, [](DeepTree& t) { t.middle->setScale(1.3f); }, 2},
+        DeepChange{"child_added_to_the_leaf", nullptr,
+                   [](DeepTree& t) { t.leaf->addChild(LayerColor::create(Color4B(255, 255, 0, 255), 3, 3)); }, 2},
+        DeepChange{"leaf_taken_away", nullptr, [](DeepTree& t) { t.middle->removeChild(t.leaf); }, 2},
+        DeepChange{"leaf_moved_to_outer", nullptr,
+                   [](DeepTree& t) {
+                       t.leaf->retain();
+                       t.middle->removeChild(t.leaf);
+                       t.outer->addChild(t.leaf);
+                       t.leaf->release();
+                   },
+                   2},
+        // The drawing in between takes outer whole, one quad further on; the last one takes
+        // the badge from where that drawing put it.
+        DeepChange{
+            "leaf_faded_after_outer_was_taken_further_on",
+            [](Scene* scene, DeepTree&) { scene->addChild(LayerColor::create(Color4B(90, 0, 0, 255), 5, 5), -1); },
+            [](DeepTree& t) { t.leaf->setOpacity(120); }, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
