@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "engine/platform/Log.h"
@@ -130,8 +131,13 @@ DecodedSheet SheetDecoder::decode(const std::string& path) {
             static_cast<long long>(PictureSize::MAX_DECODED_BYTES >> 20));
         return sheet;
     }
-    sheet.picture =
-        size->format == PictureSize::Format::PIXEL_FILE ? readPixelFile(path, *size) : IMG_Load(path.c_str());
+    if (size->format == PictureSize::Format::PIXEL_FILE) {
+        sheet.picture = readPixelFile(path, *size);
+        // Handed over: the page's file system would keep the whole picture's memory.
+        std::remove(path.c_str());
+    } else {
+        sheet.picture = IMG_Load(path.c_str());
+    }
     if (!sheet.picture) {
         log("Renderer: cannot load texture %s: %s", path.c_str(), IMG_GetError());
         return sheet;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -83,7 +84,8 @@ void writePixelFile(const std::string& path, SDL_Surface* picture, int rows) {
 }
 
 // A sheet given as its pixels (what the browser page writes from the WebP it decoded) makes the
-// texture and opacity of its PNG; a pixel file that ends early is refused with a log line.
+// texture and opacity of its PNG, and is removed once read (the PNG stays); a pixel file that ends
+// early is refused with a log line.
 TEST(TextureCacheTest, APixelFileMakesTheSheetOfItsPng) {
     SDL_Surface* output = SDL_CreateRGBSurfaceWithFormat(0, 2048, 2048, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(output);
@@ -110,6 +112,8 @@ TEST(TextureCacheTest, APixelFileMakesTheSheetOfItsPng) {
         EXPECT_EQ(pixelsOf(renderer, sheet->texture, sheet->width, sheet->height),
                   pixelsOf(renderer, expected->texture, expected->width, expected->height));
         EXPECT_TRUE(lines.empty());
+        EXPECT_FALSE(std::filesystem::exists(pixels)) << "the pixel file was kept after it was read";
+        EXPECT_TRUE(std::filesystem::exists(png)) << "the PNG was removed";
         EXPECT_EQ(cache.get(shortPixels), nullptr);
     }
     engine::Log::setSink(nullptr);

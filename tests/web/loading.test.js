@@ -265,7 +265,8 @@ test("a sheet's WebP that does not decode: a log line, and the game draws its PN
 });
 
 // The pixels the game reads for each sheet of a set, decoded by the browser from WebP: the
-// header's size and a hash of the pixels, from the game's file system.
+// header's size and a hash of the pixels, from the game's file system (where the page writes them
+// again, as for a new canvas, since the game removes each once read).
 function pixelFilesOf(page, paths) {
   return page.page.evaluate(async (paths) => {
     const files = {};
@@ -287,14 +288,19 @@ function pngPixels(file) {
   return { width, height, hash: crypto.createHash("sha256").update(pixels).digest("hex") };
 }
 
-test("every sheet of every set: the game gets from the WebP exactly the pixels of its PNG", async () => {
+test("every sheet of every set: the game gets from the WebP exactly the pixels of its PNG, held only until read", async () => {
   const sets = [["images", PHONE], ["images-3x", { ...DENSE_PHONE, deviceScaleFactor: 2 }], ["images-4x", DENSE_PHONE]];
   for (const [folder, viewport] of sets) {
     const page = await browser.newPage(viewport, freshFolder(work, `pixels-${folder}-page`));
     browser.answers.length = 0;
     await page.open(browser.url);
     const sheets = fs.readdirSync(`${site}/${folder}`).filter((name) => name.endsWith(".png"));
-    const files = await pixelFilesOf(page, sheets.map((name) => `/assets/${folder}/${name}`));
+    const paths = sheets.map((name) => `/assets/${folder}/${name}`);
+    // The game makes a texture of one sheet a frame from the map's first frames on; then no pixel
+    // file is left holding its picture's memory (135 MB for the 4x set).
+    await page.page.waitForFunction((paths) => paths.every((path) => !FS.analyzePath(path).exists), { timeout: 20000 }, paths);
+    await page.page.evaluate(() => SheetPixels.writeAgain());
+    const files = await pixelFilesOf(page, paths);
     for (const name of sheets) {
       const file = files[`/assets/${folder}/${name}`];
       assert.equal(file.magic, "TSLNRGBA", `${folder}/${name} reaches the game as the pixels of its WebP`);

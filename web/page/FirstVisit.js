@@ -38,7 +38,11 @@ class FirstVisit {
       .then((bytes) => FirstVisit.sheetFile(path, bytes))));
     Promise.all([page, script, wasm, data, sheets]).then(([, scriptBytes, compiled, dataBytes, sheetBytes]) => {
       Module.getPreloadedPackage = () => dataBytes;
-      Module.preRun = [() => FirstVisit.keepSheets(sheetBytes)];
+      // Once in the game's files, the pixels are held there alone (the game removes each once read).
+      Module.preRun = [() => {
+        FirstVisit.keepSheets(sheetBytes);
+        sheetBytes = null;
+      }];
       Module.tessolinCannotStart = (file) => this.cannotStart(`${file} could not be fetched`);
       Module.tessolinAfterFirstFrame = () => this.fetchLater();
       Module.instantiateWasm = (imports, receive) => {
@@ -107,7 +111,9 @@ class FirstVisit {
     const png = path.replace(/\.webp$/, ".png");
     if (!bytes) return [png, null];
     try {
-      return [png, await SheetPixels.decode(bytes)];
+      const pixels = await SheetPixels.decode(bytes);
+      SheetPixels.keep(`/assets/${png}`, bytes);
+      return [png, pixels];
     } catch (error) {
       console.log(`download: ${path} cannot be decoded exactly (${error.message || error}): the game fetches its PNG`);
       return [png, null];

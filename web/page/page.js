@@ -220,7 +220,7 @@ function watchContext(canvas) {
     if (!lost) return;
     lost = false;
     clearTimeout(fallback);
-    Module.ccall("tessolinReopenCanvas", null, ["number"], [0]);
+    reopenCanvas(0);
   });
   document.addEventListener("visibilitychange", waitInSight);
 }
@@ -229,7 +229,15 @@ function replaceCanvas(lost) {
   lost.replaceWith(canvas);
   Module.canvas = canvas;
   keepFocus(canvas);
-  Module.ccall("tessolinReopenCanvas", null, ["number"], [1]);
+  reopenCanvas(1);
+}
+// The game reads its sheets again for the new canvas: the pixels of those the page decoded are
+// written again first.
+function reopenCanvas(software) {
+  var sheets = typeof SheetPixels === "undefined" ? Promise.resolve() : SheetPixels.writeAgain();
+  sheets.then(function () {
+    Module.ccall("tessolinReopenCanvas", null, ["number"], [software]);
+  });
 }
 watchContext(Module.canvas);
 
