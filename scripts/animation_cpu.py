@@ -10,6 +10,8 @@ after stage 1 per frame shown.
 The windows of every build and the peer's are open side by side at once, and the taps are
 interleaved: the first tap in each build's window, the first click in sgt-flood, the second tap
 in each window, and so on, so that the load of a shared machine falls on all of them alike.
+The window at the left shows one frame more in most taps, whichever build it holds, so two builds
+change places from one run to the next: an even number of runs gives each the left alike.
 The game runs without a sound device (the peer plays none). CPU time is read from
 /proc/PID/task/*/sched (se.sum_exec_runtime, all threads) before and after each tap, click or
 animation; frames shown and the longest frame (the CPU time of the showing thread from one
@@ -157,10 +159,11 @@ def peer_points(window, clicks):
     return [(width * (0.3 + 0.06 * (i % 8)), height * (0.35 + 0.05 * (i % 8))) for i in range(clicks)]
 
 
-def measure_taps(builds, counter, taps, work, peer):
+def measure_taps(builds, counter, taps, work, peer, swapped):
     """One run: every build's window led to stage 100, then taps interleaved with the peer's
-    clicks. Per build: the tap costs and the longest frame from Play to the first tap; and the
-    click costs (empty without the peer)."""
+    clicks; `swapped`: the builds' windows in the other order from the left. Per build: the tap
+    costs and the longest frame from Play to the first tap; and the click costs (empty without
+    the peer)."""
     windows, longest = [], []
     try:
         for index, build in enumerate(builds):
@@ -168,7 +171,8 @@ def measure_taps(builds, counter, taps, work, peer):
             os.makedirs(save)
             write_save(save, {"BestStage": 99, "CurrentLife": 5})
             (pin, play), colours = headless(build.binary, save, board_road)
-            windows.append(game_window(build.binary, counter, save, work, f"board-{index}", index * WINDOW_SPACING))
+            place = len(builds) - 1 - index if swapped else index
+            windows.append(game_window(build.binary, counter, save, work, f"board-{index}", place * WINDOW_SPACING))
         for window in windows:
             window.click_box(pin)
             time.sleep(1.5)
@@ -268,13 +272,17 @@ def main():
     for run in range(arguments.runs):
         run_work = os.path.join(work, f"run-{run + 1}")
         os.makedirs(run_work, exist_ok=True)
-        taps, longest, peer = measure_taps(builds, builds[0].counter, arguments.taps, run_work, not arguments.no_peer)
+        swapped = run % 2 == 1
+        taps, longest, peer = measure_taps(builds, builds[0].counter, arguments.taps, run_work, not arguments.no_peer,
+                                           swapped)
         for build, costs, frame in zip(builds, taps, longest):
             build.taps.append(costs)
             build.opening.append(frame)
         if peer:
             clicks.append(peer)
-            print(f"run {run + 1}: click in sgt-flood {PEER_BOARD}: {statistics.median(c for c, _ in peer):.2f} ms; "
+            left = builds[-1 if swapped else 0].folder
+            print(f"run {run + 1} ({left} at the left): click in sgt-flood {PEER_BOARD}: "
+                  f"{statistics.median(c for c, _ in peer):.2f} ms; "
                   + "; ".join(f"tap {statistics.median(c for c, _ in costs):.2f} ms" for costs in taps), flush=True)
         for index, build in enumerate(builds):
             build.dialog.append(measure_dialog(build.binary, builds[0].counter, run_work, f"dialog-{index}"))
