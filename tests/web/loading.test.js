@@ -299,7 +299,7 @@ test("every sheet of every set: the game gets from the WebP exactly the pixels o
     // The game makes a texture of one sheet a frame from the map's first frames on; then no pixel
     // file is left holding its picture's memory (135 MB for the 4x set).
     await page.page.waitForFunction((paths) => paths.every((path) => !FS.analyzePath(path).exists), { timeout: 20000 }, paths);
-    await page.page.evaluate(() => SheetPixels.writeAgain());
+    await page.page.evaluate(() => FirstVisit.sheetsAgain());
     const files = await pixelFilesOf(page, paths);
     for (const name of sheets) {
       const file = files[`/assets/${folder}/${name}`];

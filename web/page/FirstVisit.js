@@ -61,10 +61,8 @@ class FirstVisit {
   fetchLater() {
     const later = Object.keys(this.files).filter((path) => path.startsWith("sounds/"));
     return Promise.all(later.map((path) => new Download(path, () => {}).run().then((bytes) => {
-      const name = path.slice(path.lastIndexOf("/") + 1);
-      Module.FS_createPath("/", "assets/sounds", true, true);
-      Module.FS_createDataFile("/assets/sounds", name, new Uint8Array(bytes), true, true, true);
-      Module.ccall("tessolinSoundArrived", null, ["string"], [name]);
+      FirstVisit.putIntoGame(path, new Uint8Array(bytes));
+      Module.ccall("tessolinSoundArrived", null, ["string"], [path.slice(path.lastIndexOf("/") + 1)]);
     }, (error) => console.log(`download: ${path} could not be fetched (${error.message}): the game plays without it`))));
   }
 
@@ -112,7 +110,7 @@ class FirstVisit {
     if (!bytes) return [png, null];
     try {
       const pixels = await SheetPixels.decode(bytes);
-      SheetPixels.keep(`/assets/${png}`, bytes);
+      FirstVisit.keptSheets.set(png, bytes);
       return [png, pixels];
     } catch (error) {
       console.log(`download: ${path} cannot be decoded exactly (${error.message || error}): the game fetches its PNG`);
@@ -177,11 +175,33 @@ class FirstVisit {
   static keepSheets(sheets) {
     const arrived = new Set(sheets.filter(([, bytes]) => bytes).map(([path]) => path));
     const whole = (path) => arrived.has(path.replace(/\.plist$/, ".png")) && arrived.has(path.replace(/\.png$/, ".plist"));
-    for (const [path, bytes] of sheets) {
-      if (!bytes || !whole(path)) continue;
-      const folder = path.slice(0, path.lastIndexOf("/"));
-      Module.FS_createPath("/", `assets/${folder}`, true, true);
+    for (const [path, bytes] of sheets)
+      if (bytes && whole(path)) FirstVisit.putIntoGame(path, bytes);
+  }
+
+  // Writes again the pixels of each sheet decoded from WebP that the game has read (it removes
+  // them once read: they hold the whole picture's memory), before it opens a new canvas; or its
+  // PNG fetched again where the WebP cannot be decoded exactly now (no WebGL any more).
+  // Resolves when all are there.
+  static sheetsAgain() {
+    return Promise.all(Array.from(FirstVisit.keptSheets, ([png, webp]) => SheetPixels.decode(webp)
+      .catch((error) => {
+        console.log(`download: ${png} cannot be decoded exactly again (${error.message || error}): its PNG is fetched`);
+        return new Download(png, () => {}).run().then((bytes) => new Uint8Array(bytes), () => null);
+      })
+      .then((bytes) => bytes && FirstVisit.putIntoGame(png, bytes))));
+  }
+
+  // Puts the bytes at `path` under the game's asset folder; false when a file is there already
+  // (a sheet the game has not read yet).
+  static putIntoGame(path, bytes) {
+    const folder = path.slice(0, path.lastIndexOf("/"));
+    Module.FS_createPath("/", `assets/${folder}`, true, true);
+    try {
       Module.FS_createDataFile(`/assets/${folder}`, path.slice(folder.length + 1), bytes, true, true, true);
+      return true;
+    } catch (error) {
+      return false;
     }
   }
 
@@ -191,3 +211,6 @@ class FirstVisit {
     document.body.appendChild(script);
   }
 }
+
+// The WebP of each sheet decoded from it, by the path of the PNG it stands for.
+FirstVisit.keptSheets = new Map();

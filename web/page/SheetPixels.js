@@ -3,9 +3,7 @@
 // the top), exactly: the picture is decoded without premultiplying its alpha or converting its
 // colours, put into a WebGL texture as it is and read back from a framebuffer (a 2D canvas would
 // premultiply, changing the colour of every semi-transparent pixel). Where WebGL is missing the
-// page fetches the PNGs instead, which the game decodes itself. The game removes a pixel file once
-// it has read it (it holds the whole picture's memory); the WebP is kept, and decoded again when
-// the game opens a new canvas.
+// page fetches the PNGs instead, which the game decodes itself.
 "use strict";
 
 class SheetPixels {
@@ -21,32 +19,6 @@ class SheetPixels {
 
   static isExact() {
     return SheetPixels.context() !== null;
-  }
-
-  // Keeps the WebP of the picture the game reads at `file` (a path of its file system), to
-  // write its pixels again.
-  static keep(file, webp) {
-    SheetPixels.kept.set(file, webp);
-  }
-
-  // Writes again each kept picture the game has read, as its pixels, or as its PNG fetched again
-  // where it cannot be decoded exactly now (no WebGL any more). Resolves when all are there.
-  static writeAgain() {
-    return Promise.all(Array.from(SheetPixels.kept, ([file, webp]) => SheetPixels.decode(webp)
-      .catch((error) => {
-        console.log(`download: ${file} cannot be decoded exactly again (${error.message || error}): its PNG is fetched`);
-        return fetch(file.replace(/^\/assets\//, "")).then((answer) => answer.ok ? answer.arrayBuffer() : null)
-          .then((bytes) => bytes && new Uint8Array(bytes));
-      })
-      .then((bytes) => {
-        if (!bytes) return;
-        const folder = file.slice(0, file.lastIndexOf("/"));
-        try {
-          Module.FS_createDataFile(folder, file.slice(folder.length + 1), bytes, true, true, true);
-        } catch (error) {
-          // Still there: the game has not read it yet.
-        }
-      })));
   }
 
   // Resolves to the pixel file of the WebP's picture (a Uint8Array); rejects when it cannot be
@@ -98,5 +70,4 @@ class SheetPixels {
 }
 
 SheetPixels.MAGIC = "TSLNRGBA";
-SheetPixels.kept = new Map();
 SheetPixels.HEADER_BYTES = 16;

@@ -234,7 +234,7 @@ function replaceCanvas(lost) {
 // The game reads its sheets again for the new canvas: the pixels of those the page decoded are
 // written again first.
 function reopenCanvas(software) {
-  var sheets = typeof SheetPixels === "undefined" ? Promise.resolve() : SheetPixels.writeAgain();
+  var sheets = typeof FirstVisit === "undefined" ? Promise.resolve() : FirstVisit.sheetsAgain();
   sheets.then(function () {
     Module.ccall("tessolinReopenCanvas", null, ["number"], [software]);
   });
